@@ -1,0 +1,76 @@
+#pragma once
+// The output side of the console: items printed in 80-column lines with 14-column print zones,
+// single-precision numbers in their seven-digit text, and the shared cursor and column.
+//
+// Two targets, chosen once at start:
+//  - the screen target (standard output is a terminal): characters appear at the cursor of the
+//    text screen; the control codes 7, 9, 10, 11, 12, 13 and 28-31 act, every other byte shows as
+//    its code page 437 glyph (sent to the terminal as UTF-8) and never acts on the terminal;
+//  - the stream target (standard output redirected): bytes as they are, 13 and 10 each as 13 10.
+#include <cstdint>
+
+#include "platform/ByteSink.h"
+#include "runtime/Bytes.h"
+
+namespace s2draw {
+
+enum class PrintSeparator { Semicolon, Comma, LineEnd };
+
+// A place on the text screen: row 1 ... rows() from the top, column 0 ... 80 (80 is "line full").
+struct CursorPos {
+    int row = 1;
+    int column = 0;
+    bool operator==(const CursorPos&) const = default;
+};
+
+// The answer editor's cursor: hidden while anything else is written.
+enum class CursorShape { Hidden, Underline, HalfBlock };
+
+// The number text: sign position ("-" or blank) and at most 7 significant digits.
+Bytes formatSingle(float value);
+
+class ConsoleOut {
+public:
+    static constexpr int LineWidth = 80;
+    static constexpr int ZoneWidth = 14;
+    static constexpr int TabStop = 8;
+    static constexpr int SingleDigits = 7;
+
+    struct Setup {
+        bool redirected = false;      // standard output is not a terminal: the stream target
+        ByteSink* stream = nullptr;   // standard output, written by the stream target
+        ByteSink* screen = nullptr;   // the terminal screen; null when there is none at all
+        int screenRows = 25;          // rows of the print region (the whole terminal height)
+        CursorPos start{};            // where the terminal's cursor stood at program start
+    };
+    explicit ConsoleOut(const Setup& setup);
+
+    void printText(ByteView text, PrintSeparator separator);
+    void printNumber(float value, PrintSeparator separator);
+    void putChar(unsigned char byte);
+    void writeText(ByteView text);
+    void newLine();
+    int column() const;
+
+    // The screen target's cursor. These act on the screen whether or not output is redirected.
+    CursorPos cursor() const;
+    void setCursor(int row, int column);
+    void homeCursor();
+    void showGlyph(unsigned char byte);
+    void screenNewLine();
+    void setCursorShape(CursorShape shape);
+
+    bool redirected() const { return redirected_; }
+    int screenRows() const { return screenRows_; }
+
+private:
+    // (the implementation adds what it needs below)
+    bool redirected_;
+    ByteSink* stream_;
+    ByteSink* screen_;
+    int screenRows_;
+    CursorPos cursor_;
+    int streamColumn_ = 0;
+};
+
+}  // namespace s2draw

@@ -1,0 +1,100 @@
+#pragma once
+// A terminal: its modes, its input bytes and its screen output.
+//
+// Sequences sent here: ESC [6n (cursor position query) and ESC [c (device attributes query), each
+// answered within a short timeout or taken as unanswered. Raw mode is cfmakeraw's: no echo, no line
+// editing, no signals from keys (Ctrl+C arrives as byte 3), no output processing.
+#include <deque>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <termios.h>
+
+#include "platform/ByteSink.h"
+
+namespace s2draw {
+
+class Terminal final : public ByteSink {
+public:
+    // The terminal on fd, or null when fd is no terminal. An owned fd is closed with the object.
+    static std::unique_ptr<Terminal> attach(int fd, bool owned = false);
+    // The controlling terminal (/dev/tty), or null when the process has none.
+    static std::unique_ptr<Terminal> openControlling();
+
+    ~Terminal() override;
+    Terminal(const Terminal&) = delete;
+    Terminal& operator=(const Terminal&) = delete;
+
+    // Writes every byte, retrying after interruptions; a failure loses the rest silently.
+    void write(std::string_view bytes) override;
+
+    void enterRawMode();
+    void restoreModes();  // the modes found at attach; safe to call more than once
+    bool inRawMode() const { return raw_; }
+
+    enum class ReadStatus { Byte, Timeout, Interrupted, Closed };
+    struct ReadResult {
+        ReadStatus status;
+        unsigned char byte = 0;
+    };
+    // One input byte; timeoutMs < 0 waits for ever. Interrupted means a signal arrived.
+    ReadResult readByte(int timeoutMs);
+    // Drops every byte typed so far.
+    void discardInput();
+
+    struct Size {
+        int rows = 25;
+        int columns = 80;
+    };
+    Size size() const;
+
+    // Sends a query and returns the reply that starts with ESC and ends with one of the final
+    // bytes, or nothing when no reply came in time. Keys typed meanwhile are kept for readByte.
+    std::optional<std::string> query(std::string_view request, std::string_view finalBytes,
+                                     int timeoutMs);
+    // The cursor's 1-based row and column, through ESC [6n.
+    std::optional<std::pair<int, int>> cursorPosition(int timeoutMs = 200);
+
+    int fd() const { return fd_; }
+
+private:
+    Terminal(int fd, bool owned, const struct termios& modes);
+
+    int fd_;
+    bool owned_;
+    bool raw_ = false;
+    struct termios savedModes_;
+    std::deque<unsigned char> typedAhead_;  // keys that arrived while a query waited for its reply
+};
+
+// Standard input and output as the run found them.
+struct StandardStreams {
+    bool inputIsTerminal = false;
+    bool outputIsTerminal = false;
+};
+StandardStreams inspectStandardStreams();
+
+// Standard output as a byte sink for the stream target: failures and short writes are ignored.
+class StandardOutput final : public ByteSink {
+public:
+    void write(std::string_view bytes) override;
+};
+
+// Bytes from a redirected standard input, read in blocks but handed out one at a time.
+class StandardInput {
+public:
+    enum class Status { Byte, End, Interrupted };
+    struct Result {
+        Status status;
+        unsigned char byte = 0;
+    };
+    Result readByte();
+
+private:
+    unsigned char buffer_[4096];
+    std::size_t filled_ = 0;
+    std::size_t next_ = 0;
+};
+
+}  // namespace s2draw
