@@ -1,56 +1,209 @@
-// Temporary literal implementation: one pread or pwrite per transfer, no name checks.
 #include "files/BinaryFile.h"
 
-#include <fcntl.h>
-#include <map>
-#include <unistd.h>
+#include <array>
+#include <cerrno>
+#include <new>
+#include <optional>
 
+#include "files/FileFailure.h"
+#include "files/FileName.h"
 #include "runtime/FatalError.h"
 
 namespace s2draw {
 
-struct BinaryFile::Table {
-    std::map<int, int> fds;
+namespace {
+
+// Refusals after which a narrower access may still be granted (a read-only file, a file on a
+// read-only medium, a running program's file).
+bool narrowerAccessMayWork(int errnoValue) {
+    return errnoValue == EACCES || errnoValue == EPERM || errnoValue == EROFS ||
+           errnoValue == ETXTBSY;
+}
+
+// Pipes and sockets have no positions either: they pass straight through like devices.
+bool passesStraightThrough(FileKind kind) {
+    return kind == FileKind::CharacterDevice || kind == FileKind::Other;
+}
+
+}  // namespace
+
+struct BinaryFile::Record {
+    int fd = -1;
+    FileAccess access = FileAccess::ReadWrite;
+    bool device = false;
 };
 
-BinaryFile::BinaryFile(FatalError& fatal) : fatal_(fatal), table_(new Table) {}
-BinaryFile::~BinaryFile() { delete table_; }
+struct BinaryFile::Table {
+    std::array<std::optional<Record>, MaxNumber + 1> records;
+};
+
+BinaryFile::BinaryFile(FatalError& fatal, FileSystem& fileSystem, FileTransfer transfer)
+    : fatal_(fatal), fileSystem_(fileSystem), transfer_(transfer), table_(std::make_unique<Table>()) {
+    fatal_.setStep(EndStep::WriteBack, [this] { writeBack(); });
+    fatal_.setStep(EndStep::CloseFiles, [this] { closeAll(); });
+}
+
+// The run closes its files through closeAll; this only keeps a dropped object from leaking
+// descriptors, and has no way left to report a failure.
+BinaryFile::~BinaryFile() {
+    fatal_.setStep(EndStep::WriteBack, {});
+    fatal_.setStep(EndStep::CloseFiles, {});
+    for (int number = 1; number <= MaxNumber; ++number) release(number);
+}
+
+BinaryFile::Record* BinaryFile::find(int number) {
+    if (number < 1 || number > MaxNumber) return nullptr;
+    auto& record = table_->records[static_cast<std::size_t>(number)];
+    return record ? &*record : nullptr;
+}
+
+void BinaryFile::fail(int errorNumber, std::source_location where) { fatal_.raise(errorNumber, where); }
+
+// An interrupted call is made again, unless the interruption was a signal that ends the run.
+SysResult BinaryFile::patiently(auto call) {
+    for (;;) {
+        const SysResult result = call();
+        if (result.error != EINTR) return result;
+        fatal_.pollSignals();
+    }
+}
+
+// The number becomes free and its descriptor is closed. Used where the run is already ending with
+// another failure's report, so a failure to close is not reported on top of it.
+void BinaryFile::release(int number) {
+    Record* record = find(number);
+    if (!record) return;
+    const int fd = record->fd;
+    table_->records[static_cast<std::size_t>(number)].reset();
+    fileSystem_.close(fd);
+}
+
+void BinaryFile::failWrite(int number, int errnoValue, bool device, std::source_location where) {
+    if (mediumFull(errnoValue)) release(number);
+    fail(fileErrorNumber(errnoValue, FileStage::Write, device), where);
+}
 
 void BinaryFile::open(ByteView name, int number, std::source_location where) {
-    if (name.empty() || number <= 0 || number > 255) fatal_.raise(52, where);
-    if (table_->fds.count(number)) fatal_.raise(55, where);
-    const int fd = ::open(Bytes(name).c_str(), O_RDWR | O_CREAT, 0666);
-    if (fd < 0) fatal_.raise(75, where);
-    table_->fds[number] = fd;
+    if (name.empty()) fail(52, where);
+
+    const DeviceVerdict device = checkDeviceName(name);
+    if (device.serialPort != 0 && !fileSystem_.serialPortPresent(device.serialPort)) fail(68, where);
+    if (device.error != 0) fail(device.error, where);
+
+    const NameVerdict checked = checkName(name);
+    if (checked.error != 0) fail(checked.error, where);
+    // No drive letters exist here, so a drive's current directory can never be found.
+    if (checked.drivePrefix && !checked.absolute) fail(68, where);
+    std::string currentDirectory;
+    if (!checked.absolute && fileSystem_.currentDirectory(currentDirectory).failed()) fail(68, where);
+    const std::string completed = completePath(checked, currentDirectory);
+    const std::size_t driveLength = checked.drivePrefix ? 2 : 0;
+    if (completed.empty() || completed.size() + driveLength > MaxCompletedPath) fail(64, where);
+
+    if (number < 1 || number > MaxNumber) fail(52, where);
+    if (find(number)) fail(55, where);
+    if (checked.drivePrefix) fail(68, where);
+
+    openPlatformFile(checked.path, number, where);
+}
+
+void BinaryFile::openPlatformFile(const std::string& path, int number, std::source_location where) {
+    FileAccess granted = FileAccess::ReadWrite;
+    SysResult opened = patiently([&] { return fileSystem_.open(path, granted, true); });
+    if (opened.failed() && narrowerAccessMayWork(opened.error)) {
+        for (FileAccess narrower : {FileAccess::WriteOnly, FileAccess::ReadOnly}) {
+            const SysResult retry = patiently([&] { return fileSystem_.open(path, narrower, false); });
+            if (!retry.failed()) {
+                opened = retry;
+                granted = narrower;
+                break;
+            }
+        }
+    }
+    if (opened.failed()) fail(fileErrorNumber(opened.error, FileStage::Open, false), where);
+
+    const int fd = static_cast<int>(opened.value);
+    FileFacts facts;
+    if (const SysResult status = fileSystem_.facts(fd, facts); status.failed()) {
+        fileSystem_.close(fd);
+        fail(fileErrorNumber(status.error, FileStage::Open, false), where);
+    }
+    // Only a narrow access to a folder can be granted, and a folder is no file.
+    if (facts.kind == FileKind::Directory) {
+        fileSystem_.close(fd);
+        fail(75, where);
+    }
+    try {
+        table_->records[static_cast<std::size_t>(number)] =
+            Record{fd, granted, passesStraightThrough(facts.kind)};
+    } catch (const std::bad_alloc&) {
+        fileSystem_.close(fd);
+        fail(7, where);
+    }
 }
 
 void BinaryFile::get(int number, std::int32_t position, Bytes& buffer, std::source_location where) {
-    if (position <= 0) fatal_.raise(63, where);
-    auto it = table_->fds.find(number);
-    if (it == table_->fds.end()) fatal_.raise(52, where);
+    fatal_.pollSignals();
+    if (position <= 0) fail(63, where);
+    Record* record = find(number);
+    if (!record) fail(52, where);
     if (buffer.empty()) return;
-    const ssize_t got = ::pread(it->second, buffer.data(), buffer.size(), position - 1);
-    for (std::size_t i = got < 0 ? 0 : static_cast<std::size_t>(got); i < buffer.size(); ++i) buffer[i] = 0;
+    if (record->access == FileAccess::WriteOnly) fail(75, where);
+
+    const std::span<char> into(buffer.data(), buffer.size());
+    const SysResult got = record->device
+        ? patiently([&] { return fileSystem_.read(record->fd, into); })
+        : patiently([&] { return fileSystem_.readAt(record->fd, into, position - 1LL); });
+    if (got.failed()) fail(fileErrorNumber(got.error, FileStage::Read, record->device), where);
+    for (auto i = static_cast<std::size_t>(got.value); i < buffer.size(); ++i) buffer[i] = 0;
 }
 
 void BinaryFile::put(int number, std::int32_t position, ByteView bytes, std::source_location where) {
-    if (position <= 0) fatal_.raise(63, where);
-    auto it = table_->fds.find(number);
-    if (it == table_->fds.end()) fatal_.raise(52, where);
+    fatal_.pollSignals();
+    if (position <= 0) fail(63, where);
+    Record* record = find(number);
+    if (!record) fail(52, where);
     if (bytes.empty()) return;
-    if (::pwrite(it->second, bytes.data(), bytes.size(), position - 1) != static_cast<ssize_t>(bytes.size()))
-        fatal_.raise(61, where);
+    if (record->access == FileAccess::ReadOnly) fail(75, where);
+
+    std::span<const char> rest(bytes.data(), bytes.size());
+    if (record->device) {
+        // A device may take a write in pieces; only one that takes nothing has fallen short.
+        while (!rest.empty()) {
+            const SysResult wrote = patiently([&] { return fileSystem_.write(record->fd, rest); });
+            if (wrote.failed()) failWrite(number, wrote.error, true, where);
+            if (wrote.value == 0) {
+                release(number);
+                fail(shortWriteErrorNumber(true), where);
+            }
+            rest = rest.subspan(static_cast<std::size_t>(wrote.value));
+        }
+        return;
+    }
+    const SysResult wrote =
+        patiently([&] { return fileSystem_.writeAt(record->fd, rest, position - 1LL); });
+    if (wrote.failed()) failWrite(number, wrote.error, false, where);
+    if (static_cast<std::size_t>(wrote.value) < rest.size()) {
+        release(number);
+        fail(shortWriteErrorNumber(false), where);
+    }
 }
 
-void BinaryFile::close(int number, std::source_location) {
-    auto it = table_->fds.find(number);
-    if (it == table_->fds.end()) return;
-    ::close(it->second);
-    table_->fds.erase(it);
+void BinaryFile::writeBack() {}
+
+void BinaryFile::close(int number, std::source_location where) {
+    Record* record = find(number);
+    if (!record) return;
+    const Record closing = *record;
+    table_->records[static_cast<std::size_t>(number)].reset();
+    const SysResult closed = fileSystem_.close(closing.fd);
+    if (closed.failed() && closed.error != EINTR) {
+        fail(fileErrorNumber(closed.error, FileStage::Close, closing.device), where);
+    }
 }
 
 void BinaryFile::closeAll(std::source_location where) {
-    while (!table_->fds.empty()) close(table_->fds.begin()->first, where);
+    for (int number = 1; number <= MaxNumber; ++number) close(number, where);
 }
 
 }  // namespace s2draw

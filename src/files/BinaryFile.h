@@ -3,18 +3,34 @@
 // empty when missing, never truncated), bytes moved at explicit 1-based positions, past-the-end
 // bytes read as 0, writes past the end extending the file. Every failure ends the run through
 // FatalError with its numbered report, located at the caller's call site.
+//
+// Disk files are served through a cache shared by every number that names the same file, so that
+// one-byte transfers cost almost no system calls while each get still sees exactly what the file
+// holds, bytes put through another number included. Bytes put are held only in a small bounded
+// amount and reach the file before any end of the run, any report, and at close. Character
+// devices (and pipes) pass straight through, in order.
 #include <cstdint>
+#include <memory>
 #include <source_location>
 
+#include "platform/FileSystem.h"
 #include "runtime/Bytes.h"
 
 namespace s2draw {
 
 class FatalError;
 
+// Literal moves every transfer with one system call of its own; kept to show that the cache
+// changes nothing but the speed.
+enum class FileTransfer { Cached, Literal };
+
 class BinaryFile {
 public:
-    explicit BinaryFile(FatalError& fatal);
+    static constexpr int MaxNumber = 255;
+
+    // Hands the write-back and close-all steps to fatal; they are taken back by the destructor.
+    explicit BinaryFile(FatalError& fatal, FileSystem& fileSystem = FileSystem::real(),
+                        FileTransfer transfer = FileTransfer::Cached);
     ~BinaryFile();
     BinaryFile(const BinaryFile&) = delete;
     BinaryFile& operator=(const BinaryFile&) = delete;
@@ -29,10 +45,24 @@ public:
     void close(int number, std::source_location where = std::source_location::current());
     void closeAll(std::source_location where = std::source_location::current());
 
+    // Every held byte reaches its file. A failure is reported at the call that held the bytes.
+    void writeBack();
+
 private:
-    FatalError& fatal_;
+    struct Record;
     struct Table;
-    Table* table_;
+
+    Record* find(int number);
+    void openPlatformFile(const std::string& path, int number, std::source_location where);
+    void release(int number);
+    [[noreturn]] void fail(int errorNumber, std::source_location where);
+    [[noreturn]] void failWrite(int number, int errnoValue, bool device, std::source_location where);
+    SysResult patiently(auto call);
+
+    FatalError& fatal_;
+    FileSystem& fileSystem_;
+    FileTransfer transfer_;
+    std::unique_ptr<Table> table_;
 };
 
 }  // namespace s2draw

@@ -1,0 +1,18 @@
+#pragma once
+// The command line around the dialogue: the converter itself takes no arguments, but like any
+// Linux tool it answers --help and --version, and refuses anything else before it starts.
+#include <span>
+#include <string>
+#include <string_view>
+
+namespace s2draw {
+
+struct CommandLine {
+    enum class Action { Run, Help, Version, Refuse };
+    Action action = Action::Run;
+    std::string text;  // what to print: the help or version text, or the refusal (for stderr)
+};
+
+CommandLine parseCommandLine(std::span<const std::string_view> arguments);
+
+}  // namespace s2draw
