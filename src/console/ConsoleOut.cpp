@@ -1,73 +1,117 @@
-// Temporary: stream target and a plain screen target, to be completed.
 #include "console/ConsoleOut.h"
-
-#include <cstdio>
 
 namespace s2draw {
 
-Bytes formatSingle(float value) {
-    char text[32];
-    std::snprintf(text, sizeof text, "%s%g", value < 0 ? "-" : " ", value < 0 ? -value : value);
-    return text;
-}
-
 ConsoleOut::ConsoleOut(const Setup& setup)
-    : redirected_(setup.redirected), stream_(setup.stream), screen_(setup.screen),
-      screenRows_(setup.screenRows), cursor_(setup.start) {}
+    : redirected_(setup.redirected),
+      stream_(setup.stream),
+      screen_(setup.screen),
+      screenRows_(setup.screenRows < 1 ? 1 : setup.screenRows),
+      screenTarget_(screenRows_, setup.start.row, setup.start.column) {}
 
 void ConsoleOut::printText(ByteView text, PrintSeparator separator) {
-    if (static_cast<int>(text.size()) > LineWidth - column() && column() != 0) newLine();
-    writeText(text);
-    if (separator == PrintSeparator::LineEnd) newLine();
-    if (separator == PrintSeparator::Comma) {
-        const int c = column();
-        const int n = ZoneWidth - c % ZoneWidth;
-        if (c + n + ZoneWidth <= LineWidth) {
-            for (int i = 0; i < n; ++i) putChar(' ');
-        } else {
-            newLine();
-        }
-    }
+    printItem(text, separator);
+    flush();
 }
 
 void ConsoleOut::printNumber(float value, PrintSeparator separator) {
-    printText(formatSingle(value) + " ", separator);
+    printItem(formatSingle(value) + " ", separator);
+    flush();
+}
+
+void ConsoleOut::printItem(ByteView item, PrintSeparator separator) {
+    const int length = static_cast<int>(item.size());
+    if (length > LineWidth - column() && column() != 0) put(13);
+    for (char byte : item) put(static_cast<unsigned char>(byte));
+    switch (separator) {
+    case PrintSeparator::Semicolon: break;
+    case PrintSeparator::LineEnd: put(13); break;
+    case PrintSeparator::Comma: {
+        // A comma reaches the zones at 14, 28, 42 and 56; from 56 on there is no whole zone
+        // left on the line, and it ends the line instead.
+        const int at = column();
+        const int blanks = ZoneWidth - at % ZoneWidth;
+        if (at + blanks + ZoneWidth <= LineWidth) {
+            for (int i = 0; i < blanks; ++i) put(' ');
+        } else {
+            put(13);
+        }
+        break;
+    }
+    }
 }
 
 void ConsoleOut::putChar(unsigned char byte) {
-    if (redirected_) {
-        if (byte == 13 || byte == 10) {
-            if (stream_) stream_->write("\r\n");
-            streamColumn_ = 0;
-        } else {
-            if (stream_) stream_->write(std::string_view(reinterpret_cast<const char*>(&byte), 1));
-            ++streamColumn_;
-        }
-        return;
-    }
-    if (byte == 13 || byte == 10) {
-        screenNewLine();
-        return;
-    }
-    if (screen_) screen_->write(std::string_view(reinterpret_cast<const char*>(&byte), 1));
-    ++cursor_.column;
+    put(byte);
+    flush();
 }
 
 void ConsoleOut::writeText(ByteView text) {
-    for (char c : text) putChar(static_cast<unsigned char>(c));
+    for (char byte : text) put(static_cast<unsigned char>(byte));
+    flush();
 }
 
-void ConsoleOut::newLine() { putChar(13); }
-int ConsoleOut::column() const { return redirected_ ? streamColumn_ : cursor_.column; }
-CursorPos ConsoleOut::cursor() const { return cursor_; }
-void ConsoleOut::setCursor(int row, int column) { cursor_ = {row, column}; }
-void ConsoleOut::homeCursor() { cursor_ = {1, 0}; }
-void ConsoleOut::showGlyph(unsigned char) {}
-void ConsoleOut::screenNewLine() {
-    if (screen_) screen_->write("\r\n");
-    cursor_.column = 0;
-    if (cursor_.row < screenRows_) ++cursor_.row;
+void ConsoleOut::newLine() {
+    put(13);
+    flush();
 }
-void ConsoleOut::setCursorShape(CursorShape) {}
+
+int ConsoleOut::column() const { return redirected_ ? streamColumn_ : screenTarget_.column(); }
+
+void ConsoleOut::put(unsigned char byte) {
+    if (redirected_) {
+        streamPut(byte);
+    } else {
+        screenTarget_.putChar(byte);
+    }
+}
+
+// Bytes go out as they are; only a line end is made the pair 13, 10 whichever half it was given
+// as. A tab counts as the one byte it is.
+void ConsoleOut::streamPut(unsigned char byte) {
+    if (byte == 13 || byte == 10) {
+        streamOut_ += "\r\n";
+    } else {
+        streamOut_ += static_cast<char>(byte);
+    }
+    streamColumn_ = (byte >= 10 && byte <= 13) ? 0 : streamColumn_ + 1;
+}
+
+CursorPos ConsoleOut::cursor() const { return {screenTarget_.row(), screenTarget_.column()}; }
+
+void ConsoleOut::setCursor(int row, int column) {
+    screenTarget_.place(row, column);
+    flush();
+}
+
+void ConsoleOut::homeCursor() {
+    screenTarget_.home();
+    flush();
+}
+
+void ConsoleOut::showGlyph(unsigned char byte) {
+    screenTarget_.showGlyph(byte);
+    flush();
+}
+
+void ConsoleOut::screenNewLine() {
+    screenTarget_.lineEnd();
+    flush();
+}
+
+void ConsoleOut::setCursorShape(CursorShape shape) {
+    flush();
+    const Bytes sequence = screenTarget_.setCursorShape(shape);
+    if (screen_) screen_->write(sequence);
+}
+
+void ConsoleOut::flush() {
+    if (!streamOut_.empty()) {
+        if (stream_) stream_->write(streamOut_);
+        streamOut_.clear();
+    }
+    const Bytes screenOut = screenTarget_.take();
+    if (!screenOut.empty() && screen_) screen_->write(screenOut);
+}
 
 }  // namespace s2draw

@@ -7,8 +7,13 @@
 //    text screen; the control codes 7, 9, 10, 11, 12, 13 and 28-31 act, every other byte shows as
 //    its code page 437 glyph (sent to the terminal as UTF-8) and never acts on the terminal;
 //  - the stream target (standard output redirected): bytes as they are, 13 and 10 each as 13 10.
+//
+// Each operation gathers its output and writes it with one call. See ScreenTarget.h for the
+// sequences that the screen target sends.
 #include <cstdint>
 
+#include "console/NumberText.h"
+#include "console/ScreenTarget.h"
 #include "platform/ByteSink.h"
 #include "runtime/Bytes.h"
 
@@ -26,9 +31,6 @@ struct CursorPos {
 // The answer editor's cursor: hidden while anything else is written.
 enum class CursorShape { Hidden, Underline, HalfBlock };
 
-// The number text: sign position ("-" or blank) and at most 7 significant digits.
-Bytes formatSingle(float value);
-
 class ConsoleOut {
 public:
     static constexpr int LineWidth = 80;
@@ -45,15 +47,22 @@ public:
     };
     explicit ConsoleOut(const Setup& setup);
 
+    // One item: the fit test (an item that does not fit the rest of the line starts on the next
+    // one), its bytes, then the separator.
     void printText(ByteView text, PrintSeparator separator);
+    // formatSingle of the value and one blank, as one item.
     void printNumber(float value, PrintSeparator separator);
+    // Through the active target's character rules, with no fit test.
     void putChar(unsigned char byte);
     void writeText(ByteView text);
     void newLine();
+    // The active target's column: the screen's cursor column, or the bytes since the stream's
+    // last line end.
     int column() const;
 
     // The screen target's cursor. These act on the screen whether or not output is redirected.
     CursorPos cursor() const;
+    // Row 1 ... screenRows(), column 0 ... 79; a place beyond them is taken as the nearest one.
     void setCursor(int row, int column);
     void homeCursor();
     void showGlyph(unsigned char byte);
@@ -64,13 +73,18 @@ public:
     int screenRows() const { return screenRows_; }
 
 private:
-    // (the implementation adds what it needs below)
+    void put(unsigned char byte);
+    void printItem(ByteView item, PrintSeparator separator);
+    void streamPut(unsigned char byte);
+    void flush();
+
     bool redirected_;
     ByteSink* stream_;
     ByteSink* screen_;
     int screenRows_;
-    CursorPos cursor_;
+    ScreenTarget screenTarget_;
     int streamColumn_ = 0;
+    Bytes streamOut_;  // gathered for one write, like the screen target's output
 };
 
 }  // namespace s2draw
