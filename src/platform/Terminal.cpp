@@ -104,6 +104,8 @@ Terminal::Size Terminal::size() const {
     if (ioctl(fd_, TIOCGWINSZ, &window) == 0 && window.ws_row > 0 && window.ws_col > 0) {
         result.rows = window.ws_row;
         result.columns = window.ws_col;
+        result.pixelWidth = window.ws_xpixel;
+        result.pixelHeight = window.ws_ypixel;
     }
     return result;
 }

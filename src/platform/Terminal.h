@@ -46,6 +46,8 @@ public:
     struct Size {
         int rows = 25;
         int columns = 80;
+        int pixelWidth = 0;  // the text area in pixels, 0 when the terminal does not say
+        int pixelHeight = 0;
     };
     Size size() const;
 

@@ -1,0 +1,59 @@
+#include "display/FramePacer.h"
+
+#include <utility>
+
+namespace s2draw {
+
+FramePacer::FramePacer(Display& display, Snapshot snapshot, std::chrono::milliseconds interval)
+    : display_(display), snapshot_(std::move(snapshot)), interval_(interval) {}
+
+FramePacer::~FramePacer() { stop(false); }
+
+void FramePacer::start(const Frame& shown) {
+    stop(false);
+    *shown_ = shown;
+    {
+        std::lock_guard lock(mutex_);
+        stopping_ = false;
+        framesDrawn_ = 0;
+    }
+    thread_ = std::thread([this] { loop(); });
+}
+
+void FramePacer::stop(bool drawLast) {
+    if (!thread_.joinable()) return;
+    {
+        std::lock_guard lock(mutex_);
+        stopping_ = true;
+    }
+    wake_.notify_one();
+    thread_.join();
+    if (drawLast) drawIfChanged();
+}
+
+int FramePacer::framesDrawn() const {
+    std::lock_guard lock(mutex_);
+    return framesDrawn_;
+}
+
+void FramePacer::loop() {
+    std::unique_lock lock(mutex_);
+    for (;;) {
+        if (wake_.wait_for(lock, interval_, [this] { return stopping_; })) return;
+        lock.unlock();
+        drawIfChanged();
+        lock.lock();
+    }
+}
+
+// Runs on the drawing thread while it runs, and on the caller's after it has been joined.
+void FramePacer::drawIfChanged() {
+    snapshot_(*latest_);
+    if (*latest_ == *shown_ && !display_.needsRedraw()) return;
+    display_.draw(*latest_);
+    std::swap(shown_, latest_);
+    std::lock_guard lock(mutex_);
+    ++framesDrawn_;
+}
+
+}  // namespace s2draw

@@ -1,0 +1,57 @@
+#pragma once
+// Draws the preview surface on its display from a thread of its own, at most once per interval and
+// only when something changed (or the display asks for a redraw after a resize).
+//
+// Why a thread: plot stays a bounds test and one byte stored, the walk never waits for a slow
+// terminal, and the last change shows within one interval even when the walk stops in the middle
+// (a long disk wait). The thread compares a copy of the surface with the frame it drew last, so
+// plot needs no "changed" flag. It draws only between start and stop; the converter's thread
+// writes nothing to the terminal meanwhile (console text arrives only after stop, in a report).
+#include <chrono>
+#include <condition_variable>
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <thread>
+
+#include "display/Display.h"
+#include "display/Frame.h"
+
+namespace s2draw {
+
+class FramePacer {
+public:
+    using Snapshot = std::function<void(Frame&)>;
+
+    FramePacer(Display& display, Snapshot snapshot, std::chrono::milliseconds interval);
+    ~FramePacer();
+    FramePacer(const FramePacer&) = delete;
+    FramePacer& operator=(const FramePacer&) = delete;
+
+    // Starts redrawing; shown is what the display shows now.
+    void start(const Frame& shown);
+    // Stops redrawing. With drawLast, the surface's latest state is drawn first if it is not shown.
+    void stop(bool drawLast);
+    bool running() const { return thread_.joinable(); }
+
+    // Frames drawn since start (the one given to start not counted).
+    int framesDrawn() const;
+
+private:
+    void loop();
+    void drawIfChanged();
+
+    Display& display_;
+    Snapshot snapshot_;
+    std::chrono::milliseconds interval_;
+    std::thread thread_;
+    mutable std::mutex mutex_;
+    std::condition_variable wake_;
+    bool stopping_ = false;
+    int framesDrawn_ = 0;
+    // Two frames of 64 KB each: kept off the thread's stack and allocated once.
+    std::unique_ptr<Frame> shown_ = std::make_unique<Frame>();
+    std::unique_ptr<Frame> latest_ = std::make_unique<Frame>();
+};
+
+}  // namespace s2draw

@@ -1,0 +1,30 @@
+#pragma once
+// Where on the terminal the picture goes: the largest box of the surface's 4:3 shape that fits,
+// centred.
+#include "display/DrawingMode.h"
+
+namespace s2draw {
+
+struct ScreenGeometry {
+    int rows = 25;
+    int columns = 80;
+    int cellWidth = 0;   // pixels of one character cell; 0 when the terminal does not say
+    int cellHeight = 0;
+    bool operator==(const ScreenGeometry&) const = default;
+};
+
+struct PictureBox {
+    int top = 0;  // the first row and column, counted from 0
+    int left = 0;
+    int rows = 0;  // character cells covered
+    int columns = 0;
+    int pixelWidth = 0;  // the picture's size in the terminal's pixels
+    int pixelHeight = 0;
+    bool operator==(const PictureBox&) const = default;
+};
+
+// Cells are taken as 10 x 20 pixels when the terminal does not tell their size. An image (sixel,
+// kitty) keeps off the last row, so that the terminal never scrolls when the cursor passes it.
+PictureBox fitPicture(const ScreenGeometry& screen, DrawingMode mode);
+
+}  // namespace s2draw

@@ -1,0 +1,45 @@
+#include "display/PreviewDisplay.h"
+
+#include "display/TerminalDisplay.h"
+#include "platform/Terminal.h"
+
+namespace s2draw {
+
+namespace {
+
+constexpr int AttributesTimeoutMs = 300;
+
+class TerminalScreenLink final : public TerminalLink {
+public:
+    TerminalScreenLink(Terminal& screen, Terminal& asker) : screen_(screen), asker_(asker) {}
+
+    void write(std::string_view bytes) override { screen_.write(bytes); }
+
+    ScreenGeometry geometry() override {
+        const Terminal::Size size = screen_.size();
+        ScreenGeometry result{size.rows, size.columns, 0, 0};
+        if (size.pixelWidth > 0 && size.pixelHeight > 0) {
+            result.cellWidth = size.pixelWidth / size.columns;
+            result.cellHeight = size.pixelHeight / size.rows;
+        }
+        return result;
+    }
+
+    std::optional<std::string> deviceAttributes() override {
+        return asker_.query("\x1b[c", "c", AttributesTimeoutMs);
+    }
+
+private:
+    Terminal& screen_;
+    Terminal& asker_;
+};
+
+}  // namespace
+
+std::unique_ptr<Display> makePreviewDisplay(Terminal* screen, Terminal* asker, PreviewEnvironment environment) {
+    if (!screen) return std::make_unique<OffScreenDisplay>();
+    return std::make_unique<TerminalDisplay>(std::make_unique<TerminalScreenLink>(*screen, asker ? *asker : *screen),
+                                             std::move(environment));
+}
+
+}  // namespace s2draw

@@ -1,0 +1,79 @@
+#pragma once
+// The preview's display: a 320 x 200 surface of 8-bit colour indices shown through a palette of
+// 256 six-bit colours, in place of the console's text while the graphics mode is on.
+//
+// The surface stores indices only; the display draws them in the palette's colours of the moment,
+// so a changed entry recolours every pixel that holds it. Frames are drawn by a FramePacer on its
+// own thread; plot only stores a byte. Every operation that can fail ends the run with error 5
+// ("Illegal function call") at the caller's site.
+#include <array>
+#include <atomic>
+#include <chrono>
+#include <cstdint>
+#include <memory>
+#include <source_location>
+
+#include "display/Display.h"
+#include "display/FramePacer.h"
+#include "display/Frame.h"
+#include "display/Palette.h"
+
+namespace s2draw {
+
+class ConsoleOut;
+class FatalError;
+
+class PreviewSurface {
+public:
+    static constexpr int Width = SurfaceWidth;
+    static constexpr int Height = SurfaceHeight;
+    static constexpr int IllegalFunctionCall = 5;
+    static constexpr std::chrono::milliseconds FrameInterval{50};
+
+    PreviewSurface(ConsoleOut& console, FatalError& fatal, std::unique_ptr<Display> display,
+                   std::chrono::milliseconds frameInterval = FrameInterval);
+    ~PreviewSurface();
+    PreviewSurface(const PreviewSurface&) = delete;
+    PreviewSurface& operator=(const PreviewSurface&) = delete;
+
+    // Hands FatalError the display's end steps: the last frame drawn before a report (so that the
+    // report stays readable on the graphics screen until the pause's key), and the text mode back
+    // when the run ends in graphics mode.
+    void handEndSteps();
+
+    // A cleared surface in the default palette; error 5 when the display cannot show it.
+    void enterGraphicsMode(std::source_location where = std::source_location::current());
+    // Sets one entry from its packed value; KeepEntry (-1) leaves it as it is.
+    void setPalette(int entry, std::int32_t value,
+                    std::source_location where = std::source_location::current());
+    // Rounds x and y to the nearest whole numbers (halves to even) and sets that pixel; a point
+    // outside the surface is dropped silently. Error 5 in text mode.
+    void plot(float x, float y, int index, std::source_location where = std::source_location::current());
+    // Back to the text screen, cleared; nothing at all happens in text mode.
+    void enterTextMode();
+    // Draws the last frame and stops redrawing; the graphics screen stays.
+    void settle();
+
+    bool inGraphicsMode() const { return graphics_; }
+    std::uint8_t pixel(int x, int y) const;
+    Rgb6 paletteEntry(int entry) const;
+    Frame frame() const;
+    // Frames the display has been given since the graphics mode began, the first black one included.
+    int framesDrawn() const { return initialFrames_ + pacer_.framesDrawn(); }
+
+private:
+    void takeSnapshot(Frame& into) const;
+
+    ConsoleOut& console_;
+    FatalError& fatal_;
+    std::unique_ptr<Display> display_;
+    bool graphics_ = false;
+    int initialFrames_ = 0;
+    // Written by the converter's thread, read by the drawing thread: relaxed single-byte stores,
+    // which cost what a plain store costs.
+    std::array<std::atomic<std::uint8_t>, SurfacePixels> pixels_{};
+    std::array<std::atomic<std::uint32_t>, PaletteSize> palette_{};  // packed values
+    FramePacer pacer_;
+};
+
+}  // namespace s2draw

@@ -1,0 +1,62 @@
+#include "display/TerminalDisplay.h"
+
+#include <utility>
+
+namespace s2draw {
+
+namespace {
+
+constexpr std::string_view EnterGraphics = "\x1b[?1049h\x1b[?25l";
+constexpr std::string_view BlankBlack = "\x1b[0;40m\x1b[2J";
+constexpr std::string_view EndPicture = "\x1b[0m\x1b[H";
+constexpr std::string_view EndCutSequence = "\x1b\\";
+constexpr std::string_view DeleteKittyImages = "\x1b_Ga=d\x1b\\";
+constexpr std::string_view LeaveGraphics = "\x1b[0m\x1b[?1049l\x1b[2J\x1b[H\x1b[?25h";
+
+}  // namespace
+
+TerminalDisplay::TerminalDisplay(std::unique_ptr<TerminalLink> link, PreviewEnvironment environment,
+                                 std::optional<DrawingMode> forced)
+    : link_(std::move(link)), environment_(std::move(environment)), mode_(forced) {}
+
+bool TerminalDisplay::open() {
+    if (!canShowGraphics(environment_)) return false;
+    if (!mode_) {
+        // tmux drops passthrough images, so its answer does not matter.
+        const auto attributes = environment_.underTmux ? std::nullopt : link_->deviceAttributes();
+        mode_ = chooseDrawingMode(environment_, attributes);
+    }
+    if (!encoder_) encoder_ = makePictureEncoder(*mode_, environment_);
+    drawnFor_.reset();
+    link_->write(EnterGraphics);
+    return true;
+}
+
+void TerminalDisplay::draw(const Frame& frame) {
+    const ScreenGeometry screen = link_->geometry();
+    buffer_.clear();
+    if (drawnFor_ != screen) buffer_ += BlankBlack;  // the old picture may lie outside the new box
+    if (*mode_ == DrawingMode::Kitty) buffer_ += DeleteKittyImages;
+    const PictureBox box = fitPicture(screen, *mode_);
+    buffer_ += "\x1b[" + std::to_string(box.top + 1) + ";" + std::to_string(box.left + 1) + "H";
+    encoder_->encode(frame, box, buffer_);
+    buffer_ += EndPicture;
+    link_->write(buffer_);
+    drawnFor_ = screen;
+}
+
+bool TerminalDisplay::needsRedraw() { return drawnFor_ && *drawnFor_ != link_->geometry(); }
+
+void TerminalDisplay::settle() {
+    link_->write(std::string(EndCutSequence) + std::string(EndPicture));
+}
+
+void TerminalDisplay::close() {
+    std::string bytes(EndCutSequence);
+    if (mode_ == DrawingMode::Kitty) bytes += DeleteKittyImages;
+    bytes += LeaveGraphics;
+    link_->write(bytes);
+    drawnFor_.reset();
+}
+
+}  // namespace s2draw
