@@ -42,8 +42,8 @@ void PreviewSurface::enterGraphicsMode(std::source_location where) {
     takeSnapshot(*black);
     display_->draw(*black);
     initialFrames_ = 1;
+    console_.homeCursor();  // before the drawing thread starts: the two never write at once
     pacer_.start(*black);
-    console_.homeCursor();
 }
 
 void PreviewSurface::setPalette(int entry, std::int32_t value, std::source_location where) {

@@ -5,6 +5,7 @@
 #include <new>
 #include <optional>
 
+#include "files/FileCache.h"
 #include "files/FileFailure.h"
 #include "files/FileName.h"
 #include "runtime/FatalError.h"
@@ -27,10 +28,21 @@ bool passesStraightThrough(FileKind kind) {
 
 }  // namespace
 
+// One disk file as every number that names it shares it.
+struct BinaryFile::SharedFile {
+    SharedFile(FileSystem& fileSystem, FileIdentity file) : identity(file), cache(fileSystem) {}
+
+    FileIdentity identity;
+    FileCache cache;
+    int holder = 0;                     // the number of the last put: a failing write-back
+    std::source_location holderWhere;   // at the end of the run is reported at that put
+};
+
 struct BinaryFile::Record {
     int fd = -1;
     FileAccess access = FileAccess::ReadWrite;
     bool device = false;
+    std::shared_ptr<SharedFile> shared;  // null for devices and literal transfers
 };
 
 struct BinaryFile::Table {
@@ -48,7 +60,10 @@ BinaryFile::BinaryFile(FatalError& fatal, FileSystem& fileSystem, FileTransfer t
 BinaryFile::~BinaryFile() {
     fatal_.setStep(EndStep::WriteBack, {});
     fatal_.setStep(EndStep::CloseFiles, {});
-    for (int number = 1; number <= MaxNumber; ++number) release(number);
+    for (int number = 1; number <= MaxNumber; ++number) {
+        if (Record* record = find(number); record && record->shared) record->shared->cache.writeBack();
+        release(number);
+    }
 }
 
 BinaryFile::Record* BinaryFile::find(int number) {
@@ -74,8 +89,26 @@ void BinaryFile::release(int number) {
     Record* record = find(number);
     if (!record) return;
     const int fd = record->fd;
+    if (record->shared) record->shared->cache.detach(fd);
     table_->records[static_cast<std::size_t>(number)].reset();
     fileSystem_.close(fd);
+}
+
+// A write-back that fails is reported as the failing write would have been; a full medium
+// releases the number whose bytes were held.
+void BinaryFile::failWriteBack(const SharedFile& shared, const CacheFailure& failure,
+                               std::source_location where) {
+    if (failure.shortWrite || mediumFull(failure.error)) release(shared.holder);
+    fail(failure.shortWrite ? shortWriteErrorNumber(false)
+                            : fileErrorNumber(failure.error, FileStage::Write, false),
+         where);
+}
+
+std::shared_ptr<BinaryFile::SharedFile> BinaryFile::sharedFile(const FileIdentity& identity) {
+    for (const auto& record : table_->records) {
+        if (record && record->shared && record->shared->identity == identity) return record->shared;
+    }
+    return std::make_shared<SharedFile>(fileSystem_, identity);
 }
 
 void BinaryFile::failWrite(int number, int errnoValue, bool device, std::source_location where) {
@@ -133,10 +166,15 @@ void BinaryFile::openPlatformFile(const std::string& path, int number, std::sour
         fileSystem_.close(fd);
         fail(75, where);
     }
+    Record record{fd, granted, passesStraightThrough(facts.kind), nullptr};
     try {
-        table_->records[static_cast<std::size_t>(number)] =
-            Record{fd, granted, passesStraightThrough(facts.kind)};
+        if (!record.device && transfer_ == FileTransfer::Cached) {
+            record.shared = sharedFile(facts.identity);
+            record.shared->cache.attach(fd, granted != FileAccess::ReadOnly);
+        }
+        table_->records[static_cast<std::size_t>(number)] = std::move(record);
     } catch (const std::bad_alloc&) {
+        if (record.shared) record.shared->cache.detach(fd);
         fileSystem_.close(fd);
         fail(7, where);
     }
@@ -151,6 +189,11 @@ void BinaryFile::get(int number, std::int32_t position, Bytes& buffer, std::sour
     if (record->access == FileAccess::WriteOnly) fail(75, where);
 
     const std::span<char> into(buffer.data(), buffer.size());
+    if (record->shared) {
+        const CacheFailure failure = record->shared->cache.read(record->fd, position - 1LL, into);
+        if (failure.failed()) fail(fileErrorNumber(failure.error, FileStage::Read, false), where);
+        return;
+    }
     const SysResult got = record->device
         ? patiently([&] { return fileSystem_.read(record->fd, into); })
         : patiently([&] { return fileSystem_.readAt(record->fd, into, position - 1LL); });
@@ -180,6 +223,14 @@ void BinaryFile::put(int number, std::int32_t position, ByteView bytes, std::sou
         }
         return;
     }
+    if (record->shared) {
+        SharedFile& shared = *record->shared;
+        shared.holder = number;
+        shared.holderWhere = where;
+        const CacheFailure failure = shared.cache.write(position - 1LL, rest);
+        if (failure.failed()) failWriteBack(shared, failure, where);
+        return;
+    }
     const SysResult wrote =
         patiently([&] { return fileSystem_.writeAt(record->fd, rest, position - 1LL); });
     if (wrote.failed()) failWrite(number, wrote.error, false, where);
@@ -189,13 +240,29 @@ void BinaryFile::put(int number, std::int32_t position, ByteView bytes, std::sou
     }
 }
 
-void BinaryFile::writeBack() {}
+void BinaryFile::writeBack() {
+    for (const auto& record : table_->records) {
+        if (!record || !record->shared || !record->shared->cache.holdsBytes()) continue;
+        const std::shared_ptr<SharedFile> shared = record->shared;
+        const CacheFailure failure = shared->cache.writeBack();
+        if (failure.failed()) failWriteBack(*shared, failure, shared->holderWhere);
+    }
+}
 
+// The number is free before a failure to write back or to close is reported.
 void BinaryFile::close(int number, std::source_location where) {
     Record* record = find(number);
     if (!record) return;
-    const Record closing = *record;
+    const Record closing = std::move(*record);
     table_->records[static_cast<std::size_t>(number)].reset();
+    if (closing.shared) {
+        const CacheFailure failure = closing.shared->cache.writeBack();
+        closing.shared->cache.detach(closing.fd);
+        if (failure.failed()) {
+            fileSystem_.close(closing.fd);
+            failWriteBack(*closing.shared, failure, where);
+        }
+    }
     const SysResult closed = fileSystem_.close(closing.fd);
     if (closed.failed() && closed.error != EINTR) {
         fail(fileErrorNumber(closed.error, FileStage::Close, closing.device), where);

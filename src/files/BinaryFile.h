@@ -19,6 +19,7 @@
 namespace s2draw {
 
 class FatalError;
+struct CacheFailure;
 
 // Literal moves every transfer with one system call of its own; kept to show that the cache
 // changes nothing but the speed.
@@ -49,6 +50,7 @@ public:
     void writeBack();
 
 private:
+    struct SharedFile;
     struct Record;
     struct Table;
 
@@ -56,6 +58,9 @@ private:
     void openPlatformFile(const std::string& path, int number, std::source_location where);
     void release(int number);
     [[noreturn]] void fail(int errorNumber, std::source_location where);
+    [[noreturn]] void failWriteBack(const SharedFile& shared, const CacheFailure& failure,
+                                    std::source_location where);
+    std::shared_ptr<SharedFile> sharedFile(const FileIdentity& identity);
     [[noreturn]] void failWrite(int number, int errnoValue, bool device, std::source_location where);
     SysResult patiently(auto call);
 

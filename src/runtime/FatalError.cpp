@@ -89,13 +89,18 @@ void FatalError::runStep(EndStep place) {
 // Before anything is reported, the answer being read is abandoned, held file bytes reach their
 // files and the preview settles. A failure while doing so (a write-back that finds the disk full)
 // raises its own report instead; the guard keeps that from starting the same steps again.
+// The guard is lowered however the steps are left, the nested report's throw included, so that
+// the next report is prepared too.
 void FatalError::prepareReport() {
     if (preparingReport_) return;
     preparingReport_ = true;
+    struct Lower {
+        bool& flag;
+        ~Lower() { flag = false; }
+    } lower{preparingReport_};
     runStep(EndStep::AbandonAnswer);
     runStep(EndStep::WriteBack);
     runStep(EndStep::SettleDisplay);
-    preparingReport_ = false;
 }
 
 void FatalError::raise(int errorNumber, std::source_location where) {

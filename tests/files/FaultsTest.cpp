@@ -200,7 +200,9 @@ TEST_P(Faults, PlatformFailuresAndTheirNumbers) {
         EXPECT_TRUE(planted.fired()) << what;
         EXPECT_EQ(got, error) << what;
         EXPECT_NE(run.sink.text.find(errorText(error)), std::string::npos) << what;
-        EXPECT_EQ(run.errorOf([&] { run.files.put(1, 1, "x"); }) == 52, released) << what;
+        // Through the cache these puts reach the file at close, which frees the number anyway.
+        const bool heldUntilClose = GetParam() == FileTransfer::Cached && fault.only == FileCall::WriteAt;
+        EXPECT_EQ(run.errorOf([&] { run.files.put(1, 1, "x"); }) == 52, released || heldUntilClose) << what;
         run.files.closeAll();
         EXPECT_EQ(readFile(dir / "f").substr(1, 3), "bcd") << what << ": nothing is lost";
     }

@@ -77,6 +77,8 @@ std::vector<char*> pointers(std::vector<std::string>& texts) {
 
 PtyProcess::PtyProcess(PtyOptions options)
     : options_(std::move(options)), screen_(options_.rows, options_.columns) {
+    screen_.feed(options_.initialScreen);
+    screen_.takeAnswers();
     // Everything the child needs is made before the fork: after it, only plain system calls.
     std::vector<std::string> argumentTexts{options_.program};
     argumentTexts.insert(argumentTexts.end(), options_.arguments.begin(), options_.arguments.end());

@@ -36,6 +36,8 @@ struct PtyOptions {
     // Standard error goes to the pty unless a file is named here.
     std::filesystem::path standardError;
     std::filesystem::path workingDirectory;  // empty: the test's own
+    // Fed to the emulated terminal before the program starts, e.g. to put its cursor elsewhere.
+    std::string initialScreen;
     bool answerQueries = true;               // false: the terminal never answers ESC [6n or ESC [c
 };
 

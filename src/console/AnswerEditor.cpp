@@ -1,0 +1,140 @@
+#include "console/AnswerEditor.h"
+
+#include <algorithm>
+
+namespace s2draw {
+
+namespace {
+
+constexpr int Width = ConsoleOut::LineWidth;
+
+std::size_t firstDifference(ByteView before, ByteView after) {
+    const auto [b, a] = std::mismatch(before.begin(), before.end(), after.begin(), after.end());
+    return static_cast<std::size_t>(b - before.begin());
+}
+
+}  // namespace
+
+AnswerEditor::AnswerEditor(ConsoleOut& console, FatalError& fatal, KeySource& keys)
+    : console_(console), fatal_(fatal), keys_(keys),
+      shown_(keys.fromTerminal() || !console.redirected()) {
+    fatal_.setStep(EndStep::AbandonAnswer, [this] { hideCursor(); });
+}
+
+Bytes AnswerEditor::readAnswer(std::source_location where) {
+    AnswerLine line;
+    const CursorPos start = console_.cursor();
+    startedLineFull_ = start.column >= Width;
+    origin_ = (start.row - 1) * Width + start.column;
+    placeAt(0);
+    for (;;) {
+        showCursor(line);
+        const KeySource::Result next = keys_.nextKey();
+        if (next.status == KeySource::Status::Interrupted) {
+            fatal_.pollSignals();
+            continue;
+        }
+        if (next.status == KeySource::Status::End) {
+            // The line read so far is dropped; the report follows the echo, not inside it.
+            hideCursor();
+            placeForLineEnd(line.bytes().size());
+            fatal_.raise(62, where);
+        }
+        const Bytes before(line.bytes());
+        switch (line.apply(next.key)) {
+        case KeyEffect::Edited:
+            redraw(before, line);
+            break;
+        case KeyEffect::Refused:
+            console_.putChar(7);
+            break;
+        case KeyEffect::Ignored:
+            break;
+        case KeyEffect::Enter:
+            finish(line.bytes());
+            return Bytes(line.bytes());
+        case KeyEffect::Break:
+            keys_.discardTypedAhead();
+            hideCursor();
+            placeAt(line.bytes().size());
+            fatal_.breakRun();
+        }
+    }
+}
+
+void AnswerEditor::redraw(ByteView before, const AnswerLine& line) {
+    if (!shown_) return;
+    const ByteView after = line.bytes();
+    const std::size_t first = firstDifference(before, after);
+    if (first < std::max(before.size(), after.size())) {
+        hideCursor();
+        for (std::size_t index = first; index < after.size(); ++index) draw(index, byteAt(after, index));
+        for (std::size_t index = after.size(); index < before.size(); ++index) draw(index, ' ');
+    }
+    placeAt(line.cursor());
+}
+
+void AnswerEditor::draw(std::size_t index, unsigned char glyph) {
+    const CursorPos place = screenPlace(index);
+    if (place.row < 1) return;  // scrolled off the top of a very low screen
+    console_.setCursor(place.row, place.column);
+    console_.showGlyph(glyph);
+}
+
+void AnswerEditor::placeAt(std::size_t index) {
+    if (!shown_) return;
+    const CursorPos place = screenPlace(index);
+    console_.setCursor(std::max(1, place.row), place.column);
+}
+
+// The screen place of the answer's byte `index`. A place below the print region scrolls the
+// region up first, and the answer's origin moves up with it.
+CursorPos AnswerEditor::screenPlace(std::size_t index) {
+    const int cell = origin_ + static_cast<int>(index);
+    int row = cell / Width + 1;
+    while (row > console_.screenRows()) {
+        console_.setCursor(console_.screenRows(), 0);
+        console_.screenNewLine();
+        origin_ -= Width;
+        --row;
+    }
+    return {row, cell % Width};
+}
+
+// Where the line end after the answer starts: right after its last byte, or, when that byte
+// filled its row, at the end of that row, so that the line end moves down one row only.
+void AnswerEditor::placeForLineEnd(std::size_t length) {
+    if (!shown_) return;
+    const int cell = origin_ + static_cast<int>(length);
+    if (cell % Width == 0 && (length > 0 || startedLineFull_)) {
+        console_.setCursor(std::max(1, cell / Width), Width - 1);
+    } else {
+        placeAt(length);
+    }
+}
+
+void AnswerEditor::showCursor(const AnswerLine& line) {
+    if (!shown_) return;
+    console_.setCursorShape(line.insertMode() ? CursorShape::HalfBlock : CursorShape::Underline);
+    cursorVisible_ = true;
+}
+
+void AnswerEditor::hideCursor() {
+    if (!cursorVisible_) return;
+    console_.setCursorShape(CursorShape::Hidden);
+    cursorVisible_ = false;
+}
+
+void AnswerEditor::finish(ByteView answer) {
+    hideCursor();
+    placeForLineEnd(answer.size());
+    if (console_.redirected()) {
+        console_.writeText(answer);
+        console_.newLine();
+        if (keys_.fromTerminal()) console_.screenNewLine();
+    } else {
+        console_.newLine();
+    }
+}
+
+}  // namespace s2draw

@@ -1,0 +1,27 @@
+#pragma once
+// Where the answer editor's keys come from: the terminal's keyboard or a redirected standard input.
+#include "console/Key.h"
+
+namespace s2draw {
+
+class KeySource {
+public:
+    enum class Status {
+        Key,          // `key` holds the next key
+        End,          // no key will ever come: redirected input has run out (or the terminal closed)
+        Interrupted,  // a signal arrived while waiting; ask again after looking at it
+    };
+    struct Result {
+        Status status = Status::Key;
+        Key key{};
+    };
+
+    virtual ~KeySource() = default;
+    virtual Result nextKey() = 0;
+    // Drops the keys typed so far and not yet read (a break does this).
+    virtual void discardTypedAhead() = 0;
+    // A terminal echoes nothing by itself: the editor shows the answer whatever output does.
+    virtual bool fromTerminal() const = 0;
+};
+
+}  // namespace s2draw

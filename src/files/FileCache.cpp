@@ -1,0 +1,186 @@
+#include "files/FileCache.h"
+
+#include <algorithm>
+#include <bit>
+#include <cerrno>
+
+namespace s2draw {
+
+struct FileCache::Block {
+    static constexpr std::size_t Words = BlockSize / 64;
+
+    std::int64_t index = -1;  // offset / BlockSize, or -1 while unused
+    bool loaded = false;      // the bytes not held are the file's
+    std::size_t heldCount = 0;
+    std::uint64_t lastUse = 0;
+    std::vector<char> bytes = std::vector<char>(BlockSize);
+    std::vector<std::uint64_t> held = std::vector<std::uint64_t>(Words);  // one bit per byte
+
+    bool isHeld(std::size_t at) const { return (held[at / 64] >> (at % 64)) & 1u; }
+    void hold(std::size_t at) {
+        std::uint64_t& word = held[at / 64];
+        const std::uint64_t bit = std::uint64_t{1} << (at % 64);
+        heldCount += (word & bit) == 0;
+        word |= bit;
+    }
+    void reset(std::int64_t newIndex) {
+        index = newIndex;
+        loaded = false;
+        heldCount = 0;
+        std::fill(held.begin(), held.end(), 0);
+    }
+};
+
+FileCache::FileCache(FileSystem& fileSystem)
+    : fileSystem_(fileSystem), blocks_(Blocks), scratch_(BlockSize) {}
+
+FileCache::~FileCache() = default;
+
+void FileCache::attach(int fd, bool writable) { descriptors_.push_back({fd, writable}); }
+
+void FileCache::detach(int fd) {
+    std::erase_if(descriptors_, [fd](const Descriptor& d) { return d.fd == fd; });
+}
+
+int FileCache::writer() const {
+    for (const Descriptor& d : descriptors_) {
+        if (d.writable) return d.fd;
+    }
+    return -1;
+}
+
+FileCache::Block* FileCache::find(std::int64_t index) {
+    if (recent_ && recent_->index == index) return recent_;
+    for (Block& block : blocks_) {
+        if (block.index == index) return &block;
+    }
+    return nullptr;
+}
+
+// A block already there, or the one unused longest among those that hold nothing (there always
+// is one, since few blocks may hold bytes).
+FileCache::Block& FileCache::blockFor(std::int64_t index) {
+    Block* block = find(index);
+    if (!block) {
+        for (Block& candidate : blocks_) {
+            if (candidate.heldCount == 0 && (!block || candidate.lastUse < block->lastUse)) {
+                block = &candidate;
+            }
+        }
+        block->reset(index);
+    }
+    block->lastUse = ++clock_;
+    recent_ = block;
+    return *block;
+}
+
+CacheFailure FileCache::load(int fd, Block& block) {
+    const std::int64_t base = block.index * static_cast<std::int64_t>(BlockSize);
+    const bool direct = block.heldCount == 0;
+    std::vector<char>& target = direct ? block.bytes : scratch_;
+    SysResult got;
+    do {
+        got = fileSystem_.readAt(fd, target, base);
+    } while (got.error == EINTR);
+    if (got.failed()) return {got.error, false};
+    std::fill(target.begin() + got.value, target.end(), 0);
+    if (!direct) {
+        for (std::size_t at = 0; at < BlockSize; ++at) {
+            if (!block.isHeld(at)) block.bytes[at] = scratch_[at];
+        }
+    }
+    block.loaded = true;
+    return {};
+}
+
+CacheFailure FileCache::read(int fd, std::int64_t offset, std::span<char> into) {
+    while (!into.empty()) {
+        const auto at = static_cast<std::size_t>(offset % static_cast<std::int64_t>(BlockSize));
+        const std::size_t count = std::min(into.size(), BlockSize - at);
+        Block& block = blockFor(offset / static_cast<std::int64_t>(BlockSize));
+        if (!block.loaded) {
+            if (const CacheFailure failure = load(fd, block); failure.failed()) return failure;
+        }
+        std::copy_n(block.bytes.begin() + static_cast<std::ptrdiff_t>(at), count, into.begin());
+        into = into.subspan(count);
+        offset += static_cast<std::int64_t>(count);
+    }
+    return {};
+}
+
+// Before a block that holds nothing takes bytes, the held blocks stay within their limit.
+CacheFailure FileCache::holdRoomFor(const Block& block) {
+    if (block.heldCount != 0 || heldBlocks_ < MaxHeldBlocks) return {};
+    Block* oldest = nullptr;
+    for (Block& candidate : blocks_) {
+        if (candidate.heldCount != 0 && (!oldest || candidate.lastUse < oldest->lastUse)) {
+            oldest = &candidate;
+        }
+    }
+    return writeBack(*oldest);
+}
+
+CacheFailure FileCache::write(std::int64_t offset, std::span<const char> bytes) {
+    while (!bytes.empty()) {
+        const auto at = static_cast<std::size_t>(offset % static_cast<std::int64_t>(BlockSize));
+        const std::size_t count = std::min(bytes.size(), BlockSize - at);
+        Block& block = blockFor(offset / static_cast<std::int64_t>(BlockSize));
+        if (const CacheFailure failure = holdRoomFor(block); failure.failed()) return failure;
+        if (block.heldCount == 0) ++heldBlocks_;
+        std::copy_n(bytes.begin(), count, block.bytes.begin() + static_cast<std::ptrdiff_t>(at));
+        for (std::size_t i = at; i < at + count; ++i) block.hold(i);
+        bytes = bytes.subspan(count);
+        offset += static_cast<std::int64_t>(count);
+    }
+    return {};
+}
+
+// Each run of adjacent held bytes is written with one call, where it belongs.
+CacheFailure FileCache::writeBack(Block& block) {
+    if (block.heldCount == 0) return {};
+    const std::int64_t base = block.index * static_cast<std::int64_t>(BlockSize);
+    std::size_t at = 0;
+    while (at < BlockSize) {
+        const std::uint64_t word = block.held[at / 64] >> (at % 64);
+        if (word == 0) {
+            at = (at / 64 + 1) * 64;
+            continue;
+        }
+        at += static_cast<std::size_t>(std::countr_zero(word));
+        std::size_t end = at;
+        while (end < BlockSize) {
+            const std::size_t shift = end % 64;
+            const auto ones = static_cast<std::size_t>(std::countr_one(block.held[end / 64] >> shift));
+            end += ones;
+            if (ones < 64 - shift) break;
+        }
+        const std::span<const char> run(block.bytes.data() + at, end - at);
+        SysResult wrote;
+        do {
+            wrote = fileSystem_.writeAt(writer(), run, base + static_cast<std::int64_t>(at));
+        } while (wrote.error == EINTR);
+        if (wrote.failed()) return forgetAfter({wrote.error, false});
+        if (static_cast<std::size_t>(wrote.value) < run.size()) return forgetAfter({0, true});
+        at = end;
+    }
+    std::fill(block.held.begin(), block.held.end(), 0);
+    block.heldCount = 0;
+    --heldBlocks_;
+    return {};
+}
+
+CacheFailure FileCache::writeBack() {
+    for (Block& block : blocks_) {
+        if (const CacheFailure failure = writeBack(block); failure.failed()) return failure;
+    }
+    return {};
+}
+
+CacheFailure FileCache::forgetAfter(CacheFailure failure) {
+    for (Block& block : blocks_) block.reset(-1);
+    heldBlocks_ = 0;
+    recent_ = nullptr;
+    return failure;
+}
+
+}  // namespace s2draw

@@ -1,0 +1,143 @@
+// Choosing how the terminal shows the surface, where the picture goes, and the sixel picture's
+// faithfulness to the indices and the palette.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <sixel.h>
+
+#include "display/PictureBox.h"
+#include "display/PreviewDisplay.h"
+#include "display/SixelPicture.h"
+
+namespace s2draw::test {
+
+namespace {
+
+TEST(DrawingMode, SixelIsReadFromTheDeviceAttributes) {
+    struct Case {
+        const char* reply;
+        bool sixel;
+    } cases[] = {
+        {"\x1b[?63;1;2;4;6;9;15;22c", true},
+        {"\x1b[?4c", true},
+        {"\x1b[?62;4c", true},
+        {"\x1b[?1;2c", false},
+        {"\x1b[?64;1;2;6;9;15;18;21;22c", false},
+        {"\x1b[?14;44c", false},
+        {"\x1b[?62;4;", false},  // cut short
+        {"\x1b[4c", false},      // no private marker: not a device attributes reply
+        {"", false},
+    };
+    for (const Case& c : cases) EXPECT_EQ(repliesSixel(c.reply), c.sixel) << c.reply + 1;
+}
+
+TEST(DrawingMode, OnlyAMissingOrDumbTerminalCannotShowGraphics) {
+    for (const char* term : {"", "dumb"}) EXPECT_FALSE(canShowGraphics({term, false, {}})) << term;
+    for (const char* term : {"xterm-256color", "linux", "vt100", "screen"}) {
+        EXPECT_TRUE(canShowGraphics({term, false, {}})) << term;
+    }
+}
+
+TEST(DrawingMode, TheBestModeForTheTerminal) {
+    const std::string sixel = "\x1b[?63;4c";
+    const std::string plain = "\x1b[?62;22c";
+    struct Case {
+        std::vector<std::string> variables;
+        bool tmux;
+        std::optional<std::string> attributes;
+        DrawingMode mode;
+    } cases[] = {
+        {{"TERM=xterm-256color"}, false, sixel, DrawingMode::Sixel},
+        {{"TERM=xterm-256color"}, false, plain, DrawingMode::SymbolsTrueColour},
+        {{"TERM=xterm-256color"}, true, sixel, DrawingMode::SymbolsTrueColour},
+        {{"TERM=xterm-kitty"}, false, std::nullopt, DrawingMode::Kitty},
+        {{"TERM=xterm-kitty"}, true, std::nullopt, DrawingMode::SymbolsTrueColour},
+        {{"TERM=screen-256color"}, true, plain, DrawingMode::Symbols256},
+        {{"TERM=linux"}, false, plain, DrawingMode::Symbols16},
+    };
+    for (const Case& c : cases) {
+        PreviewEnvironment env{c.variables[0].substr(5), c.tmux, c.variables};
+        EXPECT_EQ(chooseDrawingMode(env, c.attributes), c.mode) << c.variables[0] << (c.tmux ? " in tmux" : "");
+    }
+}
+
+TEST(DrawingMode, NoTerminalAtAllKeepsTheSurfaceOffScreen) {
+    auto display = makePreviewDisplay(nullptr, nullptr, {"", false, {}});
+    EXPECT_NE(dynamic_cast<OffScreenDisplay*>(display.get()), nullptr);
+    EXPECT_TRUE(display->open());  // even with TERM unset: scripted runs complete
+}
+
+TEST(PictureBox, TheLargestCentredFourToThreeBox) {
+    struct Case {
+        ScreenGeometry screen;
+        DrawingMode mode;
+        PictureBox box;
+    } cases[] = {
+        // Cells of unknown size count as 10 x 20 pixels.
+        {{25, 80, 0, 0}, DrawingMode::SymbolsTrueColour, {0, 7, 24, 66, 660, 480}},
+        // Images keep off the last row.
+        {{25, 80, 0, 0}, DrawingMode::Sixel, {0, 8, 24, 64, 640, 480}},
+        {{25, 80, 9, 18}, DrawingMode::Sixel, {0, 8, 24, 64, 576, 432}},
+        // A narrow terminal: the width decides, the box is centred in height.
+        {{50, 40, 10, 20}, DrawingMode::Symbols256, {17, 0, 15, 40, 400, 300}},
+        {{50, 40, 10, 20}, DrawingMode::Kitty, {17, 0, 15, 40, 400, 300}},
+        // Degenerate sizes still give a box.
+        {{1, 1, 0, 0}, DrawingMode::SymbolsTrueColour, {0, 0, 1, 1, 10, 20}},
+        {{1, 1, 0, 0}, DrawingMode::Sixel, {0, 0, 1, 1, 10, 7}},
+    };
+    for (const Case& c : cases) {
+        const PictureBox box = fitPicture(c.screen, c.mode);
+        EXPECT_EQ(box, c.box) << c.screen.rows << "x" << c.screen.columns << " " << drawingModeName(c.mode)
+                              << ": got top " << box.top << " left " << box.left << " rows " << box.rows
+                              << " columns " << box.columns << " " << box.pixelWidth << "x" << box.pixelHeight;
+    }
+}
+
+// The sixel picture read back by libsixel's decoder: every pixel in its entry's colour, scaled by
+// repetition only. Sixel colour registers hold percentages, so a component may be off by 2 of 255.
+TEST(SixelPicture, EveryPixelComesBackInItsEntrysColour) {
+    Frame frame;
+    for (int entry = 0; entry < 256; ++entry) {
+        frame.palette[entry] = {static_cast<std::uint8_t>(entry % 64), static_cast<std::uint8_t>(63 - entry / 4),
+                                static_cast<std::uint8_t>((entry * 7) % 64)};
+    }
+    for (int i = 0; i < SurfacePixels; ++i) frame.pixels[i] = static_cast<std::uint8_t>((i * 31 + i / 320) & 255);
+
+    for (const PictureBox box : {PictureBox{0, 0, 0, 0, 320, 200}, PictureBox{0, 0, 0, 0, 640, 480},
+                                 PictureBox{0, 0, 0, 0, 200, 150}}) {
+        SixelPicture picture;
+        std::string sixel;
+        picture.encode(frame, box, sixel);
+        ASSERT_EQ(sixel.rfind("\x1bP", 0), 0u);
+
+        unsigned char* pixels = nullptr;
+        unsigned char* palette = nullptr;
+        int width = 0;
+        int height = 0;
+        int colours = 0;
+        ASSERT_TRUE(SIXEL_SUCCEEDED(sixel_decode_raw(reinterpret_cast<unsigned char*>(sixel.data()),
+                                                     static_cast<int>(sixel.size()), &pixels, &width, &height,
+                                                     &palette, &colours, nullptr)));
+        EXPECT_EQ(width, box.pixelWidth);
+        EXPECT_EQ(height, box.pixelHeight);
+        int wrong = 0;
+        for (int y = 0; y < height && wrong < 5; ++y) {
+            for (int x = 0; x < width && wrong < 5; ++x) {
+                const Rgb6 want = frame.colourAt(x * 320 / width, y * 200 / height);
+                const unsigned char* got = palette + 3 * pixels[y * width + x];
+                const bool close = std::abs(got[0] - widen(want.red)) <= 2 && std::abs(got[1] - widen(want.green)) <= 2 &&
+                                   std::abs(got[2] - widen(want.blue)) <= 2;
+                if (!close) {
+                    ++wrong;
+                    ADD_FAILURE() << box.pixelWidth << "x" << box.pixelHeight << " pixel " << x << "," << y;
+                }
+            }
+        }
+        std::free(pixels);
+        std::free(palette);
+    }
+}
+
+}  // namespace
+
+}  // namespace s2draw::test

@@ -1,0 +1,252 @@
+// The preview on a terminal, watched through a real terminal emulator: the alternate screen, the
+// picture in its palette's colours, a report on the graphics screen, and the blank text screen after.
+#include <gtest/gtest.h>
+
+#include <mutex>
+
+#include "console/ConsoleOut.h"
+#include "display/PreviewSurface.h"
+#include "display/TerminalDisplay.h"
+#include "runtime/FatalError.h"
+#include "support/VtScreen.h"
+
+namespace s2draw::test {
+
+namespace {
+
+using namespace std::chrono_literals;
+
+// The terminal as the display and the console both see it. Frames arrive from the drawing thread.
+struct SharedTerminal {
+    std::mutex mutex;
+    VtScreen screen{25, 80};
+    std::string output;
+    std::optional<std::string> attributes = "\x1b[?62;1;2;6;22c";  // no sixel
+    int attributeQueries = 0;
+    ScreenGeometry geometry{25, 80, 0, 0};
+
+    void write(std::string_view bytes) {
+        std::lock_guard lock(mutex);
+        output += bytes;
+        screen.feed(bytes);
+    }
+};
+
+class Link final : public TerminalLink {
+public:
+    explicit Link(SharedTerminal& terminal) : terminal_(terminal) {}
+    void write(std::string_view bytes) override { terminal_.write(bytes); }
+    ScreenGeometry geometry() override {
+        std::lock_guard lock(terminal_.mutex);
+        return terminal_.geometry;
+    }
+    std::optional<std::string> deviceAttributes() override {
+        std::lock_guard lock(terminal_.mutex);
+        ++terminal_.attributeQueries;
+        return terminal_.attributes;
+    }
+
+private:
+    SharedTerminal& terminal_;
+};
+
+struct ConsoleScreen final : ByteSink {
+    explicit ConsoleScreen(SharedTerminal& t) : terminal(t) {}
+    void write(std::string_view bytes) override { terminal.write(bytes); }
+    SharedTerminal& terminal;
+};
+
+PreviewEnvironment environment(std::string term, bool tmux = false) {
+    PreviewEnvironment result;
+    result.term = term;
+    result.underTmux = tmux;
+    if (!term.empty()) result.variables.push_back("TERM=" + term);
+    if (tmux) result.variables.push_back("TMUX=/tmp/tmux-0/default,1,0");
+    return result;
+}
+
+class TerminalPreview : public ::testing::Test {
+protected:
+    void build(PreviewEnvironment env, std::optional<DrawingMode> forced = std::nullopt) {
+        ConsoleOut::Setup setup;
+        setup.redirected = false;
+        setup.screen = &consoleScreen;
+        setup.screenRows = 25;
+        setup.start = {1, 0};
+        console = std::make_unique<ConsoleOut>(setup);
+        fatal = std::make_unique<FatalError>(*console);
+        auto display = std::make_unique<TerminalDisplay>(std::make_unique<Link>(terminal), std::move(env), forced);
+        terminalDisplay = display.get();
+        // A long interval: frames come at the switch and when the surface settles, nowhere else.
+        surface = std::make_unique<PreviewSurface>(*console, *fatal, std::move(display), 1h);
+        surface->handEndSteps();
+    }
+
+    // The left half in entry 1, the right half in entry 2, both set to plain colours.
+    void drawTwoHalves() {
+        surface->setPalette(1, 63);            // red 63
+        surface->setPalette(2, 63 * 65'536);   // blue 63
+        for (int y = 0; y < 200; ++y) {
+            for (int x = 0; x < 320; ++x) surface->plot(static_cast<float>(x), static_cast<float>(y), x < 160 ? 1 : 2);
+        }
+        surface->settle();
+    }
+
+    // The colour a cell shows over most of its area: its background when blank, else either.
+    static bool cellShows(const VtScreen& screen, int row, int column, std::uint8_t r, std::uint8_t g, std::uint8_t b) {
+        const VtColour fg = screen.foreground(row, column);
+        const VtColour bg = screen.background(row, column);
+        auto is = [&](const VtColour& c) { return c.red == r && c.green == g && c.blue == b; };
+        const char32_t glyph = screen.cell(row, column);
+        if (glyph == 0 || glyph == U' ') return is(bg);
+        if (glyph == U'\u2588') return is(fg);
+        return is(fg) || is(bg);
+    }
+
+    SharedTerminal terminal;
+    ConsoleScreen consoleScreen{terminal};
+    std::unique_ptr<ConsoleOut> console;
+    std::unique_ptr<FatalError> fatal;
+    TerminalDisplay* terminalDisplay = nullptr;
+    std::unique_ptr<PreviewSurface> surface;
+};
+
+TEST_F(TerminalPreview, BlockSymbolsShowThePaletteColoursOnTheAlternateScreen) {
+    build(environment("xterm-256color"));
+    console->printText("banner text", PrintSeparator::LineEnd);
+    surface->enterGraphicsMode();
+    EXPECT_EQ(terminal.attributeQueries, 1);
+    ASSERT_EQ(terminalDisplay->mode(), DrawingMode::SymbolsTrueColour);
+    EXPECT_TRUE(terminal.screen.alternateScreen());
+    EXPECT_FALSE(terminal.screen.cursorVisible());
+    EXPECT_FALSE(terminal.screen.shows("banner text"));
+
+    drawTwoHalves();
+    // 80 x 25 cells of 1:2 shape: a 4:3 box of 66 x 24 cells, centred from column 7.
+    int red = 0;
+    int blue = 0;
+    for (int row = 0; row < 24; ++row) {
+        red += cellShows(terminal.screen, row, 10, 255, 0, 0);
+        blue += cellShows(terminal.screen, row, 68, 0, 0, 255);
+    }
+    EXPECT_EQ(red, 24);
+    EXPECT_EQ(blue, 24);
+    EXPECT_FALSE(cellShows(terminal.screen, 12, 3, 255, 0, 0));  // outside the box
+
+    surface->enterTextMode();
+    EXPECT_FALSE(terminal.screen.alternateScreen());
+    EXPECT_TRUE(terminal.screen.cursorVisible());
+    EXPECT_EQ(terminal.screen.cursor(), (VtPos{0, 0}));
+    for (int row = 0; row < 25; ++row) EXPECT_EQ(terminal.screen.rowText(row), "") << row;
+    EXPECT_EQ(terminal.screen.background(0, 0).kind, VtColour::Kind::Default);
+    console->printText("closing text", PrintSeparator::LineEnd);
+    EXPECT_EQ(terminal.screen.rowShowing("closing text"), 0);
+}
+
+TEST_F(TerminalPreview, TwoHundredFiftySixColoursUseThePalettesNearestPens) {
+    build(environment("xterm-256color"), DrawingMode::Symbols256);
+    surface->enterGraphicsMode();
+    drawTwoHalves();
+    const VtScreen& screen = terminal.screen;
+    const bool blank = screen.cell(12, 10) == 0 || screen.cell(12, 10) == U' ';
+    const VtColour shown = blank ? screen.background(12, 10) : screen.foreground(12, 10);
+    EXPECT_EQ(shown.kind, VtColour::Kind::Indexed);
+    EXPECT_TRUE(cellShows(screen, 12, 10, 255, 0, 0));
+}
+
+TEST_F(TerminalPreview, AReportStaysOnTheGraphicsScreenUntilTheEndSequenceLeavesIt) {
+    build(environment("xterm-256color"));
+    surface->enterGraphicsMode();
+    surface->setPalette(1, 63);
+    for (int y = 90; y < 110; ++y) {
+        for (int x = 0; x < 320; ++x) surface->plot(static_cast<float>(x), static_cast<float>(y), 1);
+    }
+    RunEnd end;
+    try {
+        fatal->raise(61);
+    } catch (const RunEnd& caught) {
+        end = caught;
+    }
+    EXPECT_TRUE(terminal.screen.alternateScreen());
+    const int row = terminal.screen.rowShowing("Disk full in module KALMO    at address ");
+    EXPECT_EQ(row, 1);  // the console's cursor stood at the top-left cell
+    EXPECT_TRUE(cellShows(terminal.screen, 12, 40, 255, 0, 0));  // the last frame was drawn
+
+    fatal->finish(end);
+    EXPECT_FALSE(terminal.screen.alternateScreen());
+    EXPECT_FALSE(terminal.screen.shows("Disk full"));
+    EXPECT_EQ(terminal.screen.cursor(), (VtPos{0, 0}));
+}
+
+TEST_F(TerminalPreview, TerminalsWithoutGraphicsRefuseWithNothingSent) {
+    for (const char* term : {"", "dumb"}) {
+        build(environment(term));
+        terminal.output.clear();
+        int error = 0;
+        try {
+            surface->enterGraphicsMode();
+        } catch (const RunEnd& end) {
+            error = end.errorNumber;
+        }
+        EXPECT_EQ(error, 5) << term;
+        EXPECT_FALSE(surface->inGraphicsMode());
+        EXPECT_EQ(terminal.attributeQueries, 0);
+        EXPECT_EQ(terminal.output.find("\x1b[?1049h"), std::string::npos) << term;
+    }
+}
+
+TEST_F(TerminalPreview, SixelIsTakenWhereTheTerminalOffersItButNeverUnderTmux) {
+    terminal.attributes = "\x1b[?63;1;2;4;6;9;15;22c";
+    build(environment("xterm-256color"));
+    surface->enterGraphicsMode();
+    EXPECT_EQ(terminalDisplay->mode(), DrawingMode::Sixel);
+    EXPECT_NE(terminal.output.find("\x1bPq"), std::string::npos);
+    surface->enterTextMode();
+    EXPECT_FALSE(terminal.screen.alternateScreen());
+
+    build(environment("xterm-256color", true));
+    terminal.attributeQueries = 0;
+    surface->enterGraphicsMode();
+    EXPECT_EQ(terminal.attributeQueries, 0);
+    EXPECT_EQ(terminalDisplay->mode(), DrawingMode::SymbolsTrueColour);
+    surface->enterTextMode();
+}
+
+TEST_F(TerminalPreview, KittyImagesAreReplacedEachFrameAndDeletedOnLeaving) {
+    build(environment("xterm-kitty"));
+    terminal.attributes.reset();  // kitty has no sixel; no answer at all is taken the same way
+    surface->enterGraphicsMode();
+    ASSERT_EQ(terminalDisplay->mode(), DrawingMode::Kitty);
+    surface->plot(5, 5, 15);
+    surface->settle();
+    const std::string& out = terminal.output;
+    const auto first = out.find("\x1b_Ga=T");
+    ASSERT_NE(first, std::string::npos);
+    EXPECT_NE(out.find("c=64,r=24"), std::string::npos);  // scaled by the terminal to the box
+    EXPECT_NE(out.find("\x1b_Ga=T", first + 1), std::string::npos);
+    surface->enterTextMode();
+    EXPECT_NE(out.find("\x1b_Ga=d\x1b\\\x1b[0m\x1b[?1049l"), std::string::npos);
+    EXPECT_FALSE(terminal.screen.alternateScreen());
+}
+
+TEST_F(TerminalPreview, AResizeBlanksTheScreenAndRedrawsInTheNewBox) {
+    build(environment("xterm-256color"));
+    surface->enterGraphicsMode();
+    EXPECT_FALSE(terminalDisplay->needsRedraw());
+    {
+        std::lock_guard lock(terminal.mutex);
+        terminal.geometry = {25, 60, 0, 0};
+        terminal.output.clear();
+    }
+    EXPECT_TRUE(terminalDisplay->needsRedraw());
+    surface->settle();  // nothing changed on the surface, but the size did
+    EXPECT_EQ(terminal.output.rfind("\x1b[0;40m\x1b[2J", 0), 0u);
+    // 60 columns hold a box of 60 x 22 cells from the top row 1.
+    EXPECT_NE(terminal.output.find("\x1b[2;1H"), std::string::npos);
+    EXPECT_FALSE(terminalDisplay->needsRedraw());
+    surface->enterTextMode();
+}
+
+}  // namespace
+
+}  // namespace s2draw::test

@@ -1,0 +1,197 @@
+// The cache keeps the meaning of literal transfers: every get sees what the file holds at that
+// moment, held bytes stay few and always reach the file before the run ends or reports.
+#include <gtest/gtest.h>
+
+#include <csignal>
+#include <random>
+#include <sys/stat.h>
+
+#include "files/FileCache.h"
+#include "platform/Signals.h"
+#include "support/FaultyFileSystem.h"
+#include "support/TempDir.h"
+
+#include "FilesHarness.h"
+
+namespace s2draw::test {
+namespace {
+
+constexpr std::int32_t Span = 3 * FileCache::Blocks * FileCache::BlockSize / 2;
+
+// A fixed random mix of gets and puts of every size at positions before and past the end,
+// through number 1 and 2 (the same name) and 3 (a hard link). Returns every byte read.
+std::string randomMix(FileTransfer transfer, const TempDir& dir, const std::string& file) {
+    FilesHarness run(FileSystem::real(), transfer);
+    const std::string name = nameOf(dir / file);
+    const std::string link = nameOf(dir / (file + ".link"));
+    run.files.open(name, 1);
+    std::filesystem::create_hard_link(name, link);
+    run.files.open(name, 2);
+    run.files.open(link, 3);
+
+    std::mt19937 random(20261222);
+    auto below = [&random](std::uint32_t limit) { return static_cast<std::int32_t>(random() % limit); };
+    std::string seen;
+    for (int step = 0; step < 30'000; ++step) {
+        const int number = 1 + below(3);
+        const std::int32_t position = 1 + (below(4) == 0 ? below(Span) : below(6000));
+        const int sizeClass = below(100);
+        const auto length = static_cast<std::size_t>(
+            sizeClass < 90 ? 1 : sizeClass < 98 ? below(64) : below(2 * FileCache::BlockSize + 7));
+        if (below(2) == 0) {
+            Bytes buffer(length, '?');
+            run.files.get(number, position, buffer);
+            seen += buffer;
+        } else {
+            Bytes bytes(length, 0);
+            for (char& c : bytes) c = static_cast<char>(random());
+            run.files.put(number, position, bytes);
+        }
+        if (below(5000) == 0) {
+            run.files.close(number);
+            run.files.open(number == 3 ? link : name, number);
+        }
+    }
+    run.files.closeAll();
+    return seen;
+}
+
+TEST(Cache, GivesTheSameBytesAsLiteralTransfers) {
+    TempDir dir;
+    std::string start(70'000, 0);
+    for (std::size_t i = 0; i < start.size(); ++i) start[i] = static_cast<char>(i % 251);
+    writeFile(dir / "cached", start);
+    writeFile(dir / "literal", start);
+    const std::string cachedSeen = randomMix(FileTransfer::Cached, dir, "cached");
+    const std::string literalSeen = randomMix(FileTransfer::Literal, dir, "literal");
+    ASSERT_EQ(cachedSeen.size(), literalSeen.size());
+    EXPECT_TRUE(cachedSeen == literalSeen) << "first difference at byte "
+        << std::mismatch(cachedSeen.begin(), cachedSeen.end(), literalSeen.begin()).first - cachedSeen.begin();
+    const std::string cachedFile = readFile(dir / "cached");
+    const std::string literalFile = readFile(dir / "literal");
+    EXPECT_EQ(cachedFile.size(), literalFile.size());
+    EXPECT_TRUE(cachedFile == literalFile);
+}
+
+TEST(Cache, HoldsFewBytesAndReadsEachBlockOnce) {
+    TempDir dir;
+    FaultyFileSystem counted;
+    FilesHarness run(counted);
+    const std::string name = nameOf(dir / "out");
+    run.files.open(name, 1);
+    std::string model;
+    std::mt19937 random(7);
+    for (int step = 1; step <= 200'000; ++step) {
+        // A wandering pattern over ten blocks, like a converter writing tile by tile.
+        const auto offset = static_cast<std::size_t>((step * 37) % (10 * FileCache::BlockSize));
+        const char value = static_cast<char>(random() | 1);
+        run.files.put(1, static_cast<std::int32_t>(offset + 1), Bytes(1, value));
+        if (model.size() <= offset) model.resize(offset + 1, 0);
+        model[offset] = value;
+        if (step % 4999 == 0) {
+            std::string file = readFile(name);
+            file.resize(model.size(), 0);
+            std::size_t unwritten = 0;
+            for (std::size_t i = 0; i < model.size(); ++i) unwritten += file[i] != model[i];
+            EXPECT_LE(unwritten, FileCache::MaxUnwritten) << "after " << step << " puts";
+        }
+    }
+    run.files.close(1);
+    EXPECT_EQ(readFile(name), model);
+
+    run.files.open(name, 2);
+    const std::size_t readsBefore = counted.calls(FileCall::ReadAt);
+    Bytes buffer = "x";
+    for (std::int32_t position = 1; position <= 3 * static_cast<std::int32_t>(FileCache::BlockSize); position += 3) {
+        run.files.get(2, position, buffer);
+        ASSERT_EQ(buffer[0], model[static_cast<std::size_t>(position - 1)]);
+    }
+    EXPECT_EQ(counted.calls(FileCall::ReadAt) - readsBefore, 3u);
+}
+
+TEST(Cache, HeldBytesReachTheFileBeforeAReport) {
+    TempDir dir;
+    FilesHarness run;
+    run.files.open(nameOf(dir / "out"), 2);
+    run.files.put(2, 1, "held");
+    EXPECT_EQ(run.errorOf([&] { run.fatal.raise(57); }), 57);
+    EXPECT_EQ(readFile(dir / "out"), "held") << "written before the report, files still open";
+    run.files.put(2, 5, "!");
+    EXPECT_EQ(run.errorOf([&] { run.fatal.endRun(); }), -1);
+    EXPECT_EQ(readFile(dir / "out"), "held!");
+}
+
+// The signal's flag lasts for the process, so the run goes on in a child of its own.
+TEST(Cache, ATerminationSignalEndsTheRunWithTheBytesWritten) {
+    TempDir dir;
+    const std::string name = nameOf(dir / "out");
+    EXPECT_EXIT(
+        {
+            installSignalHandlers();
+            FilesHarness run;
+            run.files.open(name, 2);
+            run.files.put(2, 1, "before");
+            std::raise(SIGTERM);
+            bool endedBySignal = false;
+            try {
+                run.files.put(2, 7, " after");
+            } catch (const RunEnd& end) {
+                endedBySignal = end.kind == EndKind::Signal && end.signalNumber == SIGTERM;
+            }
+            run.fatal.finish(RunEnd{EndKind::Signal, 0, SIGTERM});
+            std::_Exit(endedBySignal && readFile(name) == "before" ? 0 : 1);
+        },
+        ::testing::ExitedWithCode(0), "");
+}
+
+TEST(Cache, AFailingWriteBackIsReportedAtTheCallThatCausedIt) {
+    TempDir dir;
+    const std::string name = nameOf(dir / "out");
+    {
+        // The third block's first put writes back the first block, onto a full disk.
+        FaultyFileSystem full;
+        full.plant({.nth = 1, .only = FileCall::WriteAt, .error = ENOSPC, .times = FileFault::Always});
+        FilesHarness run(full);
+        run.files.open(name, 2);
+        run.files.put(2, 1, "a");
+        run.files.put(2, FileCache::BlockSize + 1, "b");
+        const auto site = std::source_location::current();
+        EXPECT_EQ(run.errorOf([&] { run.files.put(2, 2 * FileCache::BlockSize + 1, "c", site); }), 61);
+        EXPECT_NE(run.sink.text.find("Disk full in module KALMO    at address " + FatalError::location(site)),
+                  std::string::npos) << run.sink.text;
+        EXPECT_EQ(run.errorOf([&] { run.files.put(2, 1, "x"); }), 52) << "the number was released";
+        EXPECT_EQ(run.fatal.finish(RunEnd{EndKind::Error, 61, 0}).errorNumber, 61);
+        EXPECT_EQ(run.sink.text.find("Disk full", run.sink.text.find("Disk full") + 1), std::string::npos)
+            << "reported once";
+    }
+    {
+        // Held at the end of the run: reported at the put that held them.
+        FaultyFileSystem failing;
+        failing.plant({.nth = 1, .only = FileCall::WriteAt, .shortTransfer = true});
+        FilesHarness run(failing);
+        run.files.open(name, 2);
+        const auto site = std::source_location::current();
+        run.files.put(2, 1, "ab", site);
+        EXPECT_EQ(run.errorOf([&] { run.fatal.endRun(); }), 61);
+        EXPECT_NE(run.sink.text.find("at address " + FatalError::location(site)), std::string::npos);
+        EXPECT_EQ(readFile(name).substr(0, 1), "a") << "what the disk took stays";
+    }
+}
+
+TEST(Cache, PipesPassStraightThroughInOrder) {
+    TempDir dir;
+    ASSERT_EQ(::mkfifo((dir / "pipe").c_str(), 0600), 0);
+    FaultyFileSystem counted;
+    FilesHarness run(counted);
+    run.files.open(nameOf(dir / "pipe"), 1);
+    run.files.put(1, 900, "ab");
+    run.files.put(1, 1, "c");
+    Bytes buffer = "xyz";
+    run.files.get(1, 5, buffer);
+    EXPECT_EQ(buffer, "abc");
+    EXPECT_EQ(counted.calls(FileCall::Write), 2u);
+    run.files.close(1);
+}
+
+}  // namespace
+}  // namespace s2draw::test

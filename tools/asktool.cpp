@@ -1,0 +1,75 @@
+// Asks two text and two number questions through LineInput, as the converter's dialogue does, and
+// writes the accepted values (or how the run ended) one a line to the file named by its argument,
+// or to standard error without one. End-to-end tests drive it from files and pseudo-terminals.
+#include <cstdio>
+#include <memory>
+
+#include "console/ConsoleOut.h"
+#include "console/KeySource.h"
+#include "console/LineInput.h"
+#include "console/RedirectedKeys.h"
+#include "console/TerminalKeys.h"
+#include "platform/Signals.h"
+#include "platform/Terminal.h"
+#include "runtime/FatalError.h"
+
+using namespace s2draw;
+
+int main(int argc, char** argv) {
+    installSignalHandlers();
+    const StandardStreams streams = inspectStandardStreams();
+    std::unique_ptr<Terminal> keyboard = streams.inputIsTerminal ? Terminal::attach(0) : nullptr;
+    std::unique_ptr<Terminal> screen =
+        streams.outputIsTerminal ? Terminal::attach(1) : Terminal::openControlling();
+    if (keyboard) keyboard->enterRawMode();
+
+    StandardOutput standardOutput;
+    ConsoleOut::Setup setup;
+    setup.redirected = !streams.outputIsTerminal;
+    setup.stream = &standardOutput;
+    setup.screen = screen.get();
+    if (screen) {
+        setup.screenRows = screen->size().rows;
+        setup.start = {setup.screenRows, 0};
+        Terminal* asker = keyboard ? keyboard.get() : screen.get();
+        if (streams.outputIsTerminal) {
+            if (const auto place = asker->cursorPosition()) setup.start = {place->first, place->second - 1};
+        }
+    }
+    ConsoleOut console(setup);
+    FatalError fatal(console);
+    fatal.setStep(EndStep::RestoreConsole, [&] {
+        if (keyboard) keyboard->restoreModes();
+    });
+
+    StandardInput standardInput;
+    std::unique_ptr<KeySource> keys;
+    if (keyboard) {
+        keys = std::make_unique<TerminalKeys>(*keyboard);
+    } else {
+        keys = std::make_unique<RedirectedKeys>(standardInput);
+    }
+    LineInput input(console, fatal, *keys);
+
+    std::FILE* results = argc > 1 ? std::fopen(argv[1], "w") : stderr;
+    if (!results) return 1;
+    RunEnd end;
+    try {
+        const Bytes first = input.askText("Input file :");
+        const Bytes second = input.askText("Output file (plase add .RAW):");
+        const float third = input.askSingle("Preview (1 = on, 0 = off) :");
+        const float fourth = input.askSingle(".RAW format(1 = 8 bit grayscale , 0 = 16-bit RGB) :");
+        std::fprintf(results, "text [%s]\ntext [%s]\nsingle %.9g\nsingle %.9g\n", first.c_str(),
+                     second.c_str(), static_cast<double>(third), static_cast<double>(fourth));
+        std::fflush(results);
+        fatal.endRun();
+    } catch (const RunEnd& caught) {
+        end = caught;
+    }
+    end = fatal.finish(end);
+    if (end.kind == EndKind::Error) std::fprintf(results, "error %d\n", end.errorNumber);
+    if (end.kind == EndKind::Break) std::fprintf(results, "break\n");
+    if (results != stderr) std::fclose(results);
+    if (end.kind == EndKind::Signal) dieOfSignal(end.signalNumber);
+    return 0;
+}
