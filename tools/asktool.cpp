@@ -31,10 +31,10 @@ int main(int argc, char** argv) {
     if (screen) {
         setup.screenRows = screen->size().rows;
         setup.start = {setup.screenRows, 0};
+        // Asked even when standard output is redirected: the echo then still starts at the
+        // right column, and tests know the terminal is in raw mode once the query comes.
         Terminal* asker = keyboard ? keyboard.get() : screen.get();
-        if (streams.outputIsTerminal) {
-            if (const auto place = asker->cursorPosition()) setup.start = {place->first, place->second - 1};
-        }
+        if (const auto place = asker->cursorPosition()) setup.start = {place->first, place->second - 1};
     }
     ConsoleOut console(setup);
     FatalError fatal(console);

@@ -3,6 +3,8 @@
 #include <array>
 #include <optional>
 
+#include "console/Cp437.h"
+
 namespace s2draw {
 
 namespace {
@@ -178,13 +180,17 @@ DecodedKey decodeCsi(ByteView bytes, bool complete) {
         return otherKey(4);
     }
     const std::size_t parametersStart = index;
-    while (index < bytes.size() && byteAt(bytes, index) >= 0x30 && byteAt(bytes, index) <= 0x3F) ++index;
+    const auto within = [&](unsigned char low, unsigned char high) {
+        return index < bytes.size() && index < LongestSequence && byteAt(bytes, index) >= low &&
+               byteAt(bytes, index) <= high;
+    };
+    while (within(0x30, 0x3F)) ++index;
     const ByteView parameterText = bytes.substr(parametersStart, index - parametersStart);
     // rxvt ends Shift+key with '$', which is an intermediate byte elsewhere.
     if (index < bytes.size() && bytes[index] == '$' && !parameterText.empty()) {
         return keyOf(csiKey(parseParameters(parameterText), '$'), index + 1);
     }
-    while (index < bytes.size() && byteAt(bytes, index) >= 0x20 && byteAt(bytes, index) <= 0x2F) ++index;
+    while (within(0x20, 0x2F)) ++index;
     if (index >= LongestSequence) return otherKey(index);
     if (index >= bytes.size()) return incomplete(bytes, complete);
     const unsigned char final = byteAt(bytes, index);
@@ -195,7 +201,8 @@ DecodedKey decodeCsi(ByteView bytes, bool complete) {
 // ESC O final, with an optional modifier parameter (ESC O 5 P, ESC O 1 ; 5 P).
 DecodedKey decodeSs3(ByteView bytes, bool complete) {
     std::size_t index = 2;
-    while (index < bytes.size() && ((bytes[index] >= '0' && bytes[index] <= '9') || bytes[index] == ';')) {
+    while (index < bytes.size() && index < LongestSequence &&
+           ((bytes[index] >= '0' && bytes[index] <= '9') || bytes[index] == ';')) {
         ++index;
     }
     if (index >= LongestSequence) return otherKey(index);
@@ -207,6 +214,35 @@ DecodedKey decodeSs3(ByteView bytes, bool complete) {
     const auto key = lookUp(Ss3Finals, byteAt(bytes, index));
     if (!key) return otherKey(index + 1);
     return keyOf(withModifiers(*key, modifiersOf(p.count > 0 ? p.values[p.count - 1] : 0)), index + 1);
+}
+
+// The code page 437 byte whose glyph is the code point; nothing for a character it does not have.
+std::optional<unsigned char> cp437Byte(char32_t codePoint) {
+    for (int byte = 1; byte <= 255; ++byte) {
+        if (glyphCodePoint(static_cast<unsigned char>(byte)) == codePoint) {
+            return static_cast<unsigned char>(byte);
+        }
+    }
+    return std::nullopt;
+}
+
+// A terminal sends a character beyond ASCII as UTF-8; it is typed as the code page 437 byte with
+// the same glyph. A byte that begins no valid sequence is typed as it stands (a terminal that
+// sends single bytes), a character without a glyph in code page 437 is a key without a character.
+DecodedKey decodeUtf8(ByteView bytes, bool complete) {
+    const unsigned char first = byteAt(bytes, 0);
+    const std::size_t length = first >= 0xF0 ? 4 : first >= 0xE0 ? 3 : 2;
+    char32_t codePoint = first & (0x7F >> length);
+    for (std::size_t index = 1; index < length; ++index) {
+        if (index >= bytes.size()) {
+            return complete ? keyOf(Key::character(first), 1) : DecodedKey{};
+        }
+        const unsigned char next = byteAt(bytes, index);
+        if ((next & 0xC0) != 0x80) return keyOf(Key::character(first), 1);
+        codePoint = (codePoint << 6) | (next & 0x3F);
+    }
+    const auto byte = cp437Byte(codePoint);
+    return keyOf(byte ? Key::character(*byte) : Key::named(KeyName::Other), length);
 }
 
 DecodedKey decodeAfterEscape(ByteView bytes, bool complete) {
@@ -234,6 +270,7 @@ DecodedKey decodeKey(ByteView bytes, bool complete) {
     if (bytes.empty()) return {};
     const unsigned char first = byteAt(bytes, 0);
     if (first == 127) return keyOf(Key::named(KeyName::Backspace), 1);
+    if (first >= 0xC2 && first <= 0xF4) return decodeUtf8(bytes, complete);
     if (first != Esc) return keyOf(Key::character(first), 1);
     if (bytes.size() == 1) return complete ? keyOf(Key::character(Esc), 1) : DecodedKey{};
     return decodeAfterEscape(bytes, complete);

@@ -15,7 +15,9 @@
 //                                                 Ctrl+Enter where a terminal tells it apart
 //   ESC c                                         Alt with the key c; ESC ESC [ A: Alt+Up (rxvt)
 //   ESC alone                                     Esc, once no byte has followed for a moment
-//   127                                           Backspace; every other byte is its character
+//   127                                           Backspace
+//   UTF-8 of a character beyond ASCII             the code page 437 byte with the same glyph
+// Every other byte is its character.
 // Any other well-formed control sequence is a key without a character (KeyName::Other).
 #include <cstddef>
 

@@ -114,6 +114,7 @@ void ScreenTarget::showGlyph(unsigned char byte) {
 
 Bytes ScreenTarget::setCursorShape(CursorShape shape) {
     cursorShown_ = shape != CursorShape::Hidden;
+    cursorHidden_ = true;  // after the editor's cursor, the hidden state is ours again
     switch (shape) {
     case CursorShape::Underline: return "\x1b[4 q\x1b[?25h";
     case CursorShape::HalfBlock: return "\x1b[2 q\x1b[?25h";
@@ -127,7 +128,16 @@ Bytes ScreenTarget::take() {
     // glyph two columns wide is put right again.
     columnPlaced_ = false;
     if (out_.empty()) return {};
-    Bytes result = cursorShown_ ? "\x1b[?25l" + out_ + "\x1b[?25h" : std::move(out_);
+    Bytes result;
+    if (cursorShown_) {
+        result = "\x1b[?25l" + out_ + "\x1b[?25h";
+    } else if (!cursorHidden_) {
+        // The terminal shows its cursor until told otherwise; the first writing hides it.
+        result = "\x1b[?25l" + out_;
+        cursorHidden_ = true;
+    } else {
+        result = std::move(out_);
+    }
     out_.clear();
     return result;
 }

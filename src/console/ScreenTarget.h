@@ -61,7 +61,8 @@ private:
     int row_;
     int column_;
     bool columnPlaced_ = false;  // the terminal's cursor column is known to be column_
-    bool cursorShown_ = false;
+    bool cursorShown_ = false;   // the answer editor's cursor is on
+    bool cursorHidden_ = false;  // the terminal's cursor has been hidden by us
     Bytes out_;
 };
 

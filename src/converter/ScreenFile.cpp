@@ -22,12 +22,6 @@ constexpr std::uint32_t ColorBaseShift = 17;
 
 }  // namespace
 
-ColorComponents colorComponents(ColorWord word) {
-    const unsigned high = word >> 8;
-    return {static_cast<std::uint8_t>(word & 31u), static_cast<std::uint8_t>((word >> 5) & 31u),
-            static_cast<std::uint8_t>((high / 4) & 31u)};
-}
-
 std::int32_t colorBaseFor(std::uint32_t colorField) {
     return static_cast<std::int32_t>(static_cast<float>(colorField + ColorBaseShift));
 }

@@ -34,7 +34,12 @@ struct ColorComponents {
     std::uint8_t blue = 0;
     bool operator==(const ColorComponents&) const = default;
 };
-ColorComponents colorComponents(ColorWord word);
+// Blue is the high byte's bits 2-6, which is bits 10-14 of the word.
+constexpr ColorComponents colorComponents(ColorWord word) {
+    const unsigned high = word >> 8;
+    return {static_cast<std::uint8_t>(word & 31u), static_cast<std::uint8_t>((word >> 5) & 31u),
+            static_cast<std::uint8_t>((high / 4) & 31u)};
+}
 
 // The colour field's sum is held as a single-precision value does: 24 significant bits, so the
 // odd sums past 2^24 move to the neighbouring even mantissa.

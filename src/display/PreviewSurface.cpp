@@ -1,12 +1,22 @@
 #include "display/PreviewSurface.h"
 
-#include <cmath>
-
 #include "console/ConsoleOut.h"
 #include "platform/Signals.h"
 #include "runtime/FatalError.h"
 
 namespace s2draw {
+
+namespace {
+
+// Adding and taking away 1.5 * 2^23 leaves no bits below the units, and the sum is rounded in the
+// default rounding mode: to nearest, halves to even. Exact for |v| < 2^22, and without the library
+// call that nearbyint costs on every plot.
+inline float roundHalfEven(float v) {
+    constexpr float Shift = 12582912.0f;
+    return (v + Shift) - Shift;
+}
+
+}  // namespace
 
 PreviewSurface::PreviewSurface(ConsoleOut& console, FatalError& fatal, std::unique_ptr<Display> display,
                                std::chrono::milliseconds frameInterval)
@@ -37,11 +47,10 @@ void PreviewSurface::enterGraphicsMode(std::source_location where) {
     for (int entry = 0; entry < PaletteSize; ++entry) {
         palette_[entry].store(packPaletteValue(defaultPalette()[entry]), std::memory_order_relaxed);
     }
-    // The black screen shows at once; the drawing thread follows the changes from there.
+    // The display opened black, which is what the cleared surface shows; the drawing thread
+    // follows the changes from there.
     auto black = std::make_unique<Frame>();
     takeSnapshot(*black);
-    display_->draw(*black);
-    initialFrames_ = 1;
     console_.homeCursor();  // before the drawing thread starts: the two never write at once
     pacer_.start(*black);
 }
@@ -56,9 +65,10 @@ void PreviewSurface::setPalette(int entry, std::int32_t value, std::source_locat
 
 void PreviewSurface::plot(float x, float y, int index, std::source_location where) {
     if (!graphics_) fatal_.raise(IllegalFunctionCall, where);
-    // nearbyint rounds in the default mode, to nearest with halves to even. NaN fails every test.
-    const float column = std::nearbyint(x);
-    const float row = std::nearbyint(y);
+    // Only -0.5 ... 319.5 and -0.5 ... 199.5 can round to a place on the surface; NaN fails too.
+    if (!(x >= -0.5f && x <= Width - 0.5f && y >= -0.5f && y <= Height - 0.5f)) return;
+    const float column = roundHalfEven(x);
+    const float row = roundHalfEven(y);
     if (!(column >= 0 && column < Width && row >= 0 && row < Height)) return;
     if (index < 0 || index >= PaletteSize) fatal_.raise(IllegalFunctionCall, where);
     pixels_[static_cast<int>(column) + Width * static_cast<int>(row)].store(

@@ -256,7 +256,11 @@ TEST(ScreenTargetTest, CursorOperationsForTheAnswerEditor) {
 
 TEST(ScreenTargetTest, CursorIsHiddenWhileWritingAndShownInTheEditorsShape) {
     ScreenConsole out;
-    out.vt.feed("\x1b[?25l");
+    EXPECT_TRUE(out.vt.cursorVisible());
+    out.console.printText("", PrintSeparator::Semicolon);
+    EXPECT_TRUE(out.vt.cursorVisible()) << "nothing written, nothing sent";
+    out.console.printText("first", PrintSeparator::Semicolon);
+    EXPECT_FALSE(out.vt.cursorVisible()) << "the first writing hides the terminal's cursor";
     out.console.setCursorShape(CursorShape::Underline);
     EXPECT_TRUE(out.vt.cursorVisible());
     EXPECT_EQ(out.vt.cursorShape(), VtScreen::CursorShape::Underline);

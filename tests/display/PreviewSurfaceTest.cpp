@@ -110,8 +110,8 @@ TEST_F(PreviewSurfaceTest, GraphicsModeStartsBlackInTheDefaultPaletteWithTheCurs
     EXPECT_TRUE(surface->inGraphicsMode());
     EXPECT_EQ(log.opens, 1);
     EXPECT_EQ(console->cursor(), (CursorPos{1, 0}));
-    EXPECT_EQ(log.framesNow(), 1);  // the black screen shows at once
-    const Frame shown = log.lastNow();
+    EXPECT_EQ(log.framesNow(), 0);  // the display opens black: nothing to draw yet
+    const Frame shown = surface->frame();
     EXPECT_EQ(shown.palette, defaultPalette());
     for (int y : {0, 99, 199}) {
         for (int x : {0, 160, 319}) EXPECT_EQ(shown.colourAt(x, y), (Rgb6{0, 0, 0})) << x << "," << y;
@@ -183,9 +183,9 @@ TEST_F(PreviewSurfaceTest, PlotRoundsHalvesToEvenAndDropsPointsOutside) {
         int pixelX, pixelY;  // -1: nothing is drawn
     } cases[] = {
         {1, 1, 1, 1},       {319, 199, 319, 199}, {0, 0, 0, 0},         {2.5f, 3.5f, 2, 4},
-        {1.4f, 1.6f, 1, 2}, {-0.5f, 0.5f, 0, 0},  {319.4f, 0, 319, 0},  {320, 1, -1, -1},
-        {1, 200, -1, -1},   {512, 512, -1, -1},   {-1, 5, -1, -1},      {319.5f, 5, -1, -1},
-        {5, 199.5f, -1, -1},
+        {1.4f, 1.6f, 1, 2}, {-0.5f, 0.5f, 0, 0},  {319.4f, 0, 319, 0},  {1.5f, 198.5f, 2, 198},
+        {320, 1, -1, -1},   {1, 200, -1, -1},     {512, 512, -1, -1},   {-1, 5, -1, -1},
+        {319.5f, 5, -1, -1}, {5, 199.5f, -1, -1},
     };
     int index = 1;
     for (const Case& c : cases) {
@@ -243,10 +243,10 @@ TEST_F(PreviewSurfaceTest, ADisplayWithoutTheGraphicsModeEndsTheRunWithNothingCh
 TEST_F(PreviewSurfaceTest, FramesAreNeverDrawnPerPlot) {
     surface->enterGraphicsMode();
     for (int i = 0; i < 262'144; ++i) surface->plot(static_cast<float>(i % 512), static_cast<float>(i / 512), i & 255);
-    // With a long interval only the black screen has been drawn; settling adds the last state.
-    EXPECT_EQ(log.framesNow(), 1);
+    // With a long interval nothing has been drawn yet; settling draws the last state once.
+    EXPECT_EQ(log.framesNow(), 0);
     surface->settle();
-    EXPECT_EQ(log.framesNow(), 2);
+    EXPECT_EQ(log.framesNow(), 1);
     EXPECT_TRUE(log.lastNow() == surface->frame());
     EXPECT_EQ(log.settles, 1);
 }

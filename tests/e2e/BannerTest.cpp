@@ -1,5 +1,5 @@
 // The built program's banner, with standard output redirected (exact bytes) and at a terminal
-// (what the screen shows), and its exit code.
+// (what the screen shows), up to the first question, and its exit code.
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -17,8 +17,8 @@ using namespace std::chrono_literals;
 
 const std::string TitleLine = "(kalmodravinex\x1b) - .S2D to .RAW converter.";
 const std::string ArrowTitle = "(kalmodravinex\xe2\x86\x90) - .S2D to .RAW converter.";
-const std::regex BannerBytes("\r\n" + std::string("\\(kalmodravinex\x1b\\) - \\.S2D to \\.RAW converter\\.") +
-                             "\r\nVersion 0\\.2[^\r\n]*\r\n\r\n");
+const std::string BannerStart = std::string("\r\n") + "\\(kalmodravinex\x1b\\) - \\.S2D to \\.RAW converter\\." +
+                                "\r\nVersion 0\\.2[^\r\n]*\r\n\r\nInput file :";
 
 TEST(BannerTest, RedirectedOutputGetsTheBannerBytesExactly) {
     TempDir dir;
@@ -29,7 +29,10 @@ TEST(BannerTest, RedirectedOutputGetsTheBannerBytesExactly) {
     ASSERT_TRUE(WIFEXITED(status));
     EXPECT_EQ(WEXITSTATUS(status), 0);
     const std::string out = readFile(dir / "out");
-    EXPECT_TRUE(std::regex_match(out, BannerBytes)) << out;
+    // The input ends before the first answer: the run ends with its report.
+    const std::regex wholeRun(std::string(BannerStart) +
+                              "\r\nInput past end of file in module KALMO    at address [0-9A-F]{4}:[0-9A-F]{4}\r\n");
+    EXPECT_TRUE(std::regex_match(out, wholeRun)) << out;
     EXPECT_EQ(out.substr(2, TitleLine.size() + 2), TitleLine + "\r\n");
     EXPECT_EQ(readFile(dir / "err"), "");
 }
@@ -39,10 +42,13 @@ TEST(BannerTest, RedirectedOutputAtATerminalLeavesTheScreenAlone) {
     PtyOptions options;
     options.standardOutput = dir / "out";
     PtyProcess run(options);
+    run.pump(300ms);
+    run.type("\x03");  // a break: the answer typed so far ends the run, with no pause
     const PtyExit exit = run.waitForExit();
     EXPECT_TRUE(exit.exited);
     EXPECT_EQ(exit.exitCode, 0);
-    EXPECT_TRUE(std::regex_match(readFile(dir / "out"), BannerBytes));
+    const std::string out = readFile(dir / "out");
+    EXPECT_TRUE(std::regex_match(out, std::regex(BannerStart + "\\*Break\\*"))) << out;
     EXPECT_FALSE(run.screen().shows("kalmodravinex"));
 }
 
@@ -63,18 +69,23 @@ TEST(BannerTest, TerminalShowsTheBannerBelowTheCursor) {
         options.initialScreen = c.before;
         options.answerQueries = c.answers;
         PtyProcess run(options);
-        const PtyExit exit = run.waitForExit();
-        EXPECT_TRUE(exit.exited) << c.name;
-        EXPECT_EQ(exit.exitCode, 0) << c.name;
+        ASSERT_TRUE(run.waitForText("Input file :")) << c.name;
         const VtScreen& screen = run.screen();
         EXPECT_EQ(screen.rowShowing(ArrowTitle), c.titleRow) << c.name << "\n" << screen.text();
         EXPECT_EQ(screen.rowText(c.titleRow - 1), "") << c.name;
         EXPECT_EQ(screen.cell(c.titleRow, 14), U'\u2190') << c.name;
         EXPECT_EQ(screen.rowText(c.titleRow + 1).substr(0, 11), "Version 0.2") << c.name;
         EXPECT_EQ(screen.rowText(c.titleRow + 2), "") << c.name;
-        EXPECT_EQ(screen.cursor(), (VtPos{c.titleRow + 3, 0})) << c.name;
+        EXPECT_EQ(screen.cursor(), (VtPos{c.titleRow + 3, 12})) << c.name;
         EXPECT_EQ(run.output().find('\x1b' + std::string(")")), std::string::npos)
             << c.name << ": byte 27 never reaches the terminal as itself";
+        run.type("\x03");
+        ASSERT_TRUE(run.waitForText("Hit any key to return to system")) << c.name;
+        run.pump(400ms);  // keys typed during the pause's first moment are discarded
+        run.type("x");
+        const PtyExit exit = run.waitForExit();
+        EXPECT_TRUE(exit.exited) << c.name;
+        EXPECT_EQ(exit.exitCode, 0) << c.name;
     }
 }
 

@@ -6,12 +6,12 @@
 #include <cstdlib>
 #include <filesystem>
 #include <memory>
-#include <regex>
 #include <thread>
 #include <unistd.h>
 
 #include "console/ConsoleOut.h"
 #include "platform/Terminal.h"
+#include "ReportLine.h"
 #include "runtime/FatalError.h"
 #include "support/PtyProcess.h"
 #include "support/TempDir.h"
@@ -78,8 +78,6 @@ PtyOptions failingRunOptions() {
     return options;
 }
 
-const std::regex reportLine("Path not found in module KALMO    at address [0-9A-F]{4}:[0-9A-F]{4}");
-
 TEST(EndPauseTest, AtTheConsoleTheRunWaitsForOneKeyAfterDiscardingTypeAhead) {
     PtyProcess run(failingRunOptions());
     ASSERT_TRUE(run.waitForText("Output file (plase add .RAW):"));
@@ -88,7 +86,7 @@ TEST(EndPauseTest, AtTheConsoleTheRunWaitsForOneKeyAfterDiscardingTypeAhead) {
     run.pump(300ms);
     EXPECT_TRUE(run.running()) << "a key typed before the pause does not end it";
     EXPECT_EQ(run.screen().rowText(0), "Output file (plase add .RAW):");
-    EXPECT_TRUE(std::regex_match(run.screen().rowText(1), reportLine)) << run.screen().text();
+    EXPECT_TRUE(isReportLine(run.screen().rowText(1), "Path not found")) << run.screen().text();
     EXPECT_EQ(run.screen().rowText(2), "");
     EXPECT_EQ(run.screen().rowText(3), "Hit any key to return to system");
     run.type("q");
@@ -109,10 +107,13 @@ TEST(EndPauseTest, WithEitherEndRedirectedThereIsNoPause) {
         EXPECT_EQ(exit.exitCode, 0);
         EXPECT_FALSE(exit.timedOut);
         const std::string out = readFile(dir / "out.txt");
-        EXPECT_TRUE(std::regex_match(out, std::regex("Output file \\(plase add \\.RAW\\):\r\n" +
-                                                     std::string("Path not found in module KALMO    at address [0-9A-F]{4}:[0-9A-F]{4}") +
-                                                     "\r\n")))
+        const std::string prompt = "Output file (plase add .RAW):\r\n";
+        ASSERT_GT(out.size(), prompt.size() + 2);
+        EXPECT_EQ(out.substr(0, prompt.size()), prompt);
+        EXPECT_TRUE(isReportLine(std::string_view(out).substr(prompt.size(), out.size() - prompt.size() - 2),
+                                 "Path not found"))
             << out;
+        EXPECT_EQ(out.substr(out.size() - 2), "\r\n");
         EXPECT_FALSE(run.screen().shows("Hit any key"));
     }
     {
@@ -122,7 +123,7 @@ TEST(EndPauseTest, WithEitherEndRedirectedThereIsNoPause) {
         const PtyExit exit = run.waitForExit(5s);
         EXPECT_EQ(exit.exitCode, 0);
         EXPECT_FALSE(exit.timedOut);
-        EXPECT_TRUE(std::regex_match(run.screen().rowText(1), reportLine)) << run.screen().text();
+        EXPECT_TRUE(isReportLine(run.screen().rowText(1), "Path not found")) << run.screen().text();
         EXPECT_FALSE(run.screen().shows("Hit any key"));
     }
 }

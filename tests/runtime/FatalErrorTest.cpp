@@ -3,13 +3,13 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
-#include <regex>
 #include <set>
 #include <string>
 #include <vector>
 
 #include "console/ConsoleOut.h"
 #include "runtime/FatalError.h"
+#include "ReportLine.h"
 #include "support/ByteCapture.h"
 
 namespace s2draw::test {
@@ -54,12 +54,6 @@ void failingService(FatalError& fatal, int errorNumber,
     fatal.raise(errorNumber, where);
 }
 
-std::string reportLocation(const std::string& report) {
-    std::smatch match;
-    static const std::regex line("at address ([0-9A-F]{4}:[0-9A-F]{4})\r\n$");
-    return std::regex_search(report, match, line) ? match[1].str() : std::string("(none)");
-}
-
 TEST(FatalErrorTest, ReportIsOneLineBetweenLineEnds) {
     struct Case {
         int number;
@@ -75,10 +69,11 @@ TEST(FatalErrorTest, ReportIsOneLineBetweenLineEnds) {
         const RunEnd end = run.end([&] { failingService(run.fatal, c.number); });
         EXPECT_EQ(end.kind, EndKind::Error);
         EXPECT_EQ(end.errorNumber, c.number);
-        EXPECT_TRUE(std::regex_match(
-            run.stream.bytes(),
-            std::regex("\r\n" + c.text + " in module KALMO    at address [0-9A-F]{4}:[0-9A-F]{4}\r\n")))
-            << run.stream.bytes();
+        const std::string& out = run.stream.bytes();
+        ASSERT_GE(out.size(), 4u);
+        EXPECT_EQ(out.substr(0, 2), "\r\n");
+        EXPECT_EQ(out.substr(out.size() - 2), "\r\n");
+        EXPECT_TRUE(isReportLine(std::string_view(out).substr(2, out.size() - 4), c.text)) << out;
         EXPECT_EQ(run.console.column(), 0);
     }
 }

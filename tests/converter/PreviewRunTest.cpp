@@ -1,0 +1,125 @@
+// Whole runs of the built program with the preview on: headless, at a terminal, and at a terminal
+// that cannot show it.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <string>
+#include <sys/wait.h>
+
+#include "converter/ScreenFileBuilder.h"
+#include "support/PtyProcess.h"
+#include "support/TempDir.h"
+
+namespace s2draw::test {
+
+namespace {
+
+using namespace std::chrono_literals;
+
+const std::string ClosingTitle = "Open file in .RAW format - Adobe Photoshop settings :";
+
+class PreviewRun : public ::testing::Test {
+protected:
+    PreviewRun() { writeFile(dir / "IN.S2D", randomScreenFile(7, 20'000).bytes()); }
+
+    // No terminal at all: a session without a controlling terminal, answers from a file.
+    int runHeadless(std::string_view preview, const std::string& output) {
+        writeFile(dir / "answers", "IN.S2D\r\n" + output + "\r\n" + std::string(preview) + "\r\n0\r\n");
+        const std::string command = "cd '" + dir.path().string() + "' && setsid -w '" S2DRAW_BINARY
+                                    "' <answers >'" + output + ".txt' 2>&1";
+        return std::system(command.c_str());
+    }
+
+    // At a terminal: the answers typed after their prompts.
+    PtyExit runAtTerminal(PtyProcess& run) {
+        const std::pair<const char*, const char*> dialogue[] = {
+            {"Input file :", "IN.S2D\r"},
+            {"Output file (plase add .RAW):", "OUT.RAW\r"},
+            {"Preview (1 = on, 0 = off) :", "1\r"},
+            {".RAW format(1 = 8 bit grayscale , 0 = 16-bit RGB) :", "0\r"},
+        };
+        for (const auto& [prompt, answer] : dialogue) {
+            if (!run.waitForText(prompt)) {
+                ADD_FAILURE() << "no prompt " << prompt << "\n" << run.screen().text();
+                break;
+            }
+            run.type(answer);
+        }
+        return run.waitForExit();
+    }
+
+    PtyOptions atTerminal() {
+        PtyOptions options;
+        options.workingDirectory = dir.path();
+        return options;
+    }
+
+    TempDir dir;
+};
+
+TEST_F(PreviewRun, WithoutAnyTerminalThePreviewRunCompletesAndWritesTheSameImage) {
+    const int withPreview = runHeadless("1", "PREVIEW.RAW");
+    const int without = runHeadless("0", "PLAIN.RAW");
+    ASSERT_TRUE(WIFEXITED(withPreview) && WIFEXITED(without));
+    EXPECT_EQ(WEXITSTATUS(withPreview), 0);
+    EXPECT_EQ(WEXITSTATUS(without), 0);
+
+    const std::string dialogue = readFile(dir / "PREVIEW.RAW.txt");
+    EXPECT_EQ(dialogue.find("...."), std::string::npos) << dialogue;
+    EXPECT_EQ(dialogue.find('\x1b' + std::string("[")), std::string::npos) << "no terminal sequences in the file";
+    EXPECT_NE(dialogue.find(ClosingTitle + "\r\nWidth = 512\r\nHeight = 512\r\n3 channels, 8 bit, Interlaced\r\n"
+                                           "Header = 1538\r\n"),
+              std::string::npos)
+        << dialogue;
+    EXPECT_NE(readFile(dir / "PLAIN.RAW.txt").find(std::string(64, '.')), std::string::npos);
+    EXPECT_EQ(readFile(dir / "PREVIEW.RAW"), readFile(dir / "PLAIN.RAW"));
+}
+
+TEST_F(PreviewRun, AtATerminalOnlyTheClosingTextIsLeftOnTheScreen) {
+    PtyProcess run(atTerminal());
+    const PtyExit exit = runAtTerminal(run);
+    EXPECT_TRUE(exit.exited);
+    EXPECT_EQ(exit.exitCode, 0);
+    const std::string& out = run.output();
+    const auto entered = out.find("\x1b[?1049h");
+    ASSERT_NE(entered, std::string::npos);
+    EXPECT_NE(out.find("\x1b[?1049l", entered), std::string::npos);
+
+    const VtScreen& screen = run.screen();
+    EXPECT_FALSE(screen.alternateScreen());
+    const char* closing[] = {"", ClosingTitle.c_str(), "Width = 512", "Height = 512", "3 channels, 8 bit, Interlaced",
+                             "Header = 1538"};
+    for (int row = 0; row < screen.rows(); ++row) {
+        EXPECT_EQ(screen.rowText(row), row < 6 ? closing[row] : "") << row << "\n" << screen.text();
+    }
+    EXPECT_EQ(readFile(dir / "OUT.RAW").size(), 1538u + 512u * 512u * 3u);
+}
+
+TEST_F(PreviewRun, ATerminalWithoutGraphicsEndsTheRunWithIllegalFunctionCall) {
+    PtyOptions options = atTerminal();
+    options.environment["TERM"] = "dumb";
+    PtyProcess run(options);
+    const std::pair<const char*, const char*> dialogue[] = {
+        {"Input file :", "IN.S2D\r"},
+        {"Output file (plase add .RAW):", "OUT.RAW\r"},
+        {"Preview (1 = on, 0 = off) :", "1\r"},
+        {".RAW format(1 = 8 bit grayscale , 0 = 16-bit RGB) :", "1\r"},
+    };
+    for (const auto& [prompt, answer] : dialogue) {
+        ASSERT_TRUE(run.waitForText(prompt)) << prompt << "\n" << run.screen().text();
+        run.type(answer);
+    }
+    ASSERT_TRUE(run.waitForText("Hit any key to return to system")) << run.screen().text();
+    EXPECT_TRUE(run.screen().shows("Illegal function call in module KALMO    at address ")) << run.screen().text();
+    EXPECT_TRUE(run.screen().shows("Input file :IN.S2D"));  // the text screen was never left
+    EXPECT_EQ(run.output().find("\x1b[?1049h"), std::string::npos);
+    run.pump(300ms);  // keys typed before the pause's own short wait are discarded
+    run.type("x");
+    const PtyExit exit = run.waitForExit();
+    EXPECT_TRUE(exit.exited);
+    EXPECT_EQ(exit.exitCode, 0);
+}
+
+}  // namespace
+
+}  // namespace s2draw::test

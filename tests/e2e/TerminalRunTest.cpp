@@ -1,0 +1,101 @@
+// Whole runs of the built program typed at a terminal (a pseudo-terminal with a libvterm screen):
+// the dialogue on screen, a break, and a fatal error with its pause.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+
+#include "converter/RawWriter.h"
+#include "converter/ScreenFileBuilder.h"
+#include "support/PtyProcess.h"
+#include "support/ReferenceImage.h"
+#include "support/TempDir.h"
+
+namespace s2draw::test {
+namespace {
+
+namespace fs = std::filesystem;
+using namespace std::chrono_literals;
+
+class TerminalRun : public ::testing::Test {
+protected:
+    TerminalRun() {
+        writeFile(dir / "IN.S2D", screen.bytes());
+        PtyOptions options;
+        options.workingDirectory = dir.path();
+        options.initialScreen = "$ s2draw\r\n";
+        run.emplace(options);
+    }
+
+    // Waits for the prompt, then types the answer and Enter.
+    void answer(std::string_view prompt, std::string_view text) {
+        ASSERT_TRUE(run->waitForText(prompt)) << run->screen().text();
+        run->type(std::string(text) + "\r");
+    }
+
+    // After a report or a break: the pause waits for one key, then the program ends with 0.
+    void expectPauseThenExit() {
+        ASSERT_TRUE(run->waitForText("Hit any key to return to system")) << run->screen().text();
+        run->pump(400ms);
+        EXPECT_TRUE(run->running()) << "the pause waits for a key";
+        run->type(" ");
+        const PtyExit exit = run->waitForExit();
+        EXPECT_TRUE(exit.exited);
+        EXPECT_EQ(exit.exitCode, 0);
+    }
+
+    TempDir dir;
+    ScreenFileBuilder screen = randomScreenFile(11, 20000);
+    std::optional<PtyProcess> run;
+};
+
+TEST_F(TerminalRun, ShowsTheDialogueTheDotsAndTheClosingText) {
+    answer("Input file :", "IN.S2D");
+    answer("Output file (plase add .RAW):", "OUT.RAW");
+    answer("Preview (1 = on, 0 = off) :", "0");
+    answer(".RAW format(1 = 8 bit grayscale , 0 = 16-bit RGB) :", "1");
+    const PtyExit exit = run->waitForExit();
+    EXPECT_TRUE(exit.exited);
+    EXPECT_EQ(exit.exitCode, 0);
+
+    const VtScreen& shown = run->screen();
+    const int infoRow = shown.rowShowing("Info for      IN.S2D");
+    ASSERT_GT(infoRow, 0) << shown.text();
+    EXPECT_EQ(shown.rowText(infoRow - 1), "Input file :IN.S2D");
+    EXPECT_EQ(shown.rowText(infoRow + 1), "Tile Map at  " + std::to_string(screen.layout().patternField + 52u));
+    EXPECT_EQ(shown.rowText(infoRow + 4), "Output file (plase add .RAW):OUT.RAW");
+    EXPECT_EQ(shown.rowText(infoRow + 7), std::string(64, '.'));
+    const char* closing[] = {"Open file in .RAW format - Adobe Photoshop settings :", "Width = 512", "Height = 512",
+                             "1 channel, 8 bit", "Header = 512"};
+    for (int i = 0; i < 5; ++i) EXPECT_EQ(shown.rowText(infoRow + 8 + i), closing[i]);
+    EXPECT_EQ(readFile(dir / "OUT.RAW"), referenceImage(screen.bytes(), OutputKind::Gray8));
+}
+
+TEST_F(TerminalRun, BreakWhileTypingTheOutputName) {
+    answer("Input file :", "IN.S2D");
+    ASSERT_TRUE(run->waitForText("Output file (plase add .RAW):"));
+    run->type("OUT.RA\x1b[D\x1b[D");  // the cursor moved back: *Break* still follows the answer
+    run->pump(200ms);
+    run->type("\x03");
+    ASSERT_TRUE(run->waitForText("Output file (plase add .RAW):OUT.RA*Break*")) << run->screen().text();
+    expectPauseThenExit();
+    EXPECT_FALSE(fs::exists(dir / "OUT.RA"));
+}
+
+TEST_F(TerminalRun, FatalErrorIsReportedAndWaitsForAKey) {
+    answer("Input file :", "IN.S2D");
+    answer("Output file (plase add .RAW):", "missing/OUT.RAW");
+    answer("Preview (1 = on, 0 = off) :", "0");
+    answer(".RAW format(1 = 8 bit grayscale , 0 = 16-bit RGB) :", "1");
+    ASSERT_TRUE(run->waitForText("Path not found in module KALMO    at address ")) << run->screen().text();
+    const VtScreen& shown = run->screen();
+    const int reportRow = shown.rowShowing("Path not found in module");
+    EXPECT_EQ(shown.rowText(reportRow - 1), "") << "a line end comes before the report";
+    EXPECT_EQ(shown.rowText(reportRow - 2), ".RAW format(1 = 8 bit grayscale , 0 = 16-bit RGB) :1");
+    expectPauseThenExit();
+    EXPECT_EQ(shown.rowText(reportRow + 1), "");
+    EXPECT_EQ(shown.rowText(reportRow + 2), "Hit any key to return to system");
+}
+
+}  // namespace
+}  // namespace s2draw::test
