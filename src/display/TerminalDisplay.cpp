@@ -7,7 +7,10 @@ namespace s2draw {
 namespace {
 
 constexpr std::string_view EnterGraphics = "\x1b[?1049h\x1b[?25l";
-constexpr std::string_view BlankBlack = "\x1b[0;40m\x1b[2J";
+// Black as the palette's black: pen 16 of the 256 colours is 0, 0, 0 where the ANSI black (40)
+// may be a theme's dark grey. Terminals of 16 colours get what they have.
+constexpr std::string_view BlankBlack = "\x1b[0;48;5;16m\x1b[2J";
+constexpr std::string_view BlankBlack16 = "\x1b[0;40m\x1b[2J";
 constexpr std::string_view EndPicture = "\x1b[0m\x1b[H";
 constexpr std::string_view EndCutSequence = "\x1b\\";
 constexpr std::string_view DeleteKittyImages = "\x1b_Ga=d\x1b\\";
@@ -27,15 +30,15 @@ bool TerminalDisplay::open() {
         mode_ = chooseDrawingMode(environment_, attributes);
     }
     if (!encoder_) encoder_ = makePictureEncoder(*mode_, environment_);
-    drawnFor_.reset();
-    link_->write(EnterGraphics);
+    link_->write(std::string(EnterGraphics) + std::string(blank()));
+    drawnFor_ = link_->geometry();  // a black screen of this size is what the surface shows now
     return true;
 }
 
 void TerminalDisplay::draw(const Frame& frame) {
     const ScreenGeometry screen = link_->geometry();
     buffer_.clear();
-    if (drawnFor_ != screen) buffer_ += BlankBlack;  // the old picture may lie outside the new box
+    if (drawnFor_ != screen) buffer_ += blank();  // the old picture may lie outside the new box
     if (*mode_ == DrawingMode::Kitty) buffer_ += DeleteKittyImages;
     const PictureBox box = fitPicture(screen, *mode_);
     buffer_ += "\x1b[" + std::to_string(box.top + 1) + ";" + std::to_string(box.left + 1) + "H";
@@ -43,6 +46,10 @@ void TerminalDisplay::draw(const Frame& frame) {
     buffer_ += EndPicture;
     link_->write(buffer_);
     drawnFor_ = screen;
+}
+
+std::string_view TerminalDisplay::blank() const {
+    return mode_ == DrawingMode::Symbols16 ? BlankBlack16 : BlankBlack;
 }
 
 bool TerminalDisplay::needsRedraw() { return drawnFor_ && *drawnFor_ != link_->geometry(); }

@@ -3,7 +3,8 @@
 // offers, redrawn when the terminal changes size.
 //
 // Sequences sent: ESC [?1049h and ESC [?25l on entering (the alternate screen, no cursor),
-// ESC [0;40m ESC [2J to blank it black, ESC [row;colH to place the picture, the picture itself
+// ESC [0;48;5;16m ESC [2J to blank it black (ESC [0;40m with 16 colours) on entering and after a
+// resize, ESC [row;colH to place the picture, the picture itself
 // (sixel DCS, kitty APC, or SGR colours and block symbols), ESC [0m and ESC [H after it; on
 // leaving ESC \ (ends a picture cut short), ESC _Ga=d ESC \ (kitty only: deletes the images),
 // ESC [0m ESC [?1049l ESC [2J ESC [H ESC [?25h. Asked once on entering: ESC [c.
@@ -45,11 +46,13 @@ public:
     std::optional<DrawingMode> mode() const { return mode_; }
 
 private:
+    std::string_view blank() const;
+
     std::unique_ptr<TerminalLink> link_;
     PreviewEnvironment environment_;
     std::optional<DrawingMode> mode_;
     std::unique_ptr<PictureEncoder> encoder_;
-    std::optional<ScreenGeometry> drawnFor_;  // the geometry of the last frame
+    std::optional<ScreenGeometry> drawnFor_;  // the size that the screen was last drawn for
     std::string buffer_;                      // one frame, written with one call
 };
 

@@ -200,6 +200,8 @@ TEST_F(TerminalPreview, SixelIsTakenWhereTheTerminalOffersItButNeverUnderTmux) {
     build(environment("xterm-256color"));
     surface->enterGraphicsMode();
     EXPECT_EQ(terminalDisplay->mode(), DrawingMode::Sixel);
+    surface->plot(1, 1, 4);
+    surface->settle();
     EXPECT_NE(terminal.output.find("\x1bPq"), std::string::npos);
     surface->enterTextMode();
     EXPECT_FALSE(terminal.screen.alternateScreen());
@@ -212,7 +214,7 @@ TEST_F(TerminalPreview, SixelIsTakenWhereTheTerminalOffersItButNeverUnderTmux) {
     surface->enterTextMode();
 }
 
-TEST_F(TerminalPreview, KittyImagesAreReplacedEachFrameAndDeletedOnLeaving) {
+TEST_F(TerminalPreview, KittyImagesReplaceTheLastOneAndAreDeletedOnLeaving) {
     build(environment("xterm-kitty"));
     terminal.attributes.reset();  // kitty has no sixel; no answer at all is taken the same way
     surface->enterGraphicsMode();
@@ -220,10 +222,10 @@ TEST_F(TerminalPreview, KittyImagesAreReplacedEachFrameAndDeletedOnLeaving) {
     surface->plot(5, 5, 15);
     surface->settle();
     const std::string& out = terminal.output;
-    const auto first = out.find("\x1b_Ga=T");
-    ASSERT_NE(first, std::string::npos);
+    const auto image = out.find("\x1b_Ga=T");
+    ASSERT_NE(image, std::string::npos);
     EXPECT_NE(out.find("c=64,r=24"), std::string::npos);  // scaled by the terminal to the box
-    EXPECT_NE(out.find("\x1b_Ga=T", first + 1), std::string::npos);
+    EXPECT_LT(out.find("\x1b_Ga=d\x1b\\"), image);      // the images before it go first
     surface->enterTextMode();
     EXPECT_NE(out.find("\x1b_Ga=d\x1b\\\x1b[0m\x1b[?1049l"), std::string::npos);
     EXPECT_FALSE(terminal.screen.alternateScreen());
@@ -240,7 +242,7 @@ TEST_F(TerminalPreview, AResizeBlanksTheScreenAndRedrawsInTheNewBox) {
     }
     EXPECT_TRUE(terminalDisplay->needsRedraw());
     surface->settle();  // nothing changed on the surface, but the size did
-    EXPECT_EQ(terminal.output.rfind("\x1b[0;40m\x1b[2J", 0), 0u);
+    EXPECT_EQ(terminal.output.rfind("\x1b[0;48;5;16m\x1b[2J", 0), 0u);
     // 60 columns hold a box of 60 x 22 cells from the top row 1.
     EXPECT_NE(terminal.output.find("\x1b[2;1H"), std::string::npos);
     EXPECT_FALSE(terminalDisplay->needsRedraw());
