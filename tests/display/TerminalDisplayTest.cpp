@@ -2,6 +2,7 @@
 // picture in its palette's colours, a report on the graphics screen, and the blank text screen after.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <mutex>
 
 #include "console/ConsoleOut.h"
@@ -23,6 +24,8 @@ struct SharedTerminal {
     std::string output;
     std::optional<std::string> attributes = "\x1b[?62;1;2;6;22c";  // no sixel
     int attributeQueries = 0;
+    std::optional<std::string> cellSize;  // the reply to ESC [16t
+    std::vector<std::string> questions;
     ScreenGeometry geometry{25, 80, 0, 0};
 
     void write(std::string_view bytes) {
@@ -40,10 +43,15 @@ public:
         std::lock_guard lock(terminal_.mutex);
         return terminal_.geometry;
     }
-    std::optional<std::string> deviceAttributes() override {
+    std::optional<std::string> ask(std::string_view request, std::string_view finalBytes) override {
         std::lock_guard lock(terminal_.mutex);
-        ++terminal_.attributeQueries;
-        return terminal_.attributes;
+        terminal_.questions.emplace_back(request);
+        if (request == "\x1b[c" && finalBytes == "c") {
+            ++terminal_.attributeQueries;
+            return terminal_.attributes;
+        }
+        if (request == "\x1b[16t" && finalBytes == "t") return terminal_.cellSize;
+        return std::nullopt;
     }
 
 private:
@@ -240,6 +248,36 @@ TEST_F(TerminalPreview, SixelIsTakenWhereTheTerminalOffersItButNeverUnderTmux) {
     EXPECT_EQ(terminal.attributeQueries, 0);
     EXPECT_EQ(terminalDisplay->mode(), DrawingMode::SymbolsTrueColour);
     surface->enterTextMode();
+}
+
+TEST_F(TerminalPreview, SixelPicturesAreSizedForTheCellsAndNeverRunPastTheScreen) {
+    struct Case {
+        const char* name;
+        ScreenGeometry geometry;
+        std::optional<std::string> cellSize;
+        bool asks;
+        const char* raster;  // the picture's size in the sixel raster attributes
+    } cases[] = {
+        {"pixel size with the window size", {25, 80, 8, 16}, std::nullopt, false, "\"1;1;512;384"},
+        {"cell size asked", {25, 80, 0, 0}, "\x1b[6;20;10t", true, "\"1;1;640;480"},
+        {"no answer: small cells", {25, 80, 0, 0}, std::nullopt, true, "\"1;1;384;288"},
+        {"an answer that is no cell size", {25, 80, 0, 0}, "\x1b[4;500;800t", true, "\"1;1;384;288"},
+    };
+    for (const Case& c : cases) {
+        terminal.geometry = c.geometry;
+        terminal.cellSize = c.cellSize;
+        terminal.questions.clear();
+        terminal.output.clear();
+        TerminalDisplay display(std::make_unique<Link>(terminal), environment("xterm-256color"), DrawingMode::Sixel);
+        ASSERT_TRUE(display.open());
+        display.draw(Frame{});
+        const bool asked = std::find(terminal.questions.begin(), terminal.questions.end(), "\x1b[16t") !=
+                           terminal.questions.end();
+        EXPECT_EQ(asked, c.asks) << c.name;
+        EXPECT_NE(terminal.output.find(std::string("\x1bPq") + c.raster), std::string::npos)
+            << c.name << ": " << terminal.output.substr(terminal.output.find("\x1bP"), 24).substr(1);
+        display.close();
+    }
 }
 
 TEST_F(TerminalPreview, KittyImagesReplaceTheLastOneAndAreDeletedOnLeaving) {
