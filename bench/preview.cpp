@@ -29,7 +29,7 @@ public:
     DiscardLink(ScreenGeometry geometry, std::size_t& bytes) : geometry_(geometry), bytes_(bytes) {}
     void write(std::string_view bytes) override { bytes_ += bytes.size(); }
     ScreenGeometry geometry() override { return geometry_; }
-    std::optional<std::string> deviceAttributes() override { return std::nullopt; }
+    std::optional<std::string> ask(std::string_view, std::string_view) override { return std::nullopt; }
 
 private:
     ScreenGeometry geometry_;

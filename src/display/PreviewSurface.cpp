@@ -37,11 +37,9 @@ void PreviewSurface::handEndSteps() {
 }
 
 void PreviewSurface::enterGraphicsMode(std::source_location where) {
-    if (graphics_) {
-        pacer_.stop(false);
-    } else if (!display_->open()) {
-        fatal_.raise(IllegalFunctionCall, where);
-    }
+    pacer_.stop(false);
+    // Opening again in graphics mode blanks the screen again, as the cleared surface must show.
+    if (!display_->open()) fatal_.raise(IllegalFunctionCall, where);
     graphics_ = true;
     for (auto& pixel : pixels_) pixel.store(0, std::memory_order_relaxed);
     for (int entry = 0; entry < PaletteSize; ++entry) {

@@ -1,10 +1,14 @@
 #include "display/TerminalDisplay.h"
 
+#include <cstdio>
 #include <utility>
 
 namespace s2draw {
 
 namespace {
+
+constexpr int SmallCellWidth = 6;
+constexpr int SmallCellHeight = 12;
 
 constexpr std::string_view EnterGraphics = "\x1b[?1049h\x1b[?25l";
 // Black as the palette's black: pen 16 of the 256 colours is 0, 0, 0 where the ANSI black (40)
@@ -26,17 +30,38 @@ bool TerminalDisplay::open() {
     if (!canShowGraphics(environment_)) return false;
     if (!mode_) {
         // tmux drops passthrough images, so its answer does not matter.
-        const auto attributes = environment_.underTmux ? std::nullopt : link_->deviceAttributes();
+        const auto attributes = environment_.underTmux ? std::nullopt : link_->ask("\x1b[c", "c");
         mode_ = chooseDrawingMode(environment_, attributes);
     }
     if (!encoder_) encoder_ = makePictureEncoder(*mode_, environment_);
+    if (*mode_ == DrawingMode::Sixel && !cellPixels_ && link_->geometry().cellWidth <= 0) {
+        // A sixel picture is sized in pixels: one sized for the wrong cells could run past the
+        // bottom and scroll the screen. Without an answer, cells are taken as small ones.
+        cellPixels_ = {SmallCellWidth, SmallCellHeight};
+        int height = 0;
+        int width = 0;
+        if (const auto reply = link_->ask("\x1b[16t", "t");
+            reply && std::sscanf(reply->c_str(), "\x1b[6;%d;%dt", &height, &width) == 2 && width > 0 &&
+            height > 0) {
+            cellPixels_ = {width, height};
+        }
+    }
     link_->write(std::string(EnterGraphics) + std::string(blank()));
-    drawnFor_ = link_->geometry();  // a black screen of this size is what the surface shows now
+    drawnFor_ = measure();  // a black screen of this size is what the surface shows now
     return true;
 }
 
+ScreenGeometry TerminalDisplay::measure() {
+    ScreenGeometry screen = link_->geometry();
+    if (screen.cellWidth <= 0 && cellPixels_) {
+        screen.cellWidth = cellPixels_->first;
+        screen.cellHeight = cellPixels_->second;
+    }
+    return screen;
+}
+
 void TerminalDisplay::draw(const Frame& frame) {
-    const ScreenGeometry screen = link_->geometry();
+    const ScreenGeometry screen = measure();
     buffer_.clear();
     if (drawnFor_ != screen) buffer_ += blank();  // the old picture may lie outside the new box
     if (*mode_ == DrawingMode::Kitty) buffer_ += DeleteKittyImages;
@@ -52,7 +77,7 @@ std::string_view TerminalDisplay::blank() const {
     return mode_ == DrawingMode::Symbols16 ? BlankBlack16 : BlankBlack;
 }
 
-bool TerminalDisplay::needsRedraw() { return drawnFor_ && *drawnFor_ != link_->geometry(); }
+bool TerminalDisplay::needsRedraw() { return drawnFor_ && *drawnFor_ != measure(); }
 
 void TerminalDisplay::settle() {
     link_->write(std::string(EndCutSequence) + std::string(EndPicture));

@@ -121,6 +121,7 @@ TEST_F(PreviewSurfaceTest, GraphicsModeStartsBlackInTheDefaultPaletteWithTheCurs
     surface->plot(3, 3, 9);
     surface->setPalette(0, 65793);
     surface->enterGraphicsMode();
+    EXPECT_EQ(log.opens, 2);  // the display blanks itself again
     EXPECT_EQ(surface->pixel(3, 3), 0);
     EXPECT_EQ(surface->paletteEntry(0), (Rgb6{0, 0, 0}));
 }
