@@ -68,7 +68,9 @@ void AnswerEditor::redraw(ByteView before, const AnswerLine& line) {
     const std::size_t first = firstDifference(before, after);
     if (first < std::max(before.size(), after.size())) {
         hideCursor();
-        for (std::size_t index = first; index < after.size(); ++index) draw(index, byteAt(after, index));
+        for (std::size_t index = first; index < after.size(); ++index) {
+            draw(index, byteAt(after, index));
+        }
         for (std::size_t index = after.size(); index < before.size(); ++index) draw(index, ' ');
     }
     placeAt(line.cursor());
@@ -113,16 +115,19 @@ void AnswerEditor::placeForLineEnd(std::size_t length) {
     }
 }
 
+// ConsoleOut keeps a shown cursor shown across its writes, so only a change of shape is sent.
 void AnswerEditor::showCursor(const AnswerLine& line) {
     if (!shown_) return;
-    console_.setCursorShape(line.insertMode() ? CursorShape::HalfBlock : CursorShape::Underline);
-    cursorVisible_ = true;
+    const CursorShape shape = line.insertMode() ? CursorShape::HalfBlock : CursorShape::Underline;
+    if (shape == cursorShape_) return;
+    console_.setCursorShape(shape);
+    cursorShape_ = shape;
 }
 
 void AnswerEditor::hideCursor() {
-    if (!cursorVisible_) return;
+    if (cursorShape_ == CursorShape::Hidden) return;
     console_.setCursorShape(CursorShape::Hidden);
-    cursorVisible_ = false;
+    cursorShape_ = CursorShape::Hidden;
 }
 
 void AnswerEditor::finish(ByteView answer) {

@@ -46,7 +46,7 @@ private:
     bool shown_;                  // the answer is echoed on the screen
     int origin_ = 0;              // screen cell of the answer's first byte: (row - 1) * 80 + column
     bool startedLineFull_ = false;  // the prompt left its row full, so the answer starts below it
-    bool cursorVisible_ = false;
+    CursorShape cursorShape_ = CursorShape::Hidden;  // as last sent to the screen
 };
 
 }  // namespace s2draw

@@ -34,7 +34,8 @@ KeyEffect AnswerLine::apply(const Key& key) {
             // key codes without a character.
             return key.byte == '2' || key.byte == '@' ? KeyEffect::Refused : KeyEffect::Ignored;
         }
-        return key.byte < 32 ? applyControl(key.byte) : type(ByteView(reinterpret_cast<const char*>(&key.byte), 1));
+        if (key.byte < 32) return applyControl(key.byte);
+        return type(ByteView(reinterpret_cast<const char*>(&key.byte), 1));
     case KeyName::Left:
         return alt ? KeyEffect::Ignored : ctrl ? wordLeft() : left();
     case KeyName::Right:

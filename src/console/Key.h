@@ -1,8 +1,6 @@
 #pragma once
 // One key press as the answer editor sees it: a character byte (control characters included), or
 // a key without a character as the PC keyboard names it, with the modifiers held.
-#include <cstdint>
-
 namespace s2draw {
 
 enum class KeyName {

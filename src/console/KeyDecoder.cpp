@@ -102,7 +102,9 @@ Key fromCodePoint(int code, unsigned modifiers) {
     if ((modifiers & Ctrl) && ((code >= 'a' && code <= 'z') || (code >= 'A' && code <= 'Z'))) {
         return Key::character(static_cast<unsigned char>(code & 0x1F), modifiers & ~Ctrl);
     }
-    if (code >= 0 && code <= 255) return Key::character(static_cast<unsigned char>(code), modifiers);
+    if (code >= 0 && code <= 255) {
+        return Key::character(static_cast<unsigned char>(code), modifiers);
+    }
     return Key::named(KeyName::Other);
 }
 
@@ -151,7 +153,9 @@ DecodedKey incomplete(ByteView bytes, bool complete) {
 Key csiKey(const Parameters& p, unsigned char final) {
     if (p.privateMarker) return Key::named(KeyName::Other);  // replies to queries, mouse reports
     if (final == '~' || final == '^' || final == '$' || final == '@') {
-        if (final == '~' && p.at(0) == 27 && p.count >= 3) return fromCodePoint(p.at(2), modifiersOf(p.at(1)));
+        if (final == '~' && p.at(0) == 27 && p.count >= 3) {
+            return fromCodePoint(p.at(2), modifiersOf(p.at(1)));  // ESC [ 27 ; m ; code ~
+        }
         const auto key = lookUp(TildeKeys, p.at(0));
         if (!key) return Key::named(KeyName::Other);
         unsigned rxvt = 0;
@@ -213,7 +217,8 @@ DecodedKey decodeSs3(ByteView bytes, bool complete) {
     const Parameters p = parseParameters(bytes.substr(2, index - 2));
     const auto key = lookUp(Ss3Finals, byteAt(bytes, index));
     if (!key) return otherKey(index + 1);
-    return keyOf(withModifiers(*key, modifiersOf(p.count > 0 ? p.values[p.count - 1] : 0)), index + 1);
+    const int modifier = p.count > 0 ? p.values[p.count - 1] : 0;
+    return keyOf(withModifiers(*key, modifiersOf(modifier)), index + 1);
 }
 
 // The code page 437 byte whose glyph is the code point; nothing for a character it does not have.

@@ -8,7 +8,7 @@ class KeySource {
 public:
     enum class Status {
         Key,          // `key` holds the next key
-        End,          // no key will ever come: redirected input has run out (or the terminal closed)
+        End,          // no key will ever come: redirected input ran out, or the terminal closed
         Interrupted,  // a signal arrived while waiting; ask again after looking at it
     };
     struct Result {

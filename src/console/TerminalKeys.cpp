@@ -20,7 +20,8 @@ KeySource::Result TerminalKeys::nextKey() {
                 return {Status::Key, decoded.key};
             }
         }
-        const Terminal::ReadResult read = keyboard_.readByte(pending_.empty() ? -1 : SequenceTimeoutMs);
+        const int timeoutMs = pending_.empty() ? -1 : SequenceTimeoutMs;
+        const Terminal::ReadResult read = keyboard_.readByte(timeoutMs);
         switch (read.status) {
         case Terminal::ReadStatus::Byte:
             pending_.push_back(static_cast<char>(read.byte));

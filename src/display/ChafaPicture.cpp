@@ -67,7 +67,11 @@ void ChafaPicture::makeCanvas(const PictureBox& box) {
     } else {
         chafa_canvas_config_set_pixel_mode(config, CHAFA_PIXEL_MODE_SYMBOLS);
         ChafaSymbolMap* symbols = chafa_symbol_map_new();
-        chafa_symbol_map_add_by_tags(symbols, static_cast<ChafaSymbolTags>(CHAFA_SYMBOL_TAG_BLOCK | CHAFA_SYMBOL_TAG_SPACE));
+        // A terminal of 16 colours is most likely the Linux console, whose font has the half
+        // blocks but not the eighths and quadrants.
+        const int tags = mode_ == DrawingMode::Symbols16 ? CHAFA_SYMBOL_TAG_HALF | CHAFA_SYMBOL_TAG_SOLID
+                                                         : CHAFA_SYMBOL_TAG_BLOCK;
+        chafa_symbol_map_add_by_tags(symbols, static_cast<ChafaSymbolTags>(tags | CHAFA_SYMBOL_TAG_SPACE));
         chafa_canvas_config_set_symbol_map(config, symbols);
         chafa_symbol_map_unref(symbols);
         chafa_canvas_config_set_work_factor(config, 0.2f);
@@ -99,7 +103,15 @@ void ChafaPicture::encode(const Frame& frame, const PictureBox& box, std::string
     GString* printed = chafa_canvas_print(canvas_, termInfo_);
     const std::string_view text(printed->str, printed->len);
     if (mode_ == DrawingMode::Kitty) {
-        out.append(text);
+        // Under the text (z = -1), so that a report written on the graphics screen can be read.
+        constexpr std::string_view Transmit = "\x1b_Ga=T,";
+        if (text.starts_with(Transmit)) {
+            out.append(Transmit);
+            out.append("z=-1,");
+            out.append(text.substr(Transmit.size()));
+        } else {
+            out.append(text);
+        }
     } else {
         // Each row starts at the box's left column, whatever the terminal does with a line feed.
         const std::string rowStart = "\x1b[" + std::to_string(box.left + 1) + "G";

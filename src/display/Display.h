@@ -8,8 +8,8 @@ class Display {
 public:
     virtual ~Display() = default;
 
-    // Switches to the graphics screen. False, with nothing changed, when this display cannot show
-    // the graphics mode.
+    // Switches to the graphics screen, all black, as a cleared surface in the default palette
+    // shows. False, with nothing changed, when this display cannot show the graphics mode.
     virtual bool open() = 0;
     // Shows a frame. Called from the drawing thread between open and close, never concurrently.
     virtual void draw(const Frame& frame) = 0;

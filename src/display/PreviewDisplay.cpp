@@ -7,7 +7,7 @@ namespace s2draw {
 
 namespace {
 
-constexpr int AttributesTimeoutMs = 300;
+constexpr int QueryTimeoutMs = 300;
 
 class TerminalScreenLink final : public TerminalLink {
 public:
@@ -25,8 +25,8 @@ public:
         return result;
     }
 
-    std::optional<std::string> deviceAttributes() override {
-        return asker_.query("\x1b[c", "c", AttributesTimeoutMs);
+    std::optional<std::string> ask(std::string_view request, std::string_view finalBytes) override {
+        return asker_.query(request, finalBytes, QueryTimeoutMs);
     }
 
 private:

@@ -37,21 +37,18 @@ void PreviewSurface::handEndSteps() {
 }
 
 void PreviewSurface::enterGraphicsMode(std::source_location where) {
-    if (graphics_) {
-        pacer_.stop(false);
-    } else if (!display_->open()) {
-        fatal_.raise(IllegalFunctionCall, where);
-    }
+    pacer_.stop(false);
+    // Opening again in graphics mode blanks the screen again, as the cleared surface must show.
+    if (!display_->open()) fatal_.raise(IllegalFunctionCall, where);
     graphics_ = true;
     for (auto& pixel : pixels_) pixel.store(0, std::memory_order_relaxed);
     for (int entry = 0; entry < PaletteSize; ++entry) {
         palette_[entry].store(packPaletteValue(defaultPalette()[entry]), std::memory_order_relaxed);
     }
-    // The black screen shows at once; the drawing thread follows the changes from there.
+    // The display opened black, which is what the cleared surface shows; the drawing thread
+    // follows the changes from there.
     auto black = std::make_unique<Frame>();
     takeSnapshot(*black);
-    display_->draw(*black);
-    initialFrames_ = 1;
     console_.homeCursor();  // before the drawing thread starts: the two never write at once
     pacer_.start(*black);
 }

@@ -58,8 +58,8 @@ public:
     std::uint8_t pixel(int x, int y) const;
     Rgb6 paletteEntry(int entry) const;
     Frame frame() const;
-    // Frames the display has been given since the graphics mode began, the first black one included.
-    int framesDrawn() const { return initialFrames_ + pacer_.framesDrawn(); }
+    // Frames the display has been given since the graphics mode began.
+    int framesDrawn() const { return pacer_.framesDrawn(); }
 
 private:
     void takeSnapshot(Frame& into) const;
@@ -68,7 +68,6 @@ private:
     FatalError& fatal_;
     std::unique_ptr<Display> display_;
     bool graphics_ = false;
-    int initialFrames_ = 0;
     // Written by the converter's thread, read by the drawing thread: relaxed single-byte stores,
     // which cost what a plain store costs.
     std::array<std::atomic<std::uint8_t>, SurfacePixels> pixels_{};

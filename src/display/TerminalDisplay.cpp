@@ -1,13 +1,20 @@
 #include "display/TerminalDisplay.h"
 
+#include <cstdio>
 #include <utility>
 
 namespace s2draw {
 
 namespace {
 
+constexpr int SmallCellWidth = 6;
+constexpr int SmallCellHeight = 12;
+
 constexpr std::string_view EnterGraphics = "\x1b[?1049h\x1b[?25l";
-constexpr std::string_view BlankBlack = "\x1b[0;40m\x1b[2J";
+// Black as the palette's black: pen 16 of the 256 colours is 0, 0, 0 where the ANSI black (40)
+// may be a theme's dark grey. Terminals of 16 colours get what they have.
+constexpr std::string_view BlankBlack = "\x1b[0;48;5;16m\x1b[2J";
+constexpr std::string_view BlankBlack16 = "\x1b[0;40m\x1b[2J";
 constexpr std::string_view EndPicture = "\x1b[0m\x1b[H";
 constexpr std::string_view EndCutSequence = "\x1b\\";
 constexpr std::string_view DeleteKittyImages = "\x1b_Ga=d\x1b\\";
@@ -23,19 +30,42 @@ bool TerminalDisplay::open() {
     if (!canShowGraphics(environment_)) return false;
     if (!mode_) {
         // tmux drops passthrough images, so its answer does not matter.
-        const auto attributes = environment_.underTmux ? std::nullopt : link_->deviceAttributes();
+        const auto attributes = environment_.underTmux ? std::nullopt : link_->ask("\x1b[c", "c");
         mode_ = chooseDrawingMode(environment_, attributes);
     }
-    if (!encoder_) encoder_ = makePictureEncoder(*mode_, environment_);
-    drawnFor_.reset();
-    link_->write(EnterGraphics);
+    if (*mode_ == DrawingMode::Sixel && !cellPixels_ && link_->geometry().cellWidth <= 0) {
+        // A sixel picture is sized in pixels: one sized for the wrong cells could run past the
+        // bottom and scroll the screen. Without an answer, cells are taken as small ones.
+        cellPixels_ = {SmallCellWidth, SmallCellHeight};
+        int height = 0;
+        int width = 0;
+        if (const auto reply = link_->ask("\x1b[16t", "t");
+            reply && std::sscanf(reply->c_str(), "\x1b[6;%d;%dt", &height, &width) == 2 && width > 0 &&
+            height > 0) {
+            cellPixels_ = {width, height};
+        }
+    }
+    link_->write(std::string(EnterGraphics) + std::string(blank()));
+    drawnFor_ = measure();  // a black screen of this size is what the surface shows now
     return true;
 }
 
+ScreenGeometry TerminalDisplay::measure() {
+    ScreenGeometry screen = link_->geometry();
+    if (screen.cellWidth <= 0 && cellPixels_) {
+        screen.cellWidth = cellPixels_->first;
+        screen.cellHeight = cellPixels_->second;
+    }
+    return screen;
+}
+
 void TerminalDisplay::draw(const Frame& frame) {
-    const ScreenGeometry screen = link_->geometry();
+    // Made on the first frame, on the drawing thread: setting up libchafa takes milliseconds
+    // that the walk need not wait for.
+    if (!encoder_) encoder_ = makePictureEncoder(*mode_, environment_);
+    const ScreenGeometry screen = measure();
     buffer_.clear();
-    if (drawnFor_ != screen) buffer_ += BlankBlack;  // the old picture may lie outside the new box
+    if (drawnFor_ != screen) buffer_ += blank();  // the old picture may lie outside the new box
     if (*mode_ == DrawingMode::Kitty) buffer_ += DeleteKittyImages;
     const PictureBox box = fitPicture(screen, *mode_);
     buffer_ += "\x1b[" + std::to_string(box.top + 1) + ";" + std::to_string(box.left + 1) + "H";
@@ -45,7 +75,11 @@ void TerminalDisplay::draw(const Frame& frame) {
     drawnFor_ = screen;
 }
 
-bool TerminalDisplay::needsRedraw() { return drawnFor_ && *drawnFor_ != link_->geometry(); }
+std::string_view TerminalDisplay::blank() const {
+    return mode_ == DrawingMode::Symbols16 ? BlankBlack16 : BlankBlack;
+}
+
+bool TerminalDisplay::needsRedraw() { return drawnFor_ && *drawnFor_ != measure(); }
 
 void TerminalDisplay::settle() {
     link_->write(std::string(EndCutSequence) + std::string(EndPicture));

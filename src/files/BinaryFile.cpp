@@ -1,5 +1,6 @@
 #include "files/BinaryFile.h"
 
+#include <algorithm>
 #include <array>
 #include <cerrno>
 #include <new>
@@ -180,8 +181,46 @@ void BinaryFile::openPlatformFile(const std::string& path, int number, std::sour
     }
 }
 
-void BinaryFile::get(int number, std::int32_t position, Bytes& buffer, std::source_location where) {
+// Testing for a signal costs a third of a cached transfer (two calls out of this unit), so cached
+// transfers test only every SignalInterval-th time; every transfer that reaches the file system
+// tests. A termination signal still ends the run within microseconds.
+void BinaryFile::noticeSignals() {
+    if (--untilSignalTest_ <= 0) [[unlikely]] testSignals();
+}
+
+void BinaryFile::testSignals() {
+    untilSignalTest_ = SignalInterval;
     fatal_.pollSignals();
+}
+
+// The quick paths of get and put serve a transfer whose checks all pass and whose bytes lie in the
+// block at hand, with no call; every other transfer takes the whole way, checks in their order.
+void BinaryFile::get(int number, std::int32_t position, Bytes& buffer, std::source_location where) {
+    const Record* record = find(number);
+    if (untilSignalTest_ > 1 && position > 0 && record && record->shared &&
+        record->access != FileAccess::WriteOnly && !buffer.empty() &&
+        record->shared->cache.readRecent(position - 1LL, {buffer.data(), buffer.size()})) {
+        --untilSignalTest_;
+        return;
+    }
+    getAnyWay(number, position, buffer, where);
+}
+
+void BinaryFile::put(int number, std::int32_t position, ByteView bytes, std::source_location where) {
+    const Record* record = find(number);
+    if (untilSignalTest_ > 1 && position > 0 && record && record->shared &&
+        record->access != FileAccess::ReadOnly && !bytes.empty() &&
+        record->shared->cache.writeRecent(position - 1LL, {bytes.data(), bytes.size()})) {
+        --untilSignalTest_;
+        record->shared->holder = number;
+        record->shared->holderWhere = where;
+        return;
+    }
+    putAnyWay(number, position, bytes, where);
+}
+
+void BinaryFile::getAnyWay(int number, std::int32_t position, Bytes& buffer, std::source_location where) {
+    noticeSignals();
     if (position <= 0) fail(63, where);
     Record* record = find(number);
     if (!record) fail(52, where);
@@ -189,54 +228,59 @@ void BinaryFile::get(int number, std::int32_t position, Bytes& buffer, std::sour
     if (record->access == FileAccess::WriteOnly) fail(75, where);
 
     const std::span<char> into(buffer.data(), buffer.size());
-    if (record->shared) {
-        const CacheFailure failure = record->shared->cache.read(record->fd, position - 1LL, into);
-        if (failure.failed()) fail(fileErrorNumber(failure.error, FileStage::Read, false), where);
-        return;
-    }
-    const SysResult got = record->device
-        ? patiently([&] { return fileSystem_.read(record->fd, into); })
-        : patiently([&] { return fileSystem_.readAt(record->fd, into, position - 1LL); });
-    if (got.failed()) fail(fileErrorNumber(got.error, FileStage::Read, record->device), where);
-    for (auto i = static_cast<std::size_t>(got.value); i < buffer.size(); ++i) buffer[i] = 0;
+    if (!record->shared) return getStraight(*record, position - 1LL, into, where);
+    const CacheFailure failure = record->shared->cache.read(record->fd, position - 1LL, into);
+    if (failure.failed()) fail(fileErrorNumber(failure.error, FileStage::Read, false), where);
 }
 
-void BinaryFile::put(int number, std::int32_t position, ByteView bytes, std::source_location where) {
+void BinaryFile::getStraight(const Record& record, std::int64_t offset, std::span<char> into,
+                             std::source_location where) {
     fatal_.pollSignals();
+    const SysResult got = record.device
+        ? patiently([&] { return fileSystem_.read(record.fd, into); })
+        : patiently([&] { return fileSystem_.readAt(record.fd, into, offset); });
+    if (got.failed()) fail(fileErrorNumber(got.error, FileStage::Read, record.device), where);
+    std::fill(into.begin() + got.value, into.end(), 0);
+}
+
+void BinaryFile::putAnyWay(int number, std::int32_t position, ByteView bytes, std::source_location where) {
+    noticeSignals();
     if (position <= 0) fail(63, where);
     Record* record = find(number);
     if (!record) fail(52, where);
     if (bytes.empty()) return;
     if (record->access == FileAccess::ReadOnly) fail(75, where);
 
-    std::span<const char> rest(bytes.data(), bytes.size());
-    if (record->device) {
-        // A device may take a write in pieces; only one that takes nothing has fallen short.
-        while (!rest.empty()) {
-            const SysResult wrote = patiently([&] { return fileSystem_.write(record->fd, rest); });
-            if (wrote.failed()) failWrite(number, wrote.error, true, where);
-            if (wrote.value == 0) {
-                release(number);
-                fail(shortWriteErrorNumber(true), where);
-            }
-            rest = rest.subspan(static_cast<std::size_t>(wrote.value));
+    const std::span<const char> from(bytes.data(), bytes.size());
+    if (!record->shared) return putStraight(number, *record, position - 1LL, from, where);
+    SharedFile& shared = *record->shared;
+    shared.holder = number;
+    shared.holderWhere = where;
+    const CacheFailure failure = shared.cache.write(position - 1LL, from);
+    if (failure.failed()) failWriteBack(shared, failure, where);
+}
+
+void BinaryFile::putStraight(int number, const Record& record, std::int64_t offset,
+                             std::span<const char> from, std::source_location where) {
+    fatal_.pollSignals();
+    if (!record.device) {
+        const SysResult wrote = patiently([&] { return fileSystem_.writeAt(record.fd, from, offset); });
+        if (wrote.failed()) failWrite(number, wrote.error, false, where);
+        if (static_cast<std::size_t>(wrote.value) < from.size()) {
+            release(number);
+            fail(shortWriteErrorNumber(false), where);
         }
         return;
     }
-    if (record->shared) {
-        SharedFile& shared = *record->shared;
-        shared.holder = number;
-        shared.holderWhere = where;
-        const CacheFailure failure = shared.cache.write(position - 1LL, rest);
-        if (failure.failed()) failWriteBack(shared, failure, where);
-        return;
-    }
-    const SysResult wrote =
-        patiently([&] { return fileSystem_.writeAt(record->fd, rest, position - 1LL); });
-    if (wrote.failed()) failWrite(number, wrote.error, false, where);
-    if (static_cast<std::size_t>(wrote.value) < rest.size()) {
-        release(number);
-        fail(shortWriteErrorNumber(false), where);
+    // A device may take a write in pieces; only one that takes nothing has fallen short.
+    while (!from.empty()) {
+        const SysResult wrote = patiently([&] { return fileSystem_.write(record.fd, from); });
+        if (wrote.failed()) failWrite(number, wrote.error, true, where);
+        if (wrote.value == 0) {
+            release(number);
+            fail(shortWriteErrorNumber(true), where);
+        }
+        from = from.subspan(static_cast<std::size_t>(wrote.value));
     }
 }
 

@@ -12,6 +12,7 @@
 #include <cstdint>
 #include <memory>
 #include <source_location>
+#include <span>
 
 #include "platform/FileSystem.h"
 #include "runtime/Bytes.h"
@@ -55,6 +56,14 @@ private:
     struct Table;
 
     Record* find(int number);
+    void getAnyWay(int number, std::int32_t position, Bytes& buffer, std::source_location where);
+    void putAnyWay(int number, std::int32_t position, ByteView bytes, std::source_location where);
+    void noticeSignals();
+    [[gnu::cold, gnu::noinline]] void testSignals();
+    void getStraight(const Record& record, std::int64_t offset, std::span<char> into,
+                     std::source_location where);
+    void putStraight(int number, const Record& record, std::int64_t offset,
+                     std::span<const char> from, std::source_location where);
     void openPlatformFile(const std::string& path, int number, std::source_location where);
     void release(int number);
     [[noreturn]] void fail(int errorNumber, std::source_location where);
@@ -68,6 +77,8 @@ private:
     FileSystem& fileSystem_;
     FileTransfer transfer_;
     std::unique_ptr<Table> table_;
+    static constexpr int SignalInterval = 1024;
+    int untilSignalTest_ = 1;
 };
 
 }  // namespace s2draw

@@ -6,35 +6,26 @@
 
 namespace s2draw {
 
-struct FileCache::Block {
-    static constexpr std::size_t Words = BlockSize / 64;
-
-    std::int64_t index = -1;  // offset / BlockSize, or -1 while unused
-    bool loaded = false;      // the bytes not held are the file's
-    std::size_t heldCount = 0;
-    std::uint64_t lastUse = 0;
-    std::vector<char> bytes = std::vector<char>(BlockSize);
-    std::vector<std::uint64_t> held = std::vector<std::uint64_t>(Words);  // one bit per byte
-
-    bool isHeld(std::size_t at) const { return (held[at / 64] >> (at % 64)) & 1u; }
-    void hold(std::size_t at) {
-        std::uint64_t& word = held[at / 64];
-        const std::uint64_t bit = std::uint64_t{1} << (at % 64);
-        heldCount += (word & bit) == 0;
-        word |= bit;
-    }
-    void reset(std::int64_t newIndex) {
-        index = newIndex;
-        loaded = false;
-        heldCount = 0;
-        std::fill(held.begin(), held.end(), 0);
-    }
-};
+void FileCache::Block::reset(std::int64_t newIndex) {
+    index = newIndex;
+    loaded = false;
+    holding = false;
+    std::fill(held.begin(), held.end(), 0);
+}
 
 FileCache::FileCache(FileSystem& fileSystem)
     : fileSystem_(fileSystem), blocks_(Blocks), scratch_(BlockSize) {}
 
 FileCache::~FileCache() = default;
+
+void FileCache::refreshFast() {
+    if (!recent_ || recent_->index < 0) {
+        fast_ = {};
+        return;
+    }
+    fast_ = {recent_->index, recent_->bytes.data(), recent_->loaded,
+             recent_->holding ? recent_->held.data() : nullptr};
+}
 
 void FileCache::attach(int fd, bool writable) { descriptors_.push_back({fd, writable}); }
 
@@ -63,20 +54,24 @@ FileCache::Block& FileCache::blockFor(std::int64_t index) {
     Block* block = find(index);
     if (!block) {
         for (Block& candidate : blocks_) {
-            if (candidate.heldCount == 0 && (!block || candidate.lastUse < block->lastUse)) {
+            if (!candidate.holding && (!block || candidate.lastUse < block->lastUse)) {
                 block = &candidate;
             }
         }
         block->reset(index);
     }
-    block->lastUse = ++clock_;
-    recent_ = block;
+    if (recent_ != block) {
+        if (recent_) recent_->lastUse = ++clock_;
+        block->lastUse = ++clock_;
+        recent_ = block;
+        refreshFast();
+    }
     return *block;
 }
 
 CacheFailure FileCache::load(int fd, Block& block) {
     const std::int64_t base = block.index * static_cast<std::int64_t>(BlockSize);
-    const bool direct = block.heldCount == 0;
+    const bool direct = !block.holding;
     std::vector<char>& target = direct ? block.bytes : scratch_;
     SysResult got;
     do {
@@ -93,11 +88,11 @@ CacheFailure FileCache::load(int fd, Block& block) {
     return {};
 }
 
-CacheFailure FileCache::read(int fd, std::int64_t offset, std::span<char> into) {
+CacheFailure FileCache::readBlocks(int fd, std::int64_t offset, std::span<char> into) {
     while (!into.empty()) {
-        const auto at = static_cast<std::size_t>(offset % static_cast<std::int64_t>(BlockSize));
+        const std::size_t at = within(offset);
         const std::size_t count = std::min(into.size(), BlockSize - at);
-        Block& block = blockFor(offset / static_cast<std::int64_t>(BlockSize));
+        Block& block = blockFor(blockOf(offset));
         if (!block.loaded) {
             if (const CacheFailure failure = load(fd, block); failure.failed()) return failure;
         }
@@ -105,39 +100,40 @@ CacheFailure FileCache::read(int fd, std::int64_t offset, std::span<char> into) 
         into = into.subspan(count);
         offset += static_cast<std::int64_t>(count);
     }
+    refreshFast();
     return {};
 }
 
 // Before a block that holds nothing takes bytes, the held blocks stay within their limit.
 CacheFailure FileCache::holdRoomFor(const Block& block) {
-    if (block.heldCount != 0 || heldBlocks_ < MaxHeldBlocks) return {};
+    if (block.holding || heldBlocks_ < MaxHeldBlocks) return {};
     Block* oldest = nullptr;
     for (Block& candidate : blocks_) {
-        if (candidate.heldCount != 0 && (!oldest || candidate.lastUse < oldest->lastUse)) {
+        if (candidate.holding && (!oldest || candidate.lastUse < oldest->lastUse)) {
             oldest = &candidate;
         }
     }
     return writeBack(*oldest);
 }
 
-CacheFailure FileCache::write(std::int64_t offset, std::span<const char> bytes) {
+CacheFailure FileCache::writeBlocks(std::int64_t offset, std::span<const char> bytes) {
     while (!bytes.empty()) {
-        const auto at = static_cast<std::size_t>(offset % static_cast<std::int64_t>(BlockSize));
+        const std::size_t at = within(offset);
         const std::size_t count = std::min(bytes.size(), BlockSize - at);
-        Block& block = blockFor(offset / static_cast<std::int64_t>(BlockSize));
+        Block& block = blockFor(blockOf(offset));
         if (const CacheFailure failure = holdRoomFor(block); failure.failed()) return failure;
-        if (block.heldCount == 0) ++heldBlocks_;
-        std::copy_n(bytes.begin(), count, block.bytes.begin() + static_cast<std::ptrdiff_t>(at));
-        for (std::size_t i = at; i < at + count; ++i) block.hold(i);
+        if (!block.holding) ++heldBlocks_;
+        block.take(at, bytes.first(count));
         bytes = bytes.subspan(count);
         offset += static_cast<std::int64_t>(count);
     }
+    refreshFast();
     return {};
 }
 
 // Each run of adjacent held bytes is written with one call, where it belongs.
 CacheFailure FileCache::writeBack(Block& block) {
-    if (block.heldCount == 0) return {};
+    if (!block.holding) return {};
     const std::int64_t base = block.index * static_cast<std::int64_t>(BlockSize);
     std::size_t at = 0;
     while (at < BlockSize) {
@@ -164,8 +160,9 @@ CacheFailure FileCache::writeBack(Block& block) {
         at = end;
     }
     std::fill(block.held.begin(), block.held.end(), 0);
-    block.heldCount = 0;
+    block.holding = false;
     --heldBlocks_;
+    refreshFast();
     return {};
 }
 
@@ -180,6 +177,7 @@ CacheFailure FileCache::forgetAfter(CacheFailure failure) {
     for (Block& block : blocks_) block.reset(-1);
     heldBlocks_ = 0;
     recent_ = nullptr;
+    refreshFast();
     return failure;
 }
 

@@ -10,6 +10,7 @@
 //   writes back the one held longest unused. So at most MaxUnwritten bytes are ever unwritten.
 // - Nothing else changes the file while it is open, so a block once read stays true.
 // Memory is fixed at construction, whatever the file's size.
+#include <algorithm>
 #include <cstdint>
 #include <memory>
 #include <span>
@@ -44,21 +45,79 @@ public:
     bool attached() const { return !descriptors_.empty(); }
 
     // Reads through fd (which can read) the blocks that are not known yet.
-    CacheFailure read(int fd, std::int64_t offset, std::span<char> into);
+    CacheFailure read(int fd, std::int64_t offset, std::span<char> into) {
+        if (readRecent(offset, into)) return {};
+        return readBlocks(fd, offset, into);
+    }
     // Holds the bytes; may first write back an earlier block to stay within MaxHeldBlocks.
-    CacheFailure write(std::int64_t offset, std::span<const char> bytes);
+    CacheFailure write(std::int64_t offset, std::span<const char> bytes) {
+        if (writeRecent(offset, bytes)) return {};
+        return writeBlocks(offset, bytes);
+    }
+    // The converter's transfers mostly fall into the block of the one before, and are single
+    // bytes: those are done at once, with no call. False when the transfer needs more.
+    bool readRecent(std::int64_t offset, std::span<char> into) {
+        if (!fast_.readable || !inRecent(offset, into.size())) return false;
+        const char* from = fast_.bytes + within(offset);
+        if (into.size() == 1) {
+            into[0] = *from;
+        } else {
+            std::copy_n(from, into.size(), into.begin());
+        }
+        return true;
+    }
+    bool writeRecent(std::int64_t offset, std::span<const char> bytes) {
+        if (!fast_.held || bytes.size() != 1 || !inRecent(offset, 1)) return false;
+        const std::size_t at = within(offset);
+        fast_.bytes[at] = bytes[0];
+        fast_.held[at / 64] |= std::uint64_t{1} << (at % 64);
+        return true;
+    }
     // Every held byte reaches the file. After a failure nothing is held any more and every block
     // is read again when needed: the file keeps what it took.
     CacheFailure writeBack();
     bool holdsBytes() const { return heldBlocks_ != 0; }
 
 private:
-    struct Block;
+    struct Block {
+        std::int64_t index = -1;  // offset / BlockSize, or -1 while unused
+        bool loaded = false;      // the bytes not held are the file's
+        bool holding = false;     // some byte is held
+        std::uint64_t lastUse = 0;  // when it stopped being the block of the last access
+        std::vector<char> bytes = std::vector<char>(BlockSize);
+        std::vector<std::uint64_t> held = std::vector<std::uint64_t>(BlockSize / 64);  // a bit a byte
+
+        bool isHeld(std::size_t at) const { return (held[at / 64] >> (at % 64)) & 1u; }
+        void take(std::size_t at, std::span<const char> from) {
+            if (from.size() == 1) {
+                bytes[at] = from[0];
+            } else {
+                std::copy(from.begin(), from.end(), bytes.begin() + static_cast<std::ptrdiff_t>(at));
+            }
+            for (std::size_t i = at; i < at + from.size(); ++i) held[i / 64] |= std::uint64_t{1} << (i % 64);
+            holding = true;
+        }
+        void reset(std::int64_t newIndex);
+    };
     struct Descriptor {
         int fd;
         bool writable;
     };
 
+    // Offsets are never negative.
+    static std::int64_t blockOf(std::int64_t offset) {
+        return static_cast<std::int64_t>(static_cast<std::uint64_t>(offset) / BlockSize);
+    }
+    static std::size_t within(std::int64_t offset) {
+        return static_cast<std::size_t>(static_cast<std::uint64_t>(offset) % BlockSize);
+    }
+    bool inRecent(std::int64_t offset, std::size_t size) const {
+        return blockOf(offset) == fast_.index && within(offset) + size <= BlockSize;
+    }
+    // Sets fast_ from recent_ after anything that may have changed either.
+    void refreshFast();
+    CacheFailure readBlocks(int fd, std::int64_t offset, std::span<char> into);
+    CacheFailure writeBlocks(std::int64_t offset, std::span<const char> bytes);
     Block& blockFor(std::int64_t index);
     Block* find(std::int64_t index);
     CacheFailure load(int fd, Block& block);
@@ -72,8 +131,15 @@ private:
     std::vector<char> scratch_;  // a block as the file holds it, before held bytes are laid over
     std::vector<Descriptor> descriptors_;
     std::size_t heldBlocks_ = 0;
-    std::uint64_t clock_ = 0;    // ticks once per access, for choosing the block unused longest
+    std::uint64_t clock_ = 0;    // ticks when the block of the last access changes
     Block* recent_ = nullptr;    // the block of the last access, tried first
+    // What the transfers within recent_ need, kept here to spare them a chain of loads.
+    struct Fast {
+        std::int64_t index = -1;
+        char* bytes = nullptr;
+        bool readable = false;          // the block is loaded
+        std::uint64_t* held = nullptr;  // its held bits, while it holds bytes
+    } fast_;
 };
 
 }  // namespace s2draw

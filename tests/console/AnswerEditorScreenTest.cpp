@@ -2,11 +2,15 @@
 // libvterm.
 #include <gtest/gtest.h>
 
+#include <csignal>
+#include <cstdlib>
 #include <deque>
 
 #include "console/ConsoleOut.h"
 #include "console/LineInput.h"
+#include "console/RedirectedKeys.h"
 #include "console/TerminalKeys.h"
+#include "platform/Signals.h"
 #include "runtime/FatalError.h"
 #include "support/ByteCapture.h"
 #include "support/VtScreen.h"
@@ -232,6 +236,57 @@ TEST(AnswerEditorScreen, RedirectedOutputGetsTheAnswerAndTheScreenTheEcho) {
     EXPECT_EQ(t.stream.bytes(), "T:ac\r\n");
     EXPECT_EQ(t.vt.rowText(0), "ac");
     EXPECT_EQ(t.vt.cursor(), (VtPos{1, 0}));
+}
+
+TEST(AnswerEditorScreen, RedirectedInputIsShownAsIfTyped) {
+    VtScreen vt;
+    VtSink sink(vt);
+    ByteView bytes("abc\x08\x0b\x12X\r\n");
+    std::size_t next = 0;
+    RedirectedKeys keys([&]() -> StandardInput::Result {
+        if (next >= bytes.size()) return {StandardInput::Status::End};
+        return {StandardInput::Status::Byte, byteAt(bytes, next++)};
+    });
+    ConsoleOut::Setup setup;
+    setup.screen = &sink;
+    ConsoleOut console(setup);
+    FatalError fatal(console);
+    LineInput input(console, fatal, keys);
+    EXPECT_EQ(input.askText("T:"), "Xab");
+    EXPECT_EQ(vt.rowText(0), "T:Xab");
+    EXPECT_EQ(vt.cursor(), (VtPos{1, 0}));
+}
+
+// A signal that interrupts the wait for a key ends the run there, as every other wait does.
+TEST(AnswerEditorSignalDeathTest, InterruptedWaitLooksAtSignals) {
+    EXPECT_EXIT(
+        {
+            class Interrupted final : public KeySource {
+            public:
+                Result nextKey() override {
+                    if (calls++ == 1) std::raise(SIGTERM);  // the first wakeup finds no signal
+                    return {calls > 3 ? Status::End : Status::Interrupted};
+                }
+                void discardTypedAhead() override {}
+                bool fromTerminal() const override { return true; }
+                int calls = 0;
+            };
+            installSignalHandlers();
+            ByteCapture screen;
+            ConsoleOut::Setup setup;
+            setup.screen = &screen;
+            ConsoleOut console(setup);
+            FatalError fatal(console);
+            Interrupted keys;
+            AnswerEditor editor(console, fatal, keys);
+            try {
+                editor.readAnswer();
+            } catch (const RunEnd& end) {
+                std::exit(end.kind == EndKind::Signal && end.signalNumber == SIGTERM && keys.calls == 2 ? 3 : 4);
+            }
+            std::exit(5);
+        },
+        testing::ExitedWithCode(3), "");
 }
 
 }  // namespace

@@ -23,9 +23,7 @@ public:
 
 class ImageRun {
 public:
-    ImageRun() : console_(redirectedTo(sink_)), fatal_(console_), files_(fatal_) {
-        fatal_.setStep(EndStep::CloseFiles, [this] { files_.closeAll(); });
-    }
+    ImageRun() : console_(redirectedTo(sink_)), fatal_(console_), files_(fatal_) {}
 
     BinaryFile& files() { return files_; }
     const TempDir& dir() const { return dir_; }

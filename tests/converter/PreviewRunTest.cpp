@@ -95,6 +95,35 @@ TEST_F(PreviewRun, AtATerminalOnlyTheClosingTextIsLeftOnTheScreen) {
     EXPECT_EQ(readFile(dir / "OUT.RAW").size(), 1538u + 512u * 512u * 3u);
 }
 
+TEST_F(PreviewRun, AFailureDuringThePreviewIsReportedOnTheGraphicsScreenUntilTheKey) {
+    PtyProcess run(atTerminal());
+    const std::pair<const char*, const char*> dialogue[] = {
+        {"Input file :", "IN.S2D\r"},
+        {"Output file (plase add .RAW):", "/dev/full\r"},  // every write fails
+        {"Preview (1 = on, 0 = off) :", "1\r"},
+        {".RAW format(1 = 8 bit grayscale , 0 = 16-bit RGB) :", "1\r"},
+    };
+    for (const auto& [prompt, answer] : dialogue) {
+        ASSERT_TRUE(run.waitForText(prompt)) << prompt << "\n" << run.screen().text();
+        run.type(answer);
+    }
+    ASSERT_TRUE(run.waitForText("Hit any key to return to system")) << run.screen().text();
+    const VtScreen& screen = run.screen();
+    EXPECT_TRUE(screen.alternateScreen());
+    EXPECT_EQ(screen.rowText(0), "");
+    EXPECT_NE(screen.rowText(1).find(" in module KALMO    at address "), std::string::npos) << screen.text();
+    EXPECT_FALSE(screen.shows("Input file :"));
+
+    run.pump(300ms);  // keys typed before the pause's own short wait are discarded
+    run.type("x");
+    const PtyExit exit = run.waitForExit();
+    EXPECT_TRUE(exit.exited);
+    EXPECT_EQ(exit.exitCode, 0);
+    EXPECT_FALSE(screen.alternateScreen());
+    EXPECT_FALSE(screen.shows("KALMO"));
+    EXPECT_FALSE(screen.shows("Input file :"));
+}
+
 TEST_F(PreviewRun, ATerminalWithoutGraphicsEndsTheRunWithIllegalFunctionCall) {
     PtyOptions options = atTerminal();
     options.environment["TERM"] = "dumb";

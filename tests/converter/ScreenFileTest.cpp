@@ -2,6 +2,10 @@
 // and colours, all read from the file as it stands at the moment of each read.
 #include "converter/ScreenFile.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <algorithm>
 #include <cstdint>
 #include <functional>
@@ -113,6 +117,26 @@ TEST(ScreenFilePlaces, ColorBaseKeepsTwentyFourSignificantBits) {
         ScreenFile screen(run.files());
         EXPECT_EQ(screen.readPlaces().colorBase, c.colorBase);
     }
+}
+
+// A pipe has no positions: it hands out its bytes in the order of the reads, which shows that
+// order. The test keeps a descriptor open for writing so the reads never meet an end.
+TEST(ScreenFilePlaces, HeaderBytesAreReadPatternFieldFirstThenMapThenColour) {
+    ImageRun run;
+    const std::filesystem::path pipe = run.dir() / "HEADER.S2D";
+    ASSERT_EQ(::mkfifo(pipe.c_str(), 0600), 0);
+    const int feeder = ::open(pipe.c_str(), O_RDWR);
+    ASSERT_GE(feeder, 0);
+    // Read order: pattern low, high; map low, high; colour high, middle, low.
+    const Bytes bytes = Bytes(ScreenFile::Signature) + "\x01\x02\x03\x04\x05\x06\x07";
+    ASSERT_EQ(::write(feeder, bytes.data(), bytes.size()), static_cast<ssize_t>(bytes.size()));
+
+    run.files().open(pipe.string(), 1);
+    ScreenFile screen(run.files());
+    ASSERT_TRUE(screen.checkSignature());
+    EXPECT_EQ(screen.readPlaces(), (Places{0x0201 + 52, 0x0403 + 37, 0x050607 + 17}));
+    run.closeFiles();
+    ::close(feeder);
 }
 
 TEST(ScreenFileReads, TheSignatureAloneReadsZeroEverywhere) {

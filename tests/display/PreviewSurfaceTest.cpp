@@ -110,8 +110,8 @@ TEST_F(PreviewSurfaceTest, GraphicsModeStartsBlackInTheDefaultPaletteWithTheCurs
     EXPECT_TRUE(surface->inGraphicsMode());
     EXPECT_EQ(log.opens, 1);
     EXPECT_EQ(console->cursor(), (CursorPos{1, 0}));
-    EXPECT_EQ(log.framesNow(), 1);  // the black screen shows at once
-    const Frame shown = log.lastNow();
+    EXPECT_EQ(log.framesNow(), 0);  // the display opens black: nothing to draw yet
+    const Frame shown = surface->frame();
     EXPECT_EQ(shown.palette, defaultPalette());
     for (int y : {0, 99, 199}) {
         for (int x : {0, 160, 319}) EXPECT_EQ(shown.colourAt(x, y), (Rgb6{0, 0, 0})) << x << "," << y;
@@ -121,6 +121,7 @@ TEST_F(PreviewSurfaceTest, GraphicsModeStartsBlackInTheDefaultPaletteWithTheCurs
     surface->plot(3, 3, 9);
     surface->setPalette(0, 65793);
     surface->enterGraphicsMode();
+    EXPECT_EQ(log.opens, 2);  // the display blanks itself again
     EXPECT_EQ(surface->pixel(3, 3), 0);
     EXPECT_EQ(surface->paletteEntry(0), (Rgb6{0, 0, 0}));
 }
@@ -243,10 +244,10 @@ TEST_F(PreviewSurfaceTest, ADisplayWithoutTheGraphicsModeEndsTheRunWithNothingCh
 TEST_F(PreviewSurfaceTest, FramesAreNeverDrawnPerPlot) {
     surface->enterGraphicsMode();
     for (int i = 0; i < 262'144; ++i) surface->plot(static_cast<float>(i % 512), static_cast<float>(i / 512), i & 255);
-    // With a long interval only the black screen has been drawn; settling adds the last state.
-    EXPECT_EQ(log.framesNow(), 1);
+    // With a long interval nothing has been drawn yet; settling draws the last state once.
+    EXPECT_EQ(log.framesNow(), 0);
     surface->settle();
-    EXPECT_EQ(log.framesNow(), 2);
+    EXPECT_EQ(log.framesNow(), 1);
     EXPECT_TRUE(log.lastNow() == surface->frame());
     EXPECT_EQ(log.settles, 1);
 }

@@ -2,6 +2,7 @@
 // picture in its palette's colours, a report on the graphics screen, and the blank text screen after.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <mutex>
 
 #include "console/ConsoleOut.h"
@@ -23,6 +24,8 @@ struct SharedTerminal {
     std::string output;
     std::optional<std::string> attributes = "\x1b[?62;1;2;6;22c";  // no sixel
     int attributeQueries = 0;
+    std::optional<std::string> cellSize;  // the reply to ESC [16t
+    std::vector<std::string> questions;
     ScreenGeometry geometry{25, 80, 0, 0};
 
     void write(std::string_view bytes) {
@@ -40,10 +43,15 @@ public:
         std::lock_guard lock(terminal_.mutex);
         return terminal_.geometry;
     }
-    std::optional<std::string> deviceAttributes() override {
+    std::optional<std::string> ask(std::string_view request, std::string_view finalBytes) override {
         std::lock_guard lock(terminal_.mutex);
-        ++terminal_.attributeQueries;
-        return terminal_.attributes;
+        terminal_.questions.emplace_back(request);
+        if (request == "\x1b[c" && finalBytes == "c") {
+            ++terminal_.attributeQueries;
+            return terminal_.attributes;
+        }
+        if (request == "\x1b[16t" && finalBytes == "t") return terminal_.cellSize;
+        return std::nullopt;
     }
 
 private:
@@ -92,15 +100,24 @@ protected:
         surface->settle();
     }
 
-    // The colour a cell shows over most of its area: its background when blank, else either.
+    // The colour a cell shows over most of its area: its background when blank, its foreground
+    // when full, either for a partial block (reverse video swaps the two).
+    static VtColour shownColour(const VtScreen& screen, int row, int column, bool wantBackground) {
+        const bool reverse = screen.reverse(row, column);
+        return wantBackground != reverse ? screen.background(row, column) : screen.foreground(row, column);
+    }
     static bool cellShows(const VtScreen& screen, int row, int column, std::uint8_t r, std::uint8_t g, std::uint8_t b) {
-        const VtColour fg = screen.foreground(row, column);
-        const VtColour bg = screen.background(row, column);
         auto is = [&](const VtColour& c) { return c.red == r && c.green == g && c.blue == b; };
         const char32_t glyph = screen.cell(row, column);
-        if (glyph == 0 || glyph == U' ') return is(bg);
-        if (glyph == U'\u2588') return is(fg);
-        return is(fg) || is(bg);
+        const VtColour back = shownColour(screen, row, column, true);
+        const VtColour fore = shownColour(screen, row, column, false);
+        if (glyph == 0 || glyph == U' ') return is(back);
+        if (glyph == U'\u2588') return is(fore);
+        return is(fore) || is(back);
+    }
+    static VtColour mainColour(const VtScreen& screen, int row, int column) {
+        const char32_t glyph = screen.cell(row, column);
+        return shownColour(screen, row, column, glyph == 0 || glyph == U' ');
     }
 
     SharedTerminal terminal;
@@ -143,15 +160,34 @@ TEST_F(TerminalPreview, BlockSymbolsShowThePaletteColoursOnTheAlternateScreen) {
     EXPECT_EQ(terminal.screen.rowShowing("closing text"), 0);
 }
 
-TEST_F(TerminalPreview, TwoHundredFiftySixColoursUseThePalettesNearestPens) {
-    build(environment("xterm-256color"), DrawingMode::Symbols256);
-    surface->enterGraphicsMode();
-    drawTwoHalves();
-    const VtScreen& screen = terminal.screen;
-    const bool blank = screen.cell(12, 10) == 0 || screen.cell(12, 10) == U' ';
-    const VtColour shown = blank ? screen.background(12, 10) : screen.foreground(12, 10);
-    EXPECT_EQ(shown.kind, VtColour::Kind::Indexed);
-    EXPECT_TRUE(cellShows(screen, 12, 10, 255, 0, 0));
+TEST_F(TerminalPreview, IndexedColoursUseTheNearestPensAndSixteenColoursOnlyHalfBlocks) {
+    struct Case {
+        DrawingMode mode;
+        int pens;
+        int red, blue;  // the pens of pure red and pure blue
+    } cases[] = {{DrawingMode::Symbols256, 256, 196, 21}, {DrawingMode::Symbols16, 16, 9, 12}};
+    for (const Case& c : cases) {
+        build(environment("xterm-256color"), c.mode);
+        surface->enterGraphicsMode();
+        drawTwoHalves();
+        const VtScreen& screen = terminal.screen;
+        for (int row = 0; row < 24; ++row) {
+            for (int column = 7; column < 73; ++column) {
+                const VtColour shown = mainColour(screen, row, column);
+                EXPECT_EQ(shown.kind, VtColour::Kind::Indexed) << drawingModeName(c.mode) << " " << row << "," << column;
+                EXPECT_LT(shown.index, c.pens) << drawingModeName(c.mode);
+                const char32_t glyph = screen.cell(row, column);
+                if (c.mode == DrawingMode::Symbols16) {
+                    EXPECT_TRUE(glyph == 0 || glyph == U' ' || glyph == U'\u2580' || glyph == U'\u2584' ||
+                                glyph == U'\u258C' || glyph == U'\u2590' || glyph == U'\u2588')
+                        << std::hex << static_cast<unsigned>(glyph);
+                }
+            }
+            EXPECT_EQ(mainColour(screen, row, 10).index, c.red) << drawingModeName(c.mode) << " row " << row;
+            EXPECT_EQ(mainColour(screen, row, 68).index, c.blue) << drawingModeName(c.mode) << " row " << row;
+        }
+        surface->enterTextMode();
+    }
 }
 
 TEST_F(TerminalPreview, AReportStaysOnTheGraphicsScreenUntilTheEndSequenceLeavesIt) {
@@ -200,6 +236,8 @@ TEST_F(TerminalPreview, SixelIsTakenWhereTheTerminalOffersItButNeverUnderTmux) {
     build(environment("xterm-256color"));
     surface->enterGraphicsMode();
     EXPECT_EQ(terminalDisplay->mode(), DrawingMode::Sixel);
+    surface->plot(1, 1, 4);
+    surface->settle();
     EXPECT_NE(terminal.output.find("\x1bPq"), std::string::npos);
     surface->enterTextMode();
     EXPECT_FALSE(terminal.screen.alternateScreen());
@@ -212,7 +250,37 @@ TEST_F(TerminalPreview, SixelIsTakenWhereTheTerminalOffersItButNeverUnderTmux) {
     surface->enterTextMode();
 }
 
-TEST_F(TerminalPreview, KittyImagesAreReplacedEachFrameAndDeletedOnLeaving) {
+TEST_F(TerminalPreview, SixelPicturesAreSizedForTheCellsAndNeverRunPastTheScreen) {
+    struct Case {
+        const char* name;
+        ScreenGeometry geometry;
+        std::optional<std::string> cellSize;
+        bool asks;
+        const char* raster;  // the picture's size in the sixel raster attributes
+    } cases[] = {
+        {"pixel size with the window size", {25, 80, 8, 16}, std::nullopt, false, "\"1;1;512;384"},
+        {"cell size asked", {25, 80, 0, 0}, "\x1b[6;20;10t", true, "\"1;1;640;480"},
+        {"no answer: small cells", {25, 80, 0, 0}, std::nullopt, true, "\"1;1;384;288"},
+        {"an answer that is no cell size", {25, 80, 0, 0}, "\x1b[4;500;800t", true, "\"1;1;384;288"},
+    };
+    for (const Case& c : cases) {
+        terminal.geometry = c.geometry;
+        terminal.cellSize = c.cellSize;
+        terminal.questions.clear();
+        terminal.output.clear();
+        TerminalDisplay display(std::make_unique<Link>(terminal), environment("xterm-256color"), DrawingMode::Sixel);
+        ASSERT_TRUE(display.open());
+        display.draw(Frame{});
+        const bool asked = std::find(terminal.questions.begin(), terminal.questions.end(), "\x1b[16t") !=
+                           terminal.questions.end();
+        EXPECT_EQ(asked, c.asks) << c.name;
+        EXPECT_NE(terminal.output.find(std::string("\x1bPq") + c.raster), std::string::npos)
+            << c.name << ": " << terminal.output.substr(terminal.output.find("\x1bP"), 24).substr(1);
+        display.close();
+    }
+}
+
+TEST_F(TerminalPreview, KittyImagesReplaceTheLastOneAndAreDeletedOnLeaving) {
     build(environment("xterm-kitty"));
     terminal.attributes.reset();  // kitty has no sixel; no answer at all is taken the same way
     surface->enterGraphicsMode();
@@ -220,10 +288,10 @@ TEST_F(TerminalPreview, KittyImagesAreReplacedEachFrameAndDeletedOnLeaving) {
     surface->plot(5, 5, 15);
     surface->settle();
     const std::string& out = terminal.output;
-    const auto first = out.find("\x1b_Ga=T");
-    ASSERT_NE(first, std::string::npos);
+    const auto image = out.find("\x1b_Ga=T,z=-1,");  // under the text, so a report stays readable
+    ASSERT_NE(image, std::string::npos);
     EXPECT_NE(out.find("c=64,r=24"), std::string::npos);  // scaled by the terminal to the box
-    EXPECT_NE(out.find("\x1b_Ga=T", first + 1), std::string::npos);
+    EXPECT_LT(out.find("\x1b_Ga=d\x1b\\"), image);      // the images before it go first
     surface->enterTextMode();
     EXPECT_NE(out.find("\x1b_Ga=d\x1b\\\x1b[0m\x1b[?1049l"), std::string::npos);
     EXPECT_FALSE(terminal.screen.alternateScreen());
@@ -240,7 +308,7 @@ TEST_F(TerminalPreview, AResizeBlanksTheScreenAndRedrawsInTheNewBox) {
     }
     EXPECT_TRUE(terminalDisplay->needsRedraw());
     surface->settle();  // nothing changed on the surface, but the size did
-    EXPECT_EQ(terminal.output.rfind("\x1b[0;40m\x1b[2J", 0), 0u);
+    EXPECT_EQ(terminal.output.rfind("\x1b[0;48;5;16m\x1b[2J", 0), 0u);
     // 60 columns hold a box of 60 x 22 cells from the top row 1.
     EXPECT_NE(terminal.output.find("\x1b[2;1H"), std::string::npos);
     EXPECT_FALSE(terminalDisplay->needsRedraw());

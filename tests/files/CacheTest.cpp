@@ -121,7 +121,8 @@ TEST(Cache, HeldBytesReachTheFileBeforeAReport) {
     EXPECT_EQ(readFile(dir / "out"), "held!");
 }
 
-// The signal's flag lasts for the process, so the run goes on in a child of its own.
+// The signal's flag lasts for the process, so the run goes on in a child of its own. The signal
+// ends the run within a few transfers, and every byte put before it reaches the file.
 TEST(Cache, ATerminationSignalEndsTheRunWithTheBytesWritten) {
     TempDir dir;
     const std::string name = nameOf(dir / "out");
@@ -132,14 +133,19 @@ TEST(Cache, ATerminationSignalEndsTheRunWithTheBytesWritten) {
             run.files.open(name, 2);
             run.files.put(2, 1, "before");
             std::raise(SIGTERM);
+            std::string accepted = "before";
             bool endedBySignal = false;
             try {
-                run.files.put(2, 7, " after");
+                while (accepted.size() < 100'000) {
+                    run.files.put(2, static_cast<std::int32_t>(accepted.size() + 1), "+");
+                    accepted += '+';
+                }
             } catch (const RunEnd& end) {
                 endedBySignal = end.kind == EndKind::Signal && end.signalNumber == SIGTERM;
             }
+            const bool complete = readFile(name) == accepted;
             run.fatal.finish(RunEnd{EndKind::Signal, 0, SIGTERM});
-            std::_Exit(endedBySignal && readFile(name) == "before" ? 0 : 1);
+            std::_Exit(endedBySignal && accepted.size() <= 6 + 1024 && complete ? 0 : 1);
         },
         ::testing::ExitedWithCode(0), "");
 }
