@@ -64,6 +64,7 @@ FileCache::Block& FileCache::blockFor(std::int64_t index) {
         if (recent_) recent_->lastUse = ++clock_;
         block->lastUse = ++clock_;
         recent_ = block;
+        refreshFast();
     }
     return *block;
 }

@@ -46,29 +46,32 @@ public:
 
     // Reads through fd (which can read) the blocks that are not known yet.
     CacheFailure read(int fd, std::int64_t offset, std::span<char> into) {
-        // The converter's transfers mostly fall into the block of the one before.
-        if (fast_.readable && inRecent(offset, into.size())) {
-            const char* from = fast_.bytes + within(offset);
-            if (into.size() == 1) {
-                into[0] = *from;
-            } else {
-                std::copy_n(from, into.size(), into.begin());
-            }
-            return {};
-        }
+        if (readRecent(offset, into)) return {};
         return readBlocks(fd, offset, into);
     }
     // Holds the bytes; may first write back an earlier block to stay within MaxHeldBlocks.
     CacheFailure write(std::int64_t offset, std::span<const char> bytes) {
-        if (fast_.held && inRecent(offset, bytes.size())) {
-            const std::size_t at = within(offset);
-            if (bytes.size() == 1) {
-                fast_.bytes[at] = bytes[0];
-                fast_.held[at / 64] |= std::uint64_t{1} << (at % 64);
-                return {};
-            }
-        }
+        if (writeRecent(offset, bytes)) return {};
         return writeBlocks(offset, bytes);
+    }
+    // The converter's transfers mostly fall into the block of the one before, and are single
+    // bytes: those are done at once, with no call. False when the transfer needs more.
+    bool readRecent(std::int64_t offset, std::span<char> into) {
+        if (!fast_.readable || !inRecent(offset, into.size())) return false;
+        const char* from = fast_.bytes + within(offset);
+        if (into.size() == 1) {
+            into[0] = *from;
+        } else {
+            std::copy_n(from, into.size(), into.begin());
+        }
+        return true;
+    }
+    bool writeRecent(std::int64_t offset, std::span<const char> bytes) {
+        if (!fast_.held || bytes.size() != 1 || !inRecent(offset, 1)) return false;
+        const std::size_t at = within(offset);
+        fast_.bytes[at] = bytes[0];
+        fast_.held[at / 64] |= std::uint64_t{1} << (at % 64);
+        return true;
     }
     // Every held byte reaches the file. After a failure nothing is held any more and every block
     // is read again when needed: the file keeps what it took.
