@@ -34,8 +34,10 @@ struct KeyboardIdle {};
 
 // A terminal whose keyboard plays back `typed`.
 struct Typing {
-    explicit Typing(ByteView typed, bool outputRedirected = false, CursorPos start = {1, 0})
+    explicit Typing(ByteView typed, bool outputRedirected = false, CursorPos start = {1, 0},
+                    int rows = 25)
         : pending(typed.begin(), typed.end()),
+          vt(rows, 80),
           sink(vt),
           keys(TerminalKeys::Keyboard{
               [this](int timeoutMs) -> Terminal::ReadResult {
@@ -199,6 +201,16 @@ TEST(AnswerEditorScreen, ScrollsAtTheBottom) {
     EXPECT_EQ(t.vt.rowText(23), Bytes(22, 'x'));
     EXPECT_EQ(t.vt.rowText(24), "");
     EXPECT_EQ(t.console.cursor(), (CursorPos{25, 0}));
+}
+
+TEST(AnswerEditorScreen, AnswerTallerThanTheScreen) {
+    // Three rows show 240 cells: the prompt's row and the answer's start have scrolled off. An
+    // edit up there leaves the rows still shown as they were.
+    Typing t(Bytes(200, 'x') + Bytes(55, 'y') + "\x0b" "A", false, {3, 0}, 3);
+    t.ask("P:");
+    EXPECT_EQ(t.vt.rowText(0), Bytes(80, 'x'));
+    EXPECT_EQ(t.vt.rowText(1), Bytes(42, 'x') + Bytes(38, 'y'));
+    EXPECT_EQ(t.vt.rowText(2), Bytes(17, 'y'));
 }
 
 TEST(AnswerEditorScreen, RefusedKeysRingTheBell) {
