@@ -4,7 +4,7 @@
 //
 //   bench_binaryfile [cached|literal|both] [folder] [runs]
 //
-// Prints the best wall time of runs conversions (default 5 cached, 1 literal) and the file system
+// Prints the best wall time of runs conversions (default 20 cached, 3 literal) and the file system
 // calls of one; "both" also checks that the two outputs are equal and prints how many times
 // faster the cache is. bench/binaryfile.sh adds the system calls of the whole process.
 #include <algorithm>
@@ -140,13 +140,13 @@ int main(int argc, char** argv) {
     };
     Outcome cached{}, literal{};
     if (way == "cached" || way == "both") {
-        const int count = runs ? runs : 5;
+        const int count = runs ? runs : 20;
         cached = best(FileTransfer::Cached, folder + "/bench-cached.raw", count);
         std::printf("cached:  %10.3f ms (best of %d)  %8zu file system calls\n", cached.milliseconds, count,
                     cached.calls);
     }
     if (way == "literal" || way == "both") {
-        const int count = runs ? runs : 1;
+        const int count = runs ? runs : 3;
         literal = best(FileTransfer::Literal, folder + "/bench-literal.raw", count);
         std::printf("literal: %10.3f ms (best of %d)  %8zu file system calls\n", literal.milliseconds, count,
                     literal.calls);

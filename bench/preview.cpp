@@ -90,7 +90,7 @@ void benchFrames(int repetitions) {
 }
 
 // The walk's plots in the walk's order: 64 rows of 64 tiles of 8 x 8 pixels, one place down and right.
-double walkMilliseconds(PreviewSurface& surface) {
+double walkMilliseconds(PreviewSurface& surface, int shade = 0) {
     const auto start = Clock::now();
     for (int tileRow = 0; tileRow < 64; ++tileRow) {
         for (int tileColumn = 0; tileColumn < 64; ++tileColumn) {
@@ -98,7 +98,7 @@ double walkMilliseconds(PreviewSurface& surface) {
                 for (int x = 0; x < 8; ++x) {
                     const int px = tileColumn * 8 + x;
                     const int py = tileRow * 8 + y;
-                    surface.plot(static_cast<float>(px + 1), static_cast<float>(py + 1), (px ^ py) & 255);
+                    surface.plot(static_cast<float>(px + 1), static_cast<float>(py + 1), (px ^ py ^ shade) & 255);
                 }
             }
         }
@@ -131,12 +131,18 @@ void benchPlots(int repetitions) {
                                                          environment, mode);
         PreviewSurface surface(console, fatal, std::move(display), std::chrono::milliseconds(1));
         surface.enterGraphicsMode();
+        // Walks for half a second at least, each one changing every pixel, so that frames are drawn
+        // all the while.
         std::vector<double> drawing;
-        for (int i = 0; i < repetitions; ++i) drawing.push_back(walkMilliseconds(surface));
+        const auto start = Clock::now();
+        while (static_cast<int>(drawing.size()) < repetitions || millisecondsSince(start) < 500) {
+            drawing.push_back(walkMilliseconds(surface, static_cast<int>(drawing.size())));  // new content each time
+        }
         const int frames = surface.framesDrawn();
+        const double total = millisecondsSince(start);
         surface.enterTextMode();
-        std::printf("walk with frames drawn meanwhile (%s, 200x60, every 1 ms): %.3f ms, %d frames\n",
-                    std::string(drawingModeName(mode)).c_str(), median(drawing), frames);
+        std::printf("walk while frames are drawn (%s, 200x60, back to back): %.3f ms; %d frames in %.0f ms\n",
+                    std::string(drawingModeName(mode)).c_str(), median(drawing), frames, total);
     }
 }
 

@@ -4,18 +4,13 @@
 #include <string_view>
 #include <vector>
 
-#include "console/ConsoleOut.h"
-#include "console/LineInput.h"
 #include "console/RedirectedKeys.h"
 #include "console/TerminalKeys.h"
-#include "converter/Converter.h"
 #include "display/PreviewDisplay.h"
-#include "display/PreviewSurface.h"
-#include "files/BinaryFile.h"
 #include "platform/Signals.h"
 #include "platform/Terminal.h"
 #include "runtime/CommandLine.h"
-#include "runtime/FatalError.h"
+#include "runtime/Program.h"
 
 using namespace s2draw;
 
@@ -73,37 +68,28 @@ int main(int argc, char** argv) {
     Terminal* asker = keyboard ? keyboard.get() : screen.get();
 
     StandardOutput standardOutput;
-    ConsoleOut::Setup setup;
-    setup.redirected = !streams.outputIsTerminal;
-    setup.stream = &standardOutput;
-    setup.screen = screen.get();
-    if (screen) setup.screenRows = screen->size().rows;
-    setup.start = startingCursor(screen.get(), asker, streams.outputIsTerminal);
-    ConsoleOut console(setup);
+    ProgramParts parts;
+    parts.console.redirected = !streams.outputIsTerminal;
+    parts.console.stream = &standardOutput;
+    parts.console.screen = screen.get();
+    if (screen) parts.console.screenRows = screen->size().rows;
+    parts.console.start = startingCursor(screen.get(), asker, streams.outputIsTerminal);
 
-    FatalError fatal(console);
-    FatalError::Pause pause;
-    pause.consoleBothEnds = streams.inputIsTerminal && streams.outputIsTerminal;
-    pause.discardTypedKeys = [&] {
+    parts.pause.consoleBothEnds = streams.inputIsTerminal && streams.outputIsTerminal;
+    parts.pause.discardTypedKeys = [&] {
         if (keyboard) keyboard->discardInput();
     };
-    pause.waitForKey = [&] {
+    parts.pause.waitForKey = [&] {
         while (keyboard && pendingSignal() == 0) {
             const auto read = keyboard->readByte(-1);
             if (read.status == Terminal::ReadStatus::Byte || read.status == Terminal::ReadStatus::Closed) break;
         }
     };
-    fatal.setPause(pause);
-    fatal.setStep(EndStep::RestoreConsole, [&] {
+    parts.restoreConsole = [&] {
         if (screen) screen->write(CursorBack);
         if (keyboard) keyboard->restoreModes();
-    });
+    };
 
-    // The services hand their end steps to FatalError as they are made; none of them can end the
-    // run while it is being made, so every step refers to a live service when finish() runs it.
-    BinaryFile files(fatal);
-    PreviewSurface surface(console, fatal, makePreviewDisplay(screen.get(), asker));
-    surface.handEndSteps();
     StandardInput standardInput;
     std::unique_ptr<KeySource> keys;
     if (keyboard) {
@@ -111,16 +97,10 @@ int main(int argc, char** argv) {
     } else {
         keys = std::make_unique<RedirectedKeys>(standardInput);
     }
-    LineInput input(console, fatal, *keys);
-    Converter converter({console, input, files, fatal, surface});
+    parts.keys = keys.get();
+    parts.display = makePreviewDisplay(screen.get(), asker);
 
-    RunEnd end;
-    try {
-        converter.run();
-    } catch (const RunEnd& caught) {
-        end = caught;
-    }
-    end = fatal.finish(end);
+    const RunEnd end = runProgram(std::move(parts));
     if (end.kind == EndKind::Signal) dieOfSignal(end.signalNumber);
     return 0;
 }

@@ -33,7 +33,6 @@ bool TerminalDisplay::open() {
         const auto attributes = environment_.underTmux ? std::nullopt : link_->ask("\x1b[c", "c");
         mode_ = chooseDrawingMode(environment_, attributes);
     }
-    if (!encoder_) encoder_ = makePictureEncoder(*mode_, environment_);
     if (*mode_ == DrawingMode::Sixel && !cellPixels_ && link_->geometry().cellWidth <= 0) {
         // A sixel picture is sized in pixels: one sized for the wrong cells could run past the
         // bottom and scroll the screen. Without an answer, cells are taken as small ones.
@@ -61,6 +60,9 @@ ScreenGeometry TerminalDisplay::measure() {
 }
 
 void TerminalDisplay::draw(const Frame& frame) {
+    // Made on the first frame, on the drawing thread: setting up libchafa takes milliseconds
+    // that the walk need not wait for.
+    if (!encoder_) encoder_ = makePictureEncoder(*mode_, environment_);
     const ScreenGeometry screen = measure();
     buffer_.clear();
     if (drawnFor_ != screen) buffer_ += blank();  // the old picture may lie outside the new box

@@ -193,7 +193,33 @@ void BinaryFile::testSignals() {
     fatal_.pollSignals();
 }
 
+// The quick paths of get and put serve a transfer whose checks all pass and whose bytes lie in the
+// block at hand, with no call; every other transfer takes the whole way, checks in their order.
 void BinaryFile::get(int number, std::int32_t position, Bytes& buffer, std::source_location where) {
+    const Record* record = find(number);
+    if (untilSignalTest_ > 1 && position > 0 && record && record->shared &&
+        record->access != FileAccess::WriteOnly && !buffer.empty() &&
+        record->shared->cache.readRecent(position - 1LL, {buffer.data(), buffer.size()})) {
+        --untilSignalTest_;
+        return;
+    }
+    getAnyWay(number, position, buffer, where);
+}
+
+void BinaryFile::put(int number, std::int32_t position, ByteView bytes, std::source_location where) {
+    const Record* record = find(number);
+    if (untilSignalTest_ > 1 && position > 0 && record && record->shared &&
+        record->access != FileAccess::ReadOnly && !bytes.empty() &&
+        record->shared->cache.writeRecent(position - 1LL, {bytes.data(), bytes.size()})) {
+        --untilSignalTest_;
+        record->shared->holder = number;
+        record->shared->holderWhere = where;
+        return;
+    }
+    putAnyWay(number, position, bytes, where);
+}
+
+void BinaryFile::getAnyWay(int number, std::int32_t position, Bytes& buffer, std::source_location where) {
     noticeSignals();
     if (position <= 0) fail(63, where);
     Record* record = find(number);
@@ -217,7 +243,7 @@ void BinaryFile::getStraight(const Record& record, std::int64_t offset, std::spa
     std::fill(into.begin() + got.value, into.end(), 0);
 }
 
-void BinaryFile::put(int number, std::int32_t position, ByteView bytes, std::source_location where) {
+void BinaryFile::putAnyWay(int number, std::int32_t position, ByteView bytes, std::source_location where) {
     noticeSignals();
     if (position <= 0) fail(63, where);
     Record* record = find(number);

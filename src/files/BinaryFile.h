@@ -56,6 +56,8 @@ private:
     struct Table;
 
     Record* find(int number);
+    void getAnyWay(int number, std::int32_t position, Bytes& buffer, std::source_location where);
+    void putAnyWay(int number, std::int32_t position, ByteView bytes, std::source_location where);
     void noticeSignals();
     [[gnu::cold, gnu::noinline]] void testSignals();
     void getStraight(const Record& record, std::int64_t offset, std::span<char> into,

@@ -23,19 +23,20 @@ protected:
     PreviewRun() { writeFile(dir / "IN.S2D", randomScreenFile(7, 20'000).bytes()); }
 
     // No terminal at all: a session without a controlling terminal, answers from a file.
-    int runHeadless(std::string_view preview, const std::string& output) {
-        writeFile(dir / "answers", "IN.S2D\r\n" + output + "\r\n" + std::string(preview) + "\r\n0\r\n");
+    int runHeadless(std::string_view preview, std::string_view kind, const std::string& output) {
+        writeFile(dir / "answers",
+                  "IN.S2D\r\n" + output + "\r\n" + std::string(preview) + "\r\n" + std::string(kind) + "\r\n");
         const std::string command = "cd '" + dir.path().string() + "' && setsid -w '" S2DRAW_BINARY
                                     "' <answers >'" + output + ".txt' 2>&1";
         return std::system(command.c_str());
     }
 
     // At a terminal: the answers typed after their prompts.
-    PtyExit runAtTerminal(PtyProcess& run) {
+    PtyExit runAtTerminal(PtyProcess& run, const char* preview = "1\r") {
         const std::pair<const char*, const char*> dialogue[] = {
             {"Input file :", "IN.S2D\r"},
             {"Output file (plase add .RAW):", "OUT.RAW\r"},
-            {"Preview (1 = on, 0 = off) :", "1\r"},
+            {"Preview (1 = on, 0 = off) :", preview},
             {".RAW format(1 = 8 bit grayscale , 0 = 16-bit RGB) :", "0\r"},
         };
         for (const auto& [prompt, answer] : dialogue) {
@@ -58,21 +59,45 @@ protected:
 };
 
 TEST_F(PreviewRun, WithoutAnyTerminalThePreviewRunCompletesAndWritesTheSameImage) {
-    const int withPreview = runHeadless("1", "PREVIEW.RAW");
-    const int without = runHeadless("0", "PLAIN.RAW");
-    ASSERT_TRUE(WIFEXITED(withPreview) && WIFEXITED(without));
-    EXPECT_EQ(WEXITSTATUS(withPreview), 0);
-    EXPECT_EQ(WEXITSTATUS(without), 0);
+    struct Case {
+        const char* kind;
+        std::string closing;
+    } cases[] = {
+        {"1", "1 channel, 8 bit\r\nHeader = 512\r\n"},
+        {"0", "3 channels, 8 bit, Interlaced\r\nHeader = 1538\r\n"},
+    };
+    for (const Case& c : cases) {
+        const std::string preview = std::string("PREVIEW") + c.kind + ".RAW";
+        const std::string plain = std::string("PLAIN") + c.kind + ".RAW";
+        const int withPreview = runHeadless("1", c.kind, preview);
+        const int without = runHeadless("0", c.kind, plain);
+        ASSERT_TRUE(WIFEXITED(withPreview) && WIFEXITED(without));
+        EXPECT_EQ(WEXITSTATUS(withPreview), 0);
+        EXPECT_EQ(WEXITSTATUS(without), 0);
 
-    const std::string dialogue = readFile(dir / "PREVIEW.RAW.txt");
-    EXPECT_EQ(dialogue.find("...."), std::string::npos) << dialogue;
-    EXPECT_EQ(dialogue.find('\x1b' + std::string("[")), std::string::npos) << "no terminal sequences in the file";
-    EXPECT_NE(dialogue.find(ClosingTitle + "\r\nWidth = 512\r\nHeight = 512\r\n3 channels, 8 bit, Interlaced\r\n"
-                                           "Header = 1538\r\n"),
-              std::string::npos)
-        << dialogue;
-    EXPECT_NE(readFile(dir / "PLAIN.RAW.txt").find(std::string(64, '.')), std::string::npos);
-    EXPECT_EQ(readFile(dir / "PREVIEW.RAW"), readFile(dir / "PLAIN.RAW"));
+        const std::string dialogue = readFile(dir / (preview + ".txt"));
+        EXPECT_EQ(dialogue.find("...."), std::string::npos) << dialogue;
+        EXPECT_EQ(dialogue.find('\x1b' + std::string("[")), std::string::npos) << "no terminal sequences in the file";
+        EXPECT_NE(dialogue.find(ClosingTitle + "\r\nWidth = 512\r\nHeight = 512\r\n" + c.closing), std::string::npos)
+            << dialogue;
+        EXPECT_NE(readFile(dir / (plain + ".txt")).find(std::string(64, '.')), std::string::npos);
+        EXPECT_EQ(readFile(dir / preview), readFile(dir / plain)) << "kind " << c.kind;
+    }
+}
+
+TEST_F(PreviewRun, WithThePreviewOffTheTerminalKeepsTheDialogueAndTheDots) {
+    PtyProcess run(atTerminal());
+    const PtyExit exit = runAtTerminal(run, "0\r");
+    EXPECT_TRUE(exit.exited);
+    EXPECT_EQ(exit.exitCode, 0);
+    EXPECT_EQ(run.output().find("\x1b[?1049h"), std::string::npos);
+    EXPECT_EQ(run.output().find("\x1b[c"), std::string::npos) << "the display is not even asked";
+    const VtScreen& screen = run.screen();
+    const int dots = screen.rowShowing(std::string(64, '.'));
+    const int question = screen.rowShowing("Input file :IN.S2D");
+    EXPECT_GE(question, 0) << screen.text();
+    EXPECT_GT(dots, question);
+    EXPECT_GT(screen.rowShowing(ClosingTitle), dots);
 }
 
 TEST_F(PreviewRun, AtATerminalOnlyTheClosingTextIsLeftOnTheScreen) {

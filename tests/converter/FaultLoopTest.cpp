@@ -1,0 +1,263 @@
+// Whole conversions with the Nth file system call made to fail, for N = 1, 2, 3 ... until no
+// planted fault fires any more: once, and from then on. Each run must end with a report at one of
+// the converter's own call sites (or complete), never crash, and keep in the output every byte
+// that the file system took, exactly as a clean run wrote it.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <map>
+#include <set>
+#include <vector>
+
+#include "converter/ScreenFileBuilder.h"
+#include "files/FileCache.h"
+#include "support/FaultyFileSystem.h"
+#include "support/TempDir.h"
+#include "support/WholeRun.h"
+
+namespace s2draw::test {
+namespace {
+
+// Remembers every write that the file system took for one file, as (offset, length).
+class WriteRecorder final : public FileSystem {
+public:
+    explicit WriteRecorder(std::string path) : path_(std::move(path)) {}
+
+    struct Taken {
+        std::int64_t offset;
+        std::int64_t length;
+    };
+    const std::vector<Taken>& taken() const { return taken_; }
+
+    SysResult open(const std::string& path, FileAccess access, bool create) override {
+        const SysResult opened = real().open(path, access, create);
+        if (!opened.failed() && path == path_) watched_.insert(static_cast<int>(opened.value));
+        return opened;
+    }
+    SysResult writeAt(int fd, std::span<const char> bytes, std::int64_t offset) override {
+        const SysResult wrote = real().writeAt(fd, bytes, offset);
+        if (!wrote.failed() && watched_.count(fd) && wrote.value > 0) taken_.push_back({offset, wrote.value});
+        return wrote;
+    }
+    SysResult close(int fd) override {
+        watched_.erase(fd);
+        return real().close(fd);
+    }
+    SysResult facts(int fd, FileFacts& facts) override { return real().facts(fd, facts); }
+    SysResult readAt(int fd, std::span<char> into, std::int64_t offset) override {
+        return real().readAt(fd, into, offset);
+    }
+    SysResult read(int fd, std::span<char> into) override { return real().read(fd, into); }
+    SysResult write(int fd, std::span<const char> bytes) override { return real().write(fd, bytes); }
+    SysResult currentDirectory(std::string& path) override { return real().currentDirectory(path); }
+    bool serialPortPresent(int port) override { return real().serialPortPresent(port); }
+
+private:
+    static FileSystem& real() { return FileSystem::real(); }
+    std::string path_;
+    std::set<int> watched_;
+    std::vector<Taken> taken_;
+};
+
+struct Conversion {
+    const char* name;
+    int preview;
+    int kind;        // 1: Gray8, 0: Rgb24
+    bool sameFile;   // the output is the input itself
+};
+
+const Conversion Conversions[] = {
+    {"gray, no preview", 0, 1, false},
+    {"colour, preview", 1, 0, false},
+    {"gray into the input itself", 0, 1, true},
+};
+
+class FaultLoop : public ::testing::Test {
+protected:
+    FaultLoop() : input_(randomScreenFile(11, 40'000).bytes()) {}
+
+    std::filesystem::path inputPath() const { return dir_ / "IN.S2D"; }
+    std::filesystem::path outputPath(const Conversion& c) const {
+        return c.sameFile ? inputPath() : dir_ / "OUT.RAW";
+    }
+
+    // A fresh input, no output, and one run through the given file system.
+    WholeRunResult run(const Conversion& c, FileSystem& fileSystem,
+                       FileTransfer transfer = FileTransfer::Cached) {
+        std::filesystem::remove(dir_ / "OUT.RAW");
+        writeFile(inputPath(), input_);
+        WholeRunSetup setup;
+        setup.answers = answersFor(inputPath().string(), outputPath(c).string(), c.preview, c.kind);
+        setup.fileSystem = &fileSystem;
+        setup.transfer = transfer;
+        return runWhole(std::move(setup));
+    }
+
+    std::string cleanOutput(const Conversion& c) {
+        const WholeRunResult clean = run(c, FileSystem::real());
+        EXPECT_EQ(clean.end.kind, EndKind::Normal) << c.name << clean.dialogue;
+        return readFile(outputPath(c));
+    }
+
+    // The location of each of the converter's call sites that reaches the file system, found by
+    // failing it alone in a run whose every transfer is its own call.
+    std::map<std::string, std::string> converterSites() {
+        struct Site {
+            const char* name;
+            Conversion conversion;
+            FileFault fault;
+        };
+        const Conversion gray = Conversions[0];
+        const Conversion colour = Conversions[1];
+        // Literal reads: the signature (1), the seven header bytes (2 ... 8), then the palette's
+        // 512 colour bytes with the preview, then per tile a map word (2) and its pattern (64).
+        const Site sites[] = {
+            {"input open", gray, {.nth = 1, .only = FileCall::Open}},
+            {"signature", gray, {.nth = 1, .only = FileCall::ReadAt}},
+            {"places", gray, {.nth = 2, .only = FileCall::ReadAt}},
+            {"output open", gray, {.nth = 2, .only = FileCall::Open}},
+            {"palette colour", colour, {.nth = 9, .only = FileCall::ReadAt}},
+            {"map entry", gray, {.nth = 9, .only = FileCall::ReadAt}},
+            {"pattern", gray, {.nth = 11, .only = FileCall::ReadAt}},
+            {"pixel colour", {"", 0, 0, false}, {.nth = 75, .only = FileCall::ReadAt}},
+            {"pixel", gray, {.nth = 1, .only = FileCall::WriteAt}},
+            {"input close", gray, {.nth = 1, .only = FileCall::Close}},
+            {"output close", gray, {.nth = 2, .only = FileCall::Close}},
+        };
+        std::map<std::string, std::string> locations;
+        std::set<std::string> distinct;
+        for (const Site& site : sites) {
+            FaultyFileSystem faulty;
+            faulty.plant(site.fault);
+            const bool transfer = site.fault.only == FileCall::ReadAt || site.fault.only == FileCall::WriteAt;
+            const WholeRunResult result =
+                run(site.conversion, faulty, transfer ? FileTransfer::Literal : FileTransfer::Cached);
+            const std::string report = reportLine(result.dialogue);
+            EXPECT_EQ(result.end.kind, EndKind::Error) << site.name << result.dialogue;
+            locations[site.name] = report.substr(report.size() - std::min<std::size_t>(9, report.size()));
+            distinct.insert(locations[site.name]);
+        }
+        // writePixel reads the pixel's colour and writes its bytes: one call site, one location.
+        EXPECT_EQ(locations["pixel colour"], locations["pixel"]);
+        EXPECT_EQ(distinct.size(), std::size(sites) - 1) << "every call site has a location of its own";
+        return locations;
+    }
+
+    TempDir dir_;
+    Bytes input_;
+};
+
+std::vector<std::string> reportLines(std::string_view dialogue) {
+    std::vector<std::string> lines;
+    std::size_t start = 0;
+    while (start < dialogue.size()) {
+        const auto end = dialogue.find("\r\n", start);
+        const std::string_view line = dialogue.substr(start, end == std::string_view::npos ? end : end - start);
+        if (line.find(" in module KALMO    at address ") != std::string_view::npos) lines.emplace_back(line);
+        if (end == std::string_view::npos) break;
+        start = end + 2;
+    }
+    return lines;
+}
+
+// The dots printed after the last question, one for each row of tiles done.
+long rowsShown(std::string_view dialogue) {
+    constexpr std::string_view LastQuestion = ".RAW format(1 = 8 bit grayscale , 0 = 16-bit RGB) :";
+    const auto asked = dialogue.find(LastQuestion);
+    if (asked == std::string_view::npos) return 0;
+    const auto answered = dialogue.find("\r\n", asked);
+    if (answered == std::string_view::npos) return 0;
+    const std::string_view after = dialogue.substr(answered + 2);
+    return static_cast<long>(std::min(after.find_first_not_of('.'), after.size()));
+}
+
+TEST_F(FaultLoop, EveryFailingCallEndsWithAReportAtTheConverterAndKeepsWhatWasTaken) {
+    const std::map<std::string, std::string> sites = converterSites();
+    std::set<std::string> siteLocations;
+    for (const auto& [name, location] : sites) siteLocations.insert(location);
+
+    struct Mode {
+        const char* name;
+        FileFault fault;  // nth is set by the loop
+        std::set<std::string> texts;
+    };
+    const Mode modes[] = {
+        {"once", {.only = {}, .error = EIO}, {"Device I/O error", "Device unavailable"}},
+        {"from then on", {.only = {}, .error = EIO, .times = FileFault::Always}, {"Device I/O error", "Device unavailable"}},
+        {"short writes from then on",
+         {.only = FileCall::WriteAt, .shortTransfer = true, .times = FileFault::Always},
+         {"Disk full"}},
+    };
+    for (const Conversion& c : Conversions) {
+        const std::string clean = cleanOutput(c);
+        for (const Mode& mode : modes) {
+            // Every call up to 60, and past that an even sample of 40 more, so that a run of
+            // thousands of calls (the input written over by its own output) stays quick.
+            FaultyFileSystem counter;
+            counter.plant({.only = mode.fault.only});
+            run(c, counter);
+            const std::size_t calls = mode.fault.only ? counter.calls(*mode.fault.only) : counter.calls();
+            const std::size_t stride = calls <= 60 ? 1 : (calls + 39) / 40;
+            std::size_t n = 1;
+            for (;; n = n < 60 ? n + 1 : n + stride) {
+                SCOPED_TRACE(std::string(c.name) + ", " + mode.name + ", call " + std::to_string(n));
+                WriteRecorder recorder(outputPath(c).string());
+                FaultyFileSystem faulty(recorder);
+                FileFault fault = mode.fault;
+                fault.nth = n;
+                faulty.plant(fault);
+                const WholeRunResult result = run(c, faulty);
+                if (!faulty.fired()) {
+                    EXPECT_EQ(result.end.kind, EndKind::Normal) << result.dialogue;
+                    EXPECT_TRUE(readFile(outputPath(c)) == clean);
+                    break;
+                }
+
+                ASSERT_EQ(result.end.kind, EndKind::Error) << "a failure reported as success\n" << result.dialogue;
+                const std::vector<std::string> reports = reportLines(result.dialogue);
+                ASSERT_FALSE(reports.empty()) << result.dialogue;
+                const std::string& first = reports.front();
+                const std::string text = first.substr(0, first.find(" in module "));
+                EXPECT_TRUE(mode.texts.count(text)) << first;
+                EXPECT_TRUE(siteLocations.count(first.substr(first.size() - 9))) << first;
+                if (fault.times == 1) {
+                    EXPECT_EQ(reports.size(), 1u) << result.dialogue;
+                }
+
+                // Every byte that the file system took is there, as the clean run wrote it, and
+                // the file grew no further than those writes.
+                const std::string output = readFile(outputPath(c));
+                std::int64_t reach = c.sameFile ? static_cast<std::int64_t>(input_.size()) : 0;
+                for (const auto& [offset, length] : recorder.taken()) {
+                    reach = std::max(reach, offset + length);
+                    ASSERT_LE(offset + length, static_cast<std::int64_t>(output.size()));
+                    EXPECT_TRUE(output.compare(static_cast<std::size_t>(offset), static_cast<std::size_t>(length),
+                                               clean, static_cast<std::size_t>(offset),
+                                               static_cast<std::size_t>(length)) == 0)
+                        << "bytes at " << offset;
+                }
+                if (std::filesystem::exists(outputPath(c))) {
+                    EXPECT_EQ(static_cast<std::int64_t>(output.size()), reach);
+                }
+
+                // Of the rows of tiles that the dialogue shows as done, no more than the cache
+                // holds at a time may be missing from the file.
+                if (c.preview == 0 && !c.sameFile) {
+                    const long rows = rowsShown(result.dialogue);
+                    std::vector<bool> covered(static_cast<std::size_t>(512 + 4096 * std::max<long>(rows, 0)));
+                    for (const auto& [offset, length] : recorder.taken()) {
+                        for (std::int64_t o = offset; o < offset + length && o < static_cast<std::int64_t>(covered.size()); ++o) {
+                            covered[static_cast<std::size_t>(o)] = true;
+                        }
+                    }
+                    const auto missing = std::count(covered.begin() + 512, covered.end(), false);
+                    EXPECT_LE(static_cast<std::size_t>(missing), FileCache::MaxUnwritten) << rows << " rows shown";
+                }
+            }
+            EXPECT_GT(n, calls) << c.name << ", " << mode.name << ": the loop went past every call";
+        }
+    }
+}
+
+}  // namespace
+}  // namespace s2draw::test
