@@ -71,8 +71,10 @@ void AnswerEditor::redraw(ByteView before, const AnswerLine& line) {
     if (!shown_) return;
     const ByteView after = line.bytes();
     const std::size_t first = firstDifference(before, after);
-    if (first < std::max(before.size(), after.size())) {
-        hideCursor();
+    const bool changed = first < std::max(before.size(), after.size());
+    if (changed) hideCursor();
+    const ConsoleOut::Hold oneWrite(console_);
+    if (changed) {
         for (std::size_t index = first; index < after.size(); ++index) {
             draw(index, byteAt(after, index));
         }

@@ -22,7 +22,11 @@ namespace {
 class VtSink final : public ByteSink {
 public:
     explicit VtSink(VtScreen& screen) : screen_(screen) {}
-    void write(std::string_view bytes) override { screen_.feed(bytes); }
+    void write(std::string_view bytes) override {
+        screen_.feed(bytes);
+        ++writes;
+    }
+    int writes = 0;
 
 private:
     VtScreen& screen_;
@@ -131,6 +135,18 @@ TEST(AnswerEditorScreen, RedrawsFromTheFirstChange) {
         EXPECT_EQ(t.vt.cursor(), (VtPos{0, c.cursorColumn})) << c.name;
         EXPECT_EQ(t.vt.rowText(1), "") << c.name;
     }
+}
+
+// A redraw is one write to the terminal, between hiding the cursor and showing it again, however
+// much of the answer it covers.
+TEST(AnswerEditorScreen, RedrawIsOneWrite) {
+    const Bytes keys = Bytes(200, 'x') + "\x0b\x12";
+    Typing without(keys);
+    without.ask("P:");
+    Typing with(keys + "y");  // the same, and one more key that moves 200 glyphs
+    with.ask("P:");
+    EXPECT_EQ(with.vt.rowText(0), "P:y" + Bytes(77, 'x'));
+    EXPECT_LE(with.sink.writes - without.sink.writes, 3);
 }
 
 TEST(AnswerEditorScreen, CursorShapeFollowsTheMode) {
