@@ -6,15 +6,18 @@
 
 namespace s2draw {
 
-void FileCache::Block::reset(std::int64_t newIndex) {
-    index = newIndex;
-    loaded = false;
-    holding = false;
-    std::fill(held.begin(), held.end(), 0);
-}
-
 FileCache::FileCache(FileSystem& fileSystem)
-    : fileSystem_(fileSystem), blocks_(Blocks), scratch_(BlockSize) {}
+    : fileSystem_(fileSystem), blocks_(Blocks), indices_(Blocks, -1),
+      scratch_(std::make_unique_for_overwrite<char[]>(BlockSize)) {}
+
+// The block starts afresh as the one of index (-1: unused).
+void FileCache::place(Block& block, std::int64_t index) {
+    block.index = index;
+    block.loaded = false;
+    block.holding = false;
+    std::fill(block.held.begin(), block.held.end(), 0);
+    indices_[static_cast<std::size_t>(&block - blocks_.data())] = index;
+}
 
 FileCache::~FileCache() = default;
 
@@ -23,7 +26,7 @@ void FileCache::refreshFast() {
         fast_ = {};
         return;
     }
-    fast_ = {recent_->index, recent_->bytes.data(), recent_->loaded,
+    fast_ = {recent_->index, recent_->bytes.get(), recent_->loaded,
              recent_->holding ? recent_->held.data() : nullptr};
 }
 
@@ -42,10 +45,8 @@ int FileCache::writer() const {
 
 FileCache::Block* FileCache::find(std::int64_t index) {
     if (recent_ && recent_->index == index) return recent_;
-    for (Block& block : blocks_) {
-        if (block.index == index) return &block;
-    }
-    return nullptr;
+    const auto found = std::find(indices_.begin(), indices_.end(), index);
+    return found == indices_.end() ? nullptr : &blocks_[static_cast<std::size_t>(found - indices_.begin())];
 }
 
 // A block already there, or the one unused longest among those that hold nothing (there always
@@ -58,7 +59,7 @@ FileCache::Block& FileCache::blockFor(std::int64_t index) {
                 block = &candidate;
             }
         }
-        block->reset(index);
+        place(*block, index);
     }
     if (recent_ != block) {
         if (recent_) recent_->lastUse = ++clock_;
@@ -72,7 +73,7 @@ FileCache::Block& FileCache::blockFor(std::int64_t index) {
 CacheFailure FileCache::load(int fd, Block& block) {
     const std::int64_t base = block.index * static_cast<std::int64_t>(BlockSize);
     const bool direct = !block.holding;
-    std::vector<char>& target = direct ? block.bytes : scratch_;
+    const std::span<char> target(direct ? block.bytes.get() : scratch_.get(), BlockSize);
     SysResult got;
     do {
         got = fileSystem_.readAt(fd, target, base);
@@ -96,7 +97,7 @@ CacheFailure FileCache::readBlocks(int fd, std::int64_t offset, std::span<char> 
         if (!block.loaded) {
             if (const CacheFailure failure = load(fd, block); failure.failed()) return failure;
         }
-        std::copy_n(block.bytes.begin() + static_cast<std::ptrdiff_t>(at), count, into.begin());
+        std::copy_n(block.bytes.get() + at, count, into.begin());
         into = into.subspan(count);
         offset += static_cast<std::int64_t>(count);
     }
@@ -150,7 +151,7 @@ CacheFailure FileCache::writeBack(Block& block) {
             end += ones;
             if (ones < 64 - shift) break;
         }
-        const std::span<const char> run(block.bytes.data() + at, end - at);
+        const std::span<const char> run(block.bytes.get() + at, end - at);
         SysResult wrote;
         do {
             wrote = fileSystem_.writeAt(writer(), run, base + static_cast<std::int64_t>(at));
@@ -174,7 +175,7 @@ CacheFailure FileCache::writeBack() {
 }
 
 CacheFailure FileCache::forgetAfter(CacheFailure failure) {
-    for (Block& block : blocks_) block.reset(-1);
+    for (Block& block : blocks_) place(block, -1);
     heldBlocks_ = 0;
     recent_ = nullptr;
     refreshFast();

@@ -9,7 +9,8 @@
 // - At most MaxHeldBlocks blocks hold bytes at any moment: a put into a further block first
 //   writes back the one held longest unused. So at most MaxUnwritten bytes are ever unwritten.
 // - Nothing else changes the file while it is open, so a block once read stays true.
-// Memory is fixed at construction, whatever the file's size.
+// Memory is fixed at construction, whatever the file's size; a block's bytes take room only once
+// it is used.
 #include <algorithm>
 #include <cstdint>
 #include <memory>
@@ -30,7 +31,9 @@ struct CacheFailure {
 class FileCache {
 public:
     static constexpr std::size_t BlockSize = 32 * 1024;
-    static constexpr std::size_t Blocks = 16;
+    // Enough for every byte a conversion may read (its patterns lie within 2.1 MB of the file's
+    // start, its map and colours in a block or two each), so no block is read twice.
+    static constexpr std::size_t Blocks = 80;
     static constexpr std::size_t MaxHeldBlocks = 2;
     static constexpr std::size_t MaxUnwritten = MaxHeldBlocks * BlockSize;
 
@@ -84,20 +87,15 @@ private:
         bool loaded = false;      // the bytes not held are the file's
         bool holding = false;     // some byte is held
         std::uint64_t lastUse = 0;  // when it stopped being the block of the last access
-        std::vector<char> bytes = std::vector<char>(BlockSize);
+        std::unique_ptr<char[]> bytes = std::make_unique_for_overwrite<char[]>(BlockSize);
         std::vector<std::uint64_t> held = std::vector<std::uint64_t>(BlockSize / 64);  // a bit a byte
 
         bool isHeld(std::size_t at) const { return (held[at / 64] >> (at % 64)) & 1u; }
         void take(std::size_t at, std::span<const char> from) {
-            if (from.size() == 1) {
-                bytes[at] = from[0];
-            } else {
-                std::copy(from.begin(), from.end(), bytes.begin() + static_cast<std::ptrdiff_t>(at));
-            }
+            std::copy(from.begin(), from.end(), bytes.get() + at);
             for (std::size_t i = at; i < at + from.size(); ++i) held[i / 64] |= std::uint64_t{1} << (i % 64);
             holding = true;
         }
-        void reset(std::int64_t newIndex);
     };
     struct Descriptor {
         int fd;
@@ -119,6 +117,7 @@ private:
     CacheFailure readBlocks(int fd, std::int64_t offset, std::span<char> into);
     CacheFailure writeBlocks(std::int64_t offset, std::span<const char> bytes);
     Block& blockFor(std::int64_t index);
+    void place(Block& block, std::int64_t index);
     Block* find(std::int64_t index);
     CacheFailure load(int fd, Block& block);
     CacheFailure writeBack(Block& block);
@@ -128,7 +127,8 @@ private:
 
     FileSystem& fileSystem_;
     std::vector<Block> blocks_;
-    std::vector<char> scratch_;  // a block as the file holds it, before held bytes are laid over
+    std::vector<std::int64_t> indices_;  // the index of each block, kept together for a quick search
+    std::unique_ptr<char[]> scratch_;  // a block as the file holds it, before held bytes are laid over
     std::vector<Descriptor> descriptors_;
     std::size_t heldBlocks_ = 0;
     std::uint64_t clock_ = 0;    // ticks when the block of the last access changes
