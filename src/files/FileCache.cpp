@@ -156,8 +156,8 @@ CacheFailure FileCache::writeBack(Block& block) {
         do {
             wrote = fileSystem_.writeAt(writer(), run, base + static_cast<std::int64_t>(at));
         } while (wrote.error == EINTR);
-        if (wrote.failed()) return forgetAfter({wrote.error, false});
-        if (static_cast<std::size_t>(wrote.value) < run.size()) return forgetAfter({0, true});
+        if (wrote.failed()) return forgetAfter({wrote.error, false}, block);
+        if (static_cast<std::size_t>(wrote.value) < run.size()) return forgetAfter({0, true}, block);
         at = end;
     }
     std::fill(block.held.begin(), block.held.end(), 0);
@@ -174,7 +174,17 @@ CacheFailure FileCache::writeBack() {
     return {};
 }
 
-CacheFailure FileCache::forgetAfter(CacheFailure failure) {
+// The bytes held in the other blocks were accepted before the failure and do not depend on the
+// write that failed: they still go to the file (a failure of theirs is not reported on top of
+// this one), so a passing fault loses no more than the run that it struck.
+CacheFailure FileCache::forgetAfter(CacheFailure failure, Block& failed) {
+    if (failed.holding) {
+        failed.holding = false;
+        --heldBlocks_;
+    }
+    for (Block& block : blocks_) {
+        if (block.holding) writeBack(block);
+    }
     for (Block& block : blocks_) place(block, -1);
     heldBlocks_ = 0;
     recent_ = nullptr;

@@ -122,7 +122,7 @@ private:
     CacheFailure load(int fd, Block& block);
     CacheFailure writeBack(Block& block);
     CacheFailure holdRoomFor(const Block& block);
-    CacheFailure forgetAfter(CacheFailure failure);
+    CacheFailure forgetAfter(CacheFailure failure, Block& failed);
     int writer() const;
 
     FileSystem& fileSystem_;

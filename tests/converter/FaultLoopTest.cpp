@@ -247,8 +247,8 @@ TEST_P(FaultLoop, EveryFailingCallEndsWithAReportAtTheConverterAndKeepsWhatWasTa
             EXPECT_EQ(static_cast<std::int64_t>(output.size()), reach);
         }
 
-        // Of the rows of tiles that the dialogue shows as done, no more than the cache
-        // holds at a time may be missing from the file.
+        // Of the rows of tiles that the dialogue shows as done, a passing fault may lose only the
+        // one write that it struck; a lasting one, what the cache held when it struck.
         if (c.preview == 0 && !c.sameFile) {
             const long rows = rowsShown(result.dialogue);
             std::vector<bool> covered(static_cast<std::size_t>(512 + 4096 * std::max<long>(rows, 0)));
@@ -258,7 +258,8 @@ TEST_P(FaultLoop, EveryFailingCallEndsWithAReportAtTheConverterAndKeepsWhatWasTa
                 }
             }
             const auto missing = std::count(covered.begin() + 512, covered.end(), false);
-            EXPECT_LE(static_cast<std::size_t>(missing), FileCache::MaxUnwritten) << rows << " rows shown";
+            const std::size_t loss = fault.times == 1 ? FileCache::BlockSize : FileCache::MaxUnwritten;
+            EXPECT_LE(static_cast<std::size_t>(missing), loss) << rows << " rows shown";
         }
     }
     EXPECT_GT(n, calls) << c.name << ", " << mode.name << ": the loop went past every call";
