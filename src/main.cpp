@@ -57,6 +57,7 @@ int main(int argc, char** argv) {
     int exitCode = 0;
     if (!handleCommandLine(argc, argv, exitCode)) return exitCode;
 
+    occupyClosedStandardStreams();
     installSignalHandlers();
     const StandardStreams streams = inspectStandardStreams();
     // The keyboard is standard input's terminal; the screen is standard output's, or the

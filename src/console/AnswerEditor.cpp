@@ -8,6 +8,11 @@ namespace {
 
 constexpr int Width = ConsoleOut::LineWidth;
 
+// The row (from 1) and column of a screen cell. On a very low screen the start of a long answer
+// scrolls above row 1: its cells are negative and fall into rows 0, -1, ..., which are not drawn.
+int rowOf(int cell) { return (cell >= 0 ? cell / Width : (cell - Width + 1) / Width) + 1; }
+int columnOf(int cell) { return cell - (rowOf(cell) - 1) * Width; }
+
 std::size_t firstDifference(ByteView before, ByteView after) {
     const auto [b, a] = std::mismatch(before.begin(), before.end(), after.begin(), after.end());
     return static_cast<std::size_t>(b - before.begin());
@@ -66,8 +71,10 @@ void AnswerEditor::redraw(ByteView before, const AnswerLine& line) {
     if (!shown_) return;
     const ByteView after = line.bytes();
     const std::size_t first = firstDifference(before, after);
-    if (first < std::max(before.size(), after.size())) {
-        hideCursor();
+    const bool changed = first < std::max(before.size(), after.size());
+    if (changed) hideCursor();
+    const ConsoleOut::Hold oneWrite(console_);
+    if (changed) {
         for (std::size_t index = first; index < after.size(); ++index) {
             draw(index, byteAt(after, index));
         }
@@ -93,14 +100,14 @@ void AnswerEditor::placeAt(std::size_t index) {
 // region up first, and the answer's origin moves up with it.
 CursorPos AnswerEditor::screenPlace(std::size_t index) {
     const int cell = origin_ + static_cast<int>(index);
-    int row = cell / Width + 1;
+    int row = rowOf(cell);
     while (row > console_.screenRows()) {
         console_.setCursor(console_.screenRows(), 0);
         console_.screenNewLine();
         origin_ -= Width;
         --row;
     }
-    return {row, cell % Width};
+    return {row, columnOf(cell)};  // scrolling moves whole rows: the column stays
 }
 
 // Where the line end after the answer starts: right after its last byte, or, when that byte

@@ -100,12 +100,16 @@ void ConsoleOut::screenNewLine() {
 }
 
 void ConsoleOut::setCursorShape(CursorShape shape) {
-    flush();
+    flushNow();
     const Bytes sequence = screenTarget_.setCursorShape(shape);
     if (screen_) screen_->write(sequence);
 }
 
 void ConsoleOut::flush() {
+    if (holds_ == 0) flushNow();
+}
+
+void ConsoleOut::flushNow() {
     if (!streamOut_.empty()) {
         if (stream_) stream_->write(streamOut_);
         streamOut_.clear();

@@ -72,11 +72,28 @@ public:
     bool redirected() const { return redirected_; }
     int screenRows() const { return screenRows_; }
 
+    // While a Hold lives, output is gathered instead of written; the last one to go writes it all
+    // at once, so that an update made of many operations (the answer editor's redraw) reaches the
+    // terminal in one write. setCursorShape writes what is held first, then its sequence.
+    class Hold {
+    public:
+        explicit Hold(ConsoleOut& console) : console_(console) { ++console_.holds_; }
+        ~Hold() {
+            if (--console_.holds_ == 0) console_.flush();
+        }
+        Hold(const Hold&) = delete;
+        Hold& operator=(const Hold&) = delete;
+
+    private:
+        ConsoleOut& console_;
+    };
+
 private:
     void put(unsigned char byte);
     void printItem(ByteView item, PrintSeparator separator);
     void streamPut(unsigned char byte);
-    void flush();
+    void flush();     // writes what was gathered, unless a Hold lives
+    void flushNow();
 
     bool redirected_;
     ByteSink* stream_;
@@ -85,6 +102,7 @@ private:
     ScreenTarget screenTarget_;
     int streamColumn_ = 0;
     Bytes streamOut_;  // gathered for one write, like the screen target's output
+    int holds_ = 0;    // Holds alive
 };
 
 }  // namespace s2draw

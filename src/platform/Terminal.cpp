@@ -162,6 +162,17 @@ StandardStreams inspectStandardStreams() {
     return {isatty(STDIN_FILENO) == 1, isatty(STDOUT_FILENO) == 1};
 }
 
+void occupyClosedStandardStreams() {
+    for (int fd : {STDIN_FILENO, STDOUT_FILENO, STDERR_FILENO}) {
+        if (::fcntl(fd, F_GETFD) != -1 || errno != EBADF) continue;
+        const int opened = ::open("/dev/null", O_RDWR);
+        if (opened >= 0 && opened != fd) {
+            ::dup2(opened, fd);
+            ::close(opened);
+        }
+    }
+}
+
 void StandardOutput::write(std::string_view bytes) { writeAll(STDOUT_FILENO, bytes); }
 
 StandardInput::Result StandardInput::readByte() {

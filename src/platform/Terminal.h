@@ -76,6 +76,10 @@ struct StandardStreams {
     bool outputIsTerminal = false;
 };
 StandardStreams inspectStandardStreams();
+// Opens /dev/null on each of standard input, output and error that the program was started
+// without, before anything else is opened: a file opened later would otherwise take the closed
+// number, and console text written to standard output would land in the input file.
+void occupyClosedStandardStreams();
 
 // Standard output as a byte sink for the stream target: failures and short writes are ignored.
 class StandardOutput final : public ByteSink {

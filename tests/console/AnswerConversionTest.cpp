@@ -87,6 +87,11 @@ TEST(AnswerConversionNumber, RoundsThroughDoubleToSingle) {
     // 0.99999999 lies closer to 1 than to the single value below it; the result must be exactly 1.
     EXPECT_EQ(convertNumber("0.99999999").value, 1.0f);
     EXPECT_EQ(convertNumber("0.9999999").value, 0.9999999f);
+    // Just above the midpoint between 1 and the next single value, by less than half a double
+    // step: through double precision it lands on the midpoint, and the tie goes to even (1).
+    // Rounded straight from extended precision it would give the value above 1.
+    EXPECT_EQ(convertNumber("1.00000005960464478").value, 1.0f);
+    EXPECT_EQ(convertNumber("1.0000000596046449").value, 1.00000012f);
     // Leading zeros are no significant digits, so they do not use up the 18 that are kept.
     EXPECT_EQ(convertNumber("0000000000000000000000001.5").value, 1.5f);
     EXPECT_EQ(convertNumber("0.0000000000000000000000123456789").value, 1.23456789e-23f);

@@ -22,7 +22,11 @@ namespace {
 class VtSink final : public ByteSink {
 public:
     explicit VtSink(VtScreen& screen) : screen_(screen) {}
-    void write(std::string_view bytes) override { screen_.feed(bytes); }
+    void write(std::string_view bytes) override {
+        screen_.feed(bytes);
+        ++writes;
+    }
+    int writes = 0;
 
 private:
     VtScreen& screen_;
@@ -34,8 +38,10 @@ struct KeyboardIdle {};
 
 // A terminal whose keyboard plays back `typed`.
 struct Typing {
-    explicit Typing(ByteView typed, bool outputRedirected = false, CursorPos start = {1, 0})
+    explicit Typing(ByteView typed, bool outputRedirected = false, CursorPos start = {1, 0},
+                    int rows = 25)
         : pending(typed.begin(), typed.end()),
+          vt(rows, 80),
           sink(vt),
           keys(TerminalKeys::Keyboard{
               [this](int timeoutMs) -> Terminal::ReadResult {
@@ -131,6 +137,18 @@ TEST(AnswerEditorScreen, RedrawsFromTheFirstChange) {
     }
 }
 
+// A redraw is one write to the terminal, between hiding the cursor and showing it again, however
+// much of the answer it covers.
+TEST(AnswerEditorScreen, RedrawIsOneWrite) {
+    const Bytes keys = Bytes(200, 'x') + "\x0b\x12";
+    Typing without(keys);
+    without.ask("P:");
+    Typing with(keys + "y");  // the same, and one more key that moves 200 glyphs
+    with.ask("P:");
+    EXPECT_EQ(with.vt.rowText(0), "P:y" + Bytes(77, 'x'));
+    EXPECT_LE(with.sink.writes - without.sink.writes, 3);
+}
+
 TEST(AnswerEditorScreen, CursorShapeFollowsTheMode) {
     Typing overwrite("ab");
     overwrite.ask("P:");
@@ -199,6 +217,16 @@ TEST(AnswerEditorScreen, ScrollsAtTheBottom) {
     EXPECT_EQ(t.vt.rowText(23), Bytes(22, 'x'));
     EXPECT_EQ(t.vt.rowText(24), "");
     EXPECT_EQ(t.console.cursor(), (CursorPos{25, 0}));
+}
+
+TEST(AnswerEditorScreen, AnswerTallerThanTheScreen) {
+    // Three rows show 240 cells: the prompt's row and the answer's start have scrolled off. An
+    // edit up there leaves the rows still shown as they were.
+    Typing t(Bytes(200, 'x') + Bytes(55, 'y') + "\x0b" "A", false, {3, 0}, 3);
+    t.ask("P:");
+    EXPECT_EQ(t.vt.rowText(0), Bytes(80, 'x'));
+    EXPECT_EQ(t.vt.rowText(1), Bytes(42, 'x') + Bytes(38, 'y'));
+    EXPECT_EQ(t.vt.rowText(2), Bytes(17, 'y'));
 }
 
 TEST(AnswerEditorScreen, RefusedKeysRingTheBell) {

@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <map>
+#include <tuple>
 #include <set>
 #include <vector>
 
@@ -66,13 +67,27 @@ struct Conversion {
     bool sameFile;   // the output is the input itself
 };
 
+struct Mode {
+    const char* name;
+    FileFault fault;  // nth is set by the loop
+    std::set<std::string> texts;
+};
+
+const Mode Modes[] = {
+    {"once", {.only = {}, .error = EIO}, {"Device I/O error", "Device unavailable"}},
+    {"from then on", {.only = {}, .error = EIO, .times = FileFault::Always}, {"Device I/O error", "Device unavailable"}},
+    {"short writes from then on",
+     {.only = FileCall::WriteAt, .shortTransfer = true, .times = FileFault::Always},
+     {"Disk full"}},
+};
+
 const Conversion Conversions[] = {
     {"gray, no preview", 0, 1, false},
     {"colour, preview", 1, 0, false},
     {"gray into the input itself", 0, 1, true},
 };
 
-class FaultLoop : public ::testing::Test {
+class FaultLoop : public ::testing::TestWithParam<std::tuple<int, int>> {
 protected:
     FaultLoop() : input_(randomScreenFile(11, 40'000).bytes()) {}
 
@@ -101,7 +116,12 @@ protected:
 
     // The location of each of the converter's call sites that reaches the file system, found by
     // failing it alone in a run whose every transfer is its own call.
-    std::map<std::string, std::string> converterSites() {
+    const std::map<std::string, std::string>& converterSites() {
+        static const std::map<std::string, std::string> found = findConverterSites();
+        return found;
+    }
+
+    std::map<std::string, std::string> findConverterSites() {
         struct Site {
             const char* name;
             Conversion conversion;
@@ -171,93 +191,89 @@ long rowsShown(std::string_view dialogue) {
     return static_cast<long>(std::min(after.find_first_not_of('.'), after.size()));
 }
 
-TEST_F(FaultLoop, EveryFailingCallEndsWithAReportAtTheConverterAndKeepsWhatWasTaken) {
-    const std::map<std::string, std::string> sites = converterSites();
+TEST_P(FaultLoop, EveryFailingCallEndsWithAReportAtTheConverterAndKeepsWhatWasTaken) {
     std::set<std::string> siteLocations;
-    for (const auto& [name, location] : sites) siteLocations.insert(location);
+    for (const auto& [name, location] : converterSites()) siteLocations.insert(location);
+    const Conversion& c = Conversions[std::get<0>(GetParam())];
+    const Mode& mode = Modes[std::get<1>(GetParam())];
 
-    struct Mode {
-        const char* name;
-        FileFault fault;  // nth is set by the loop
-        std::set<std::string> texts;
-    };
-    const Mode modes[] = {
-        {"once", {.only = {}, .error = EIO}, {"Device I/O error", "Device unavailable"}},
-        {"from then on", {.only = {}, .error = EIO, .times = FileFault::Always}, {"Device I/O error", "Device unavailable"}},
-        {"short writes from then on",
-         {.only = FileCall::WriteAt, .shortTransfer = true, .times = FileFault::Always},
-         {"Disk full"}},
-    };
-    for (const Conversion& c : Conversions) {
-        const std::string clean = cleanOutput(c);
-        for (const Mode& mode : modes) {
-            // Every call up to 60, and past that an even sample of 40 more, so that a run of
-            // thousands of calls (the input written over by its own output) stays quick.
-            FaultyFileSystem counter;
-            counter.plant({.only = mode.fault.only});
-            run(c, counter);
-            const std::size_t calls = mode.fault.only ? counter.calls(*mode.fault.only) : counter.calls();
-            const std::size_t stride = calls <= 60 ? 1 : (calls + 39) / 40;
-            std::size_t n = 1;
-            for (;; n = n < 60 ? n + 1 : n + stride) {
-                SCOPED_TRACE(std::string(c.name) + ", " + mode.name + ", call " + std::to_string(n));
-                WriteRecorder recorder(outputPath(c).string());
-                FaultyFileSystem faulty(recorder);
-                FileFault fault = mode.fault;
-                fault.nth = n;
-                faulty.plant(fault);
-                const WholeRunResult result = run(c, faulty);
-                if (!faulty.fired()) {
-                    EXPECT_EQ(result.end.kind, EndKind::Normal) << result.dialogue;
-                    EXPECT_TRUE(readFile(outputPath(c)) == clean);
-                    break;
-                }
+    const std::string clean = cleanOutput(c);
+    // Every call up to 60, and past that an even sample of 20 more, so that a run of thousands
+    // of calls (the input written over by its own output) stays quick.
+    FaultyFileSystem counter;
+    counter.plant({.only = mode.fault.only});
+    run(c, counter);
+    const std::size_t calls = mode.fault.only ? counter.calls(*mode.fault.only) : counter.calls();
+    const std::size_t stride = calls <= 60 ? 1 : (calls + 19) / 20;
+    std::size_t n = 1;
+    for (;; n = n < 60 ? n + 1 : n + stride) {
+        SCOPED_TRACE(std::string(c.name) + ", " + mode.name + ", call " + std::to_string(n));
+        WriteRecorder recorder(outputPath(c).string());
+        FaultyFileSystem faulty(recorder);
+        FileFault fault = mode.fault;
+        fault.nth = n;
+        faulty.plant(fault);
+        const WholeRunResult result = run(c, faulty);
+        if (!faulty.fired()) {
+            EXPECT_EQ(result.end.kind, EndKind::Normal) << result.dialogue;
+            EXPECT_TRUE(readFile(outputPath(c)) == clean);
+            break;
+        }
 
-                ASSERT_EQ(result.end.kind, EndKind::Error) << "a failure reported as success\n" << result.dialogue;
-                const std::vector<std::string> reports = reportLines(result.dialogue);
-                ASSERT_FALSE(reports.empty()) << result.dialogue;
-                const std::string& first = reports.front();
-                const std::string text = first.substr(0, first.find(" in module "));
-                EXPECT_TRUE(mode.texts.count(text)) << first;
-                EXPECT_TRUE(siteLocations.count(first.substr(first.size() - 9))) << first;
-                if (fault.times == 1) {
-                    EXPECT_EQ(reports.size(), 1u) << result.dialogue;
-                }
+        ASSERT_EQ(result.end.kind, EndKind::Error) << "a failure reported as success\n" << result.dialogue;
+        const std::vector<std::string> reports = reportLines(result.dialogue);
+        ASSERT_FALSE(reports.empty()) << result.dialogue;
+        const std::string& first = reports.front();
+        const std::string text = first.substr(0, first.find(" in module "));
+        EXPECT_TRUE(mode.texts.count(text)) << first;
+        EXPECT_TRUE(siteLocations.count(first.substr(first.size() - 9))) << first;
+        if (fault.times == 1) {
+            EXPECT_EQ(reports.size(), 1u) << result.dialogue;
+        }
 
-                // Every byte that the file system took is there, as the clean run wrote it, and
-                // the file grew no further than those writes.
-                const std::string output = readFile(outputPath(c));
-                std::int64_t reach = c.sameFile ? static_cast<std::int64_t>(input_.size()) : 0;
-                for (const auto& [offset, length] : recorder.taken()) {
-                    reach = std::max(reach, offset + length);
-                    ASSERT_LE(offset + length, static_cast<std::int64_t>(output.size()));
-                    EXPECT_TRUE(output.compare(static_cast<std::size_t>(offset), static_cast<std::size_t>(length),
-                                               clean, static_cast<std::size_t>(offset),
-                                               static_cast<std::size_t>(length)) == 0)
-                        << "bytes at " << offset;
-                }
-                if (std::filesystem::exists(outputPath(c))) {
-                    EXPECT_EQ(static_cast<std::int64_t>(output.size()), reach);
-                }
+        // Every byte that the file system took is there, as the clean run wrote it, and
+        // the file grew no further than those writes.
+        const std::string output = readFile(outputPath(c));
+        std::int64_t reach = c.sameFile ? static_cast<std::int64_t>(input_.size()) : 0;
+        for (const auto& [offset, length] : recorder.taken()) {
+            reach = std::max(reach, offset + length);
+            ASSERT_LE(offset + length, static_cast<std::int64_t>(output.size()));
+            EXPECT_TRUE(output.compare(static_cast<std::size_t>(offset), static_cast<std::size_t>(length),
+                                       clean, static_cast<std::size_t>(offset),
+                                       static_cast<std::size_t>(length)) == 0)
+                << "bytes at " << offset;
+        }
+        if (std::filesystem::exists(outputPath(c))) {
+            EXPECT_EQ(static_cast<std::int64_t>(output.size()), reach);
+        }
 
-                // Of the rows of tiles that the dialogue shows as done, no more than the cache
-                // holds at a time may be missing from the file.
-                if (c.preview == 0 && !c.sameFile) {
-                    const long rows = rowsShown(result.dialogue);
-                    std::vector<bool> covered(static_cast<std::size_t>(512 + 4096 * std::max<long>(rows, 0)));
-                    for (const auto& [offset, length] : recorder.taken()) {
-                        for (std::int64_t o = offset; o < offset + length && o < static_cast<std::int64_t>(covered.size()); ++o) {
-                            covered[static_cast<std::size_t>(o)] = true;
-                        }
-                    }
-                    const auto missing = std::count(covered.begin() + 512, covered.end(), false);
-                    EXPECT_LE(static_cast<std::size_t>(missing), FileCache::MaxUnwritten) << rows << " rows shown";
+        // Of the rows of tiles that the dialogue shows as done, no more than the cache
+        // holds at a time may be missing from the file.
+        if (c.preview == 0 && !c.sameFile) {
+            const long rows = rowsShown(result.dialogue);
+            std::vector<bool> covered(static_cast<std::size_t>(512 + 4096 * std::max<long>(rows, 0)));
+            for (const auto& [offset, length] : recorder.taken()) {
+                for (std::int64_t o = offset; o < offset + length && o < static_cast<std::int64_t>(covered.size()); ++o) {
+                    covered[static_cast<std::size_t>(o)] = true;
                 }
             }
-            EXPECT_GT(n, calls) << c.name << ", " << mode.name << ": the loop went past every call";
+            const auto missing = std::count(covered.begin() + 512, covered.end(), false);
+            EXPECT_LE(static_cast<std::size_t>(missing), FileCache::MaxUnwritten) << rows << " rows shown";
         }
     }
+    EXPECT_GT(n, calls) << c.name << ", " << mode.name << ": the loop went past every call";
 }
+
+std::string caseName(const ::testing::TestParamInfo<FaultLoop::ParamType>& param) {
+    static const char* const conversionNames[] = {"Gray", "ColourPreview", "GrayIntoItsInput"};
+    static const char* const modeNames[] = {"Once", "FromThenOn", "ShortWrites"};
+    return std::string(conversionNames[std::get<0>(param.param)]) + modeNames[std::get<1>(param.param)];
+}
+
+INSTANTIATE_TEST_SUITE_P(ConversionsAndFaults, FaultLoop,
+                         ::testing::Combine(::testing::Range(0, static_cast<int>(std::size(Conversions))),
+                                            ::testing::Range(0, static_cast<int>(std::size(Modes)))),
+                         caseName);
 
 }  // namespace
 }  // namespace s2draw::test

@@ -294,3 +294,21 @@ void PtyProcess::signal(int signalNumber) {
 }
 
 }  // namespace s2draw::test
+
+namespace s2draw::test {
+
+struct termios PtyProcess::terminalModes() const {
+    struct termios modes {};
+    if (::tcgetattr(master_, &modes) != 0) throw failure("tcgetattr");
+    return modes;
+}
+
+void PtyProcess::resize(int rows, int columns) {
+    struct winsize window {};
+    window.ws_row = static_cast<unsigned short>(rows);
+    window.ws_col = static_cast<unsigned short>(columns);
+    if (::ioctl(master_, TIOCSWINSZ, &window) != 0) throw failure("TIOCSWINSZ");
+    screen_.resize(rows, columns);
+}
+
+}  // namespace s2draw::test

@@ -13,6 +13,7 @@
 #include <string>
 #include <string_view>
 #include <sys/types.h>
+#include <termios.h>
 #include <vector>
 
 #include "support/VtScreen.h"
@@ -78,6 +79,12 @@ public:
 
     // Sends a signal to the program.
     void signal(int signalNumber);
+
+    // The terminal's modes as the program left them (raw or not), read from the test's side of
+    // the pty, while the program runs or after it has ended.
+    struct termios terminalModes() const;
+    // A new window size, as when a person drags the terminal's corner: the program gets SIGWINCH.
+    void resize(int rows, int columns);
 
     const VtScreen& screen() const { return screen_; }
     // Every byte the program wrote to the pty, in order.

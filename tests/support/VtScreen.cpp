@@ -134,6 +134,13 @@ void VtScreen::feed(std::string_view bytes) {
     vterm_screen_flush_damage(screen_);
 }
 
+void VtScreen::resize(int rows, int columns) {
+    vterm_set_size(vt_, rows, columns);
+    vterm_screen_flush_damage(screen_);
+    rows_ = rows;
+    columns_ = columns;
+}
+
 std::string VtScreen::rowText(int row) const {
     std::vector<VTermScreenCell> cells(static_cast<std::size_t>(columns_));
     for (int column = 0; column < columns_; ++column) {

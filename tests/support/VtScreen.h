@@ -37,6 +37,8 @@ public:
     VtScreen& operator=(const VtScreen&) = delete;
 
     void feed(std::string_view bytes);
+    // A new size, as when the terminal's window is dragged larger or smaller.
+    void resize(int rows, int columns);
 
     int rows() const { return rows_; }
     int columns() const { return columns_; }

@@ -1,0 +1,90 @@
+// A whole conversion of an arbitrary screen file. The first byte chooses the run: bit 0 the kind
+// (set: 8-bit grayscale), bit 1 the preview (kept off-screen), bit 2 whether the rest is the whole
+// file as it is (set) or the file after a correct signature, so that most inputs reach the walk.
+// Every run must end normally: after the signature message with no output written, or after the
+// closing text with a fresh output of exactly the image's size.
+#include <cstddef>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+#include <system_error>
+#include <unistd.h>
+
+#include "support/TempDir.h"
+#include "support/WholeRun.h"
+
+namespace {
+
+using namespace s2draw;
+using namespace s2draw::test;
+
+constexpr std::string_view Signature = "SEGA SATURN SCR";
+constexpr std::string_view NotAScreenFile = "This is not a .S2D or SEGA SATURN SCR file!\r\n";
+
+// Memory-backed where the machine has it: a run writes up to 788 KB.
+class Workspace {
+public:
+    Workspace() {
+        std::error_code ignored;
+        const std::filesystem::path shm = "/dev/shm";
+        const std::filesystem::path base =
+            std::filesystem::is_directory(shm, ignored) && ::access(shm.c_str(), W_OK) == 0
+                ? shm
+                : std::filesystem::temp_directory_path();
+        path_ = base / ("s2draw-conversion-fuzz-" + std::to_string(::getpid()));
+        std::filesystem::create_directories(path_);
+    }
+    ~Workspace() {
+        std::error_code ignored;
+        std::filesystem::remove_all(path_, ignored);
+    }
+    std::filesystem::path operator/(std::string_view name) const { return path_ / name; }
+
+private:
+    std::filesystem::path path_;
+};
+
+[[noreturn]] void fail(const char* what, const std::string& dialogue) {
+    std::fprintf(stderr, "conversion_fuzz: %s\n--- dialogue ---\n%s\n", what, dialogue.c_str());
+    std::abort();
+}
+
+bool endsWith(std::string_view text, std::string_view tail) {
+    return text.size() >= tail.size() && text.substr(text.size() - tail.size()) == tail;
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    static Workspace workspace;
+    if (size == 0) return 0;
+    const bool gray = (data[0] & 1) != 0;
+    const bool preview = (data[0] & 2) != 0;
+    const bool asIs = (data[0] & 4) != 0;
+    const std::string rest(reinterpret_cast<const char*>(data + 1), size - 1);
+    const std::string screenFile = asIs ? rest : std::string(Signature) + rest;
+
+    const std::filesystem::path input = workspace / "IN.S2D";
+    const std::filesystem::path output = workspace / "OUT.RAW";
+    writeFile(input, screenFile);
+    std::filesystem::remove(output);
+
+    WholeRunSetup setup;
+    setup.answers = answersFor(input.string(), output.string(), preview ? 1 : 0, gray ? 1 : 0);
+    const WholeRunResult run = runWhole(std::move(setup));
+
+    if (run.end.kind != EndKind::Normal) fail("the run did not end normally", run.dialogue);
+    if (screenFile.compare(0, Signature.size(), Signature) != 0) {
+        if (!endsWith(run.dialogue, NotAScreenFile)) fail("no signature message", run.dialogue);
+        if (std::filesystem::exists(output)) fail("an output without a screen file", run.dialogue);
+        return 0;
+    }
+    const std::string_view closing = gray ? "Header = 512\r\n" : "Header = 1538\r\n";
+    if (!endsWith(run.dialogue, closing)) fail("no closing text", run.dialogue);
+    std::error_code error;
+    const auto written = std::filesystem::file_size(output, error);
+    if (error || written != (gray ? 262'656u : 787'970u)) fail("the output's size is wrong", run.dialogue);
+    return 0;
+}
