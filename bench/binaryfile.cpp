@@ -2,7 +2,10 @@
 // two-byte map word and a 64-byte pattern, then for each pixel its two-byte colour and three
 // one-byte puts. About 1.6 million one-byte transfers, through the cache and literally.
 //
-//   bench_binaryfile [cached|literal|both] [folder] [runs]
+//   bench_binaryfile [cached|literal|both] [folder] [runs] [compact|spread]
+//
+// The compact input keeps its 4,096 patterns together (256 KiB); the spread one points each tile
+// at a pattern anywhere in the 2 MiB that map words can reach, the worst case for reading.
 //
 // Prints the best wall time of runs conversions (default 20 cached, 3 literal) and the file system
 // calls of one; "both" also checks that the two outputs are equal and prints how many times
@@ -49,10 +52,11 @@ public:
     bool serialPortPresent(int port) override { return ++calls, real.serialPortPresent(port); }
 };
 
-void makeInput(const std::string& name) {
-    std::string bytes(PatternBase + 4096 * 64, 0);
+void makeInput(const std::string& name, bool spread) {
+    std::string bytes(PatternBase + (spread ? 65536 * 32 + 32 : 4096 * 64), 0);
     for (int tile = 0; tile < 4096; ++tile) {
-        const int word = 2 * tile;  // counts in units of 32 bytes
+        // Map words count in units of 32 bytes.
+        const int word = spread ? (tile * 40503 + 12345) % 65536 : 2 * tile;
         bytes[static_cast<std::size_t>(MapPosition - 1 + 2 * tile)] = static_cast<char>(word >> 8);
         bytes[static_cast<std::size_t>(MapPosition + 2 * tile)] = static_cast<char>(word & 0xFF);
     }
@@ -127,10 +131,12 @@ std::string contentOf(const std::string& name) {
 int main(int argc, char** argv) {
     const std::string way = argc > 1 ? argv[1] : "both";
     const std::string folder = argc > 2 ? argv[2] : "/tmp";
+    const bool spread = argc > 4 && std::string(argv[4]) == "spread";
     const std::string input = folder + "/bench-input.s2d";
-    makeInput(input);
+    makeInput(input, spread);
+    std::printf("%s input\n", spread ? "spread" : "compact");
 
-    const int runs = argc > 3 ? std::max(1, std::atoi(argv[3])) : 0;
+    const int runs = argc > 3 ? std::max(0, std::atoi(argv[3])) : 0;  // 0: the default
     auto best = [&](FileTransfer transfer, const std::string& output, int count) {
         Outcome outcome = convert(transfer, input, output);
         for (int run = 1; run < count; ++run) {

@@ -9,11 +9,12 @@ bench=${BUILD_DIR:-build}/bench/bench_binaryfile
 folder=$(mktemp -d)
 trap 'rm -rf "$folder"' EXIT
 
-echo "== wall time"
-"$bench" both "$folder" 2>&1
-
-for way in cached literal; do
-  echo "== system calls, $way, one conversion"
-  strace -c -f -o "$folder/$way.calls" "$bench" "$way" "$folder" 1 >/dev/null
-  grep -E 'pread64|pwrite64|openat|close|fstat|total' "$folder/$way.calls"
+for input in compact spread; do
+  echo "== wall time, $input input"
+  "$bench" both "$folder" 0 "$input" 2>&1
+  for way in cached literal; do
+    echo "== system calls, $way, one conversion, $input input"
+    strace -c -f -o "$folder/$way.calls" "$bench" "$way" "$folder" 1 "$input" >/dev/null
+    grep -E 'pread64|pwrite64|openat|close|fstat|total' "$folder/$way.calls"
+  done
 done

@@ -7,15 +7,24 @@
 namespace s2draw {
 
 FileCache::FileCache(FileSystem& fileSystem)
-    : fileSystem_(fileSystem), blocks_(Blocks), indices_(Blocks, -1),
-      scratch_(std::make_unique_for_overwrite<char[]>(BlockSize)) {}
+    : fileSystem_(fileSystem),
+      storage_(std::make_unique_for_overwrite<char[]>(Blocks * BlockSize)),
+      heldBits_(Blocks * HeldWords),
+      blocks_(Blocks),
+      indices_(Blocks, -1),
+      scratch_(std::make_unique_for_overwrite<char[]>(BlockSize)) {
+    for (std::size_t i = 0; i < Blocks; ++i) {
+        blocks_[i].bytes = storage_.get() + i * BlockSize;
+        blocks_[i].held = heldBits_.data() + i * HeldWords;
+    }
+}
 
 // The block starts afresh as the one of index (-1: unused).
 void FileCache::place(Block& block, std::int64_t index) {
     block.index = index;
     block.loaded = false;
     block.holding = false;
-    std::fill(block.held.begin(), block.held.end(), 0);
+    std::fill_n(block.held, HeldWords, 0);
     indices_[static_cast<std::size_t>(&block - blocks_.data())] = index;
 }
 
@@ -26,8 +35,8 @@ void FileCache::refreshFast() {
         fast_ = {};
         return;
     }
-    fast_ = {recent_->index, recent_->bytes.get(), recent_->loaded,
-             recent_->holding ? recent_->held.data() : nullptr};
+    fast_ = {recent_->index, recent_->bytes, recent_->loaded,
+             recent_->holding ? recent_->held : nullptr};
 }
 
 void FileCache::attach(int fd, bool writable) { descriptors_.push_back({fd, writable}); }
@@ -49,13 +58,17 @@ FileCache::Block* FileCache::find(std::int64_t index) {
     return found == indices_.end() ? nullptr : &blocks_[static_cast<std::size_t>(found - indices_.begin())];
 }
 
-// A block already there, or the one unused longest among those that hold nothing (there always
-// is one, since few blocks may hold bytes).
+// A block already there, or one that holds nothing (there always is one, since few blocks may
+// hold bytes): first one whose bytes serve no read (written back, never read), then one never
+// used, then the one read longest ago. So writing keeps to a few blocks of memory.
 FileCache::Block& FileCache::blockFor(std::int64_t index) {
     Block* block = find(index);
     if (!block) {
+        auto rank = [](const Block& b) { return b.loaded ? 2 : b.index >= 0 ? 0 : 1; };
         for (Block& candidate : blocks_) {
-            if (!candidate.holding && (!block || candidate.lastUse < block->lastUse)) {
+            if (candidate.holding) continue;
+            if (!block || rank(candidate) < rank(*block) ||
+                (rank(candidate) == rank(*block) && candidate.lastUse < block->lastUse)) {
                 block = &candidate;
             }
         }
@@ -73,7 +86,7 @@ FileCache::Block& FileCache::blockFor(std::int64_t index) {
 CacheFailure FileCache::load(int fd, Block& block) {
     const std::int64_t base = block.index * static_cast<std::int64_t>(BlockSize);
     const bool direct = !block.holding;
-    const std::span<char> target(direct ? block.bytes.get() : scratch_.get(), BlockSize);
+    const std::span<char> target(direct ? block.bytes : scratch_.get(), BlockSize);
     SysResult got;
     do {
         got = fileSystem_.readAt(fd, target, base);
@@ -97,7 +110,7 @@ CacheFailure FileCache::readBlocks(int fd, std::int64_t offset, std::span<char> 
         if (!block.loaded) {
             if (const CacheFailure failure = load(fd, block); failure.failed()) return failure;
         }
-        std::copy_n(block.bytes.get() + at, count, into.begin());
+        std::copy_n(block.bytes + at, count, into.begin());
         into = into.subspan(count);
         offset += static_cast<std::int64_t>(count);
     }
@@ -151,7 +164,7 @@ CacheFailure FileCache::writeBack(Block& block) {
             end += ones;
             if (ones < 64 - shift) break;
         }
-        const std::span<const char> run(block.bytes.get() + at, end - at);
+        const std::span<const char> run(block.bytes + at, end - at);
         SysResult wrote;
         do {
             wrote = fileSystem_.writeAt(writer(), run, base + static_cast<std::int64_t>(at));
@@ -160,7 +173,7 @@ CacheFailure FileCache::writeBack(Block& block) {
         if (static_cast<std::size_t>(wrote.value) < run.size()) return forgetAfter({0, true}, block);
         at = end;
     }
-    std::fill(block.held.begin(), block.held.end(), 0);
+    std::fill_n(block.held, HeldWords, 0);
     block.holding = false;
     --heldBlocks_;
     refreshFast();

@@ -82,17 +82,19 @@ public:
     bool holdsBytes() const { return heldBlocks_ != 0; }
 
 private:
+    static constexpr std::size_t HeldWords = BlockSize / 64;
+
     struct Block {
         std::int64_t index = -1;  // offset / BlockSize, or -1 while unused
         bool loaded = false;      // the bytes not held are the file's
         bool holding = false;     // some byte is held
         std::uint64_t lastUse = 0;  // when it stopped being the block of the last access
-        std::unique_ptr<char[]> bytes = std::make_unique_for_overwrite<char[]>(BlockSize);
-        std::vector<std::uint64_t> held = std::vector<std::uint64_t>(BlockSize / 64);  // a bit a byte
+        char* bytes = nullptr;          // its BlockSize bytes in storage_
+        std::uint64_t* held = nullptr;  // its HeldWords words in heldBits_, a bit a byte
 
         bool isHeld(std::size_t at) const { return (held[at / 64] >> (at % 64)) & 1u; }
         void take(std::size_t at, std::span<const char> from) {
-            std::copy(from.begin(), from.end(), bytes.get() + at);
+            std::copy(from.begin(), from.end(), bytes + at);
             for (std::size_t i = at; i < at + from.size(); ++i) held[i / 64] |= std::uint64_t{1} << (i % 64);
             holding = true;
         }
@@ -126,6 +128,9 @@ private:
     int writer() const;
 
     FileSystem& fileSystem_;
+    // One allocation each, whose pages the system provides only as blocks come into use.
+    std::unique_ptr<char[]> storage_;
+    std::vector<std::uint64_t> heldBits_;
     std::vector<Block> blocks_;
     std::vector<std::int64_t> indices_;  // the index of each block, kept together for a quick search
     std::unique_ptr<char[]> scratch_;  // a block as the file holds it, before held bytes are laid over

@@ -208,6 +208,26 @@ TEST_P(Faults, PlatformFailuresAndTheirNumbers) {
     }
 }
 
+// Each file is released before its failure is reported, so the end sequence goes on with the rest.
+TEST_P(Faults, EveryFileThatFailsToCloseIsReportedOnce) {
+    FaultyFileSystem failing;
+    failing.plant({.nth = 1, .only = FileCall::Close, .error = EIO, .times = FileFault::Always});
+    FilesHarness run(failing, GetParam());
+    run.files.open(nameOf(dir / "a"), 1);
+    run.files.open(nameOf(dir / "b"), 2);
+    run.files.put(2, 1, "b");
+    const RunEnd end = run.fatal.finish(RunEnd{});
+    EXPECT_EQ(end.kind, EndKind::Error);
+    EXPECT_EQ(end.errorNumber, 57);
+    std::size_t reports = 0;
+    for (auto at = run.sink.text.find("Device I/O error"); at != std::string::npos;
+         at = run.sink.text.find("Device I/O error", at + 1)) {
+        ++reports;
+    }
+    EXPECT_EQ(reports, 2u);
+    EXPECT_EQ(readFile(dir / "b"), "b");
+}
+
 TEST_P(Faults, InterruptedCallsAreMadeAgain) {
     for (FileCall interrupted : {FileCall::Open, FileCall::ReadAt, FileCall::WriteAt}) {
         writeFile(dir / "f", "abcd");
