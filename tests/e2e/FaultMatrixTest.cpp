@@ -244,6 +244,20 @@ TEST_F(FaultMatrix, LostStandardOutputIsIgnoredAndTheRunGoesOn) {
     }
 }
 
+TEST_F(FaultMatrix, ClosedStandardOutputAtATerminalLeavesTheTerminalAsItWas) {
+    writeFile(dir / "answers", "IN.S2D\r\nOUT.RAW\r\n0\r\n1\r\n");
+    PtyOptions options = atTerminal();
+    options.program = "/bin/sh";
+    options.arguments = {"-c", "exec \"$0\" <answers >&-", S2DRAW_BINARY};
+    PtyProcess run(options);
+    const PtyExit exit = run.waitForExit();
+    EXPECT_TRUE(exit.exited);
+    EXPECT_EQ(exit.exitCode, 0);
+    expectTerminalRestored(run);
+    EXPECT_TRUE(readFile(dir / "OUT.RAW") == gray);
+    EXPECT_EQ(readFile(dir / "IN.S2D"), input);
+}
+
 TEST_F(FaultMatrix, ClosedStandardInputEndsAtTheFirstQuestion) {
     PtyOptions options = atTerminal();
     options.program = "/bin/sh";
