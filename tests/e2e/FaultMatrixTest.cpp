@@ -182,14 +182,22 @@ TEST_F(FaultMatrix, OutputsThatCannotBeWrittenEndWithTheirReport) {
 TEST_F(FaultMatrix, ADiskThatFillsDuringTheWalkKeepsEveryPixelWritten) {
     TinyDisk disk(dir / "disk", "96k");
     if (!disk.mounted()) GTEST_SKIP() << "mounting a tiny tmpfs needs root; the full disk is not tried";
-    PtyProcess run(atTerminal());
-    converse(run, "disk/OUT.RAW", 0, 1);
-    ASSERT_TRUE(run.waitForText("Disk full in module KALMO    at address ")) << run.screen().text();
-    EXPECT_GT(dotsShown(run.screen()), 0) << "the disk filled during the walk";
-    expectPauseThenExit(run);
-    expectTerminalRestored(run);
-    expectPixelsKept(dir / "disk" / "OUT.RAW", gray, 0);
-    EXPECT_GE(readFile(dir / "disk" / "OUT.RAW").size(), 64u * 1024) << "the disk was filled";
+    for (const int preview : {0, 1}) {
+        SCOPED_TRACE(preview == 1 ? "with the preview" : "without the preview");
+        fs::remove(dir / "disk" / "OUT.RAW");
+        PtyProcess run(atTerminal());
+        converse(run, "disk/OUT.RAW", preview, 1);
+        ASSERT_TRUE(run.waitForText("Disk full in module KALMO    at address ")) << run.screen().text();
+        if (preview == 1) {
+            EXPECT_TRUE(run.screen().alternateScreen()) << "the report is read on the graphics screen";
+        } else {
+            EXPECT_GT(dotsShown(run.screen()), 0) << "the disk filled during the walk";
+        }
+        expectPauseThenExit(run);
+        expectTerminalRestored(run);
+        expectPixelsKept(dir / "disk" / "OUT.RAW", gray, 0);
+        EXPECT_GE(readFile(dir / "disk" / "OUT.RAW").size(), 64u * 1024) << "the disk was filled";
+    }
 }
 
 TEST_F(FaultMatrix, TheInputAsItsOwnOutputIsConvertedAsItChanges) {
