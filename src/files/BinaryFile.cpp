@@ -35,8 +35,7 @@ struct BinaryFile::SharedFile {
 
     FileIdentity identity;
     FileCache cache;
-    int holder = 0;                     // the number of the last put: a failing write-back
-    std::source_location holderWhere;   // at the end of the run is reported at that put
+    LastPut lastPut;
 };
 
 struct BinaryFile::Record {
@@ -92,6 +91,7 @@ void BinaryFile::release(int number) {
     const int fd = record->fd;
     if (record->shared) record->shared->cache.detach(fd);
     table_->records[static_cast<std::size_t>(number)].reset();
+    setQuickSlot(number);
     fileSystem_.close(fd);
 }
 
@@ -99,7 +99,7 @@ void BinaryFile::release(int number) {
 // releases the number whose bytes were held.
 void BinaryFile::failWriteBack(const SharedFile& shared, const CacheFailure& failure,
                                std::source_location where) {
-    if (failure.shortWrite || mediumFull(failure.error)) release(shared.holder);
+    if (failure.shortWrite || mediumFull(failure.error)) release(shared.lastPut.number);
     fail(failure.shortWrite ? shortWriteErrorNumber(false)
                             : fileErrorNumber(failure.error, FileStage::Write, false),
          where);
@@ -174,6 +174,7 @@ void BinaryFile::openPlatformFile(const std::string& path, int number, std::sour
             record.shared->cache.attach(fd, granted != FileAccess::ReadOnly);
         }
         table_->records[static_cast<std::size_t>(number)] = std::move(record);
+        setQuickSlot(number);
     } catch (const std::bad_alloc&) {
         if (record.shared) record.shared->cache.detach(fd);
         fileSystem_.close(fd);
@@ -193,30 +194,15 @@ void BinaryFile::testSignals() {
     fatal_.pollSignals();
 }
 
-// The quick paths of get and put serve a transfer whose checks all pass and whose bytes lie in the
-// block at hand, with no call; every other transfer takes the whole way, checks in their order.
-void BinaryFile::get(int number, std::int32_t position, Bytes& buffer, std::source_location where) {
+void BinaryFile::setQuickSlot(int number) {
+    QuickSlot& slot = quick_[static_cast<std::size_t>(number)];
+    slot = {};
     const Record* record = find(number);
-    if (untilSignalTest_ > 1 && position > 0 && record && record->shared &&
-        record->access != FileAccess::WriteOnly && !buffer.empty() &&
-        record->shared->cache.readRecent(position - 1LL, {buffer.data(), buffer.size()})) {
-        --untilSignalTest_;
-        return;
-    }
-    getAnyWay(number, position, buffer, where);
-}
-
-void BinaryFile::put(int number, std::int32_t position, ByteView bytes, std::source_location where) {
-    const Record* record = find(number);
-    if (untilSignalTest_ > 1 && position > 0 && record && record->shared &&
-        record->access != FileAccess::ReadOnly && !bytes.empty() &&
-        record->shared->cache.writeRecent(position - 1LL, {bytes.data(), bytes.size()})) {
-        --untilSignalTest_;
-        record->shared->holder = number;
-        record->shared->holderWhere = where;
-        return;
-    }
-    putAnyWay(number, position, bytes, where);
+    if (!record || !record->shared) return;
+    slot.cache = &record->shared->cache;
+    slot.lastPut = &record->shared->lastPut;
+    slot.readable = record->access != FileAccess::WriteOnly;
+    slot.writable = record->access != FileAccess::ReadOnly;
 }
 
 void BinaryFile::getAnyWay(int number, std::int32_t position, Bytes& buffer, std::source_location where) {
@@ -254,8 +240,8 @@ void BinaryFile::putAnyWay(int number, std::int32_t position, ByteView bytes, st
     const std::span<const char> from(bytes.data(), bytes.size());
     if (!record->shared) return putStraight(number, *record, position - 1LL, from, where);
     SharedFile& shared = *record->shared;
-    shared.holder = number;
-    shared.holderWhere = where;
+    shared.lastPut.number = number;
+    shared.lastPut.where = where;
     const CacheFailure failure = shared.cache.write(position - 1LL, from);
     if (failure.failed()) failWriteBack(shared, failure, where);
 }
@@ -289,7 +275,7 @@ void BinaryFile::writeBack() {
         if (!record || !record->shared || !record->shared->cache.holdsBytes()) continue;
         const std::shared_ptr<SharedFile> shared = record->shared;
         const CacheFailure failure = shared->cache.writeBack();
-        if (failure.failed()) failWriteBack(*shared, failure, shared->holderWhere);
+        if (failure.failed()) failWriteBack(*shared, failure, shared->lastPut.where);
     }
 }
 
@@ -299,6 +285,7 @@ void BinaryFile::close(int number, std::source_location where) {
     if (!record) return;
     const Record closing = std::move(*record);
     table_->records[static_cast<std::size_t>(number)].reset();
+    setQuickSlot(number);
     if (closing.shared) {
         const CacheFailure failure = closing.shared->cache.writeBack();
         closing.shared->cache.detach(closing.fd);

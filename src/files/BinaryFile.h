@@ -9,18 +9,19 @@
 // holds, bytes put through another number included. Bytes put are held only in a small bounded
 // amount and reach the file before any end of the run, any report, and at close. Character
 // devices (and pipes) pass straight through, in order.
+#include <array>
 #include <cstdint>
 #include <memory>
 #include <source_location>
 #include <span>
 
+#include "files/FileCache.h"
 #include "platform/FileSystem.h"
 #include "runtime/Bytes.h"
 
 namespace s2draw {
 
 class FatalError;
-struct CacheFailure;
 
 // Literal moves every transfer with one system call of its own; kept to show that the cache
 // changes nothing but the speed.
@@ -41,9 +42,25 @@ public:
               std::source_location where = std::source_location::current());
     // Fills buffer (its length is n) with the n bytes that start at position.
     void get(int number, std::int32_t position, Bytes& buffer,
-             std::source_location where = std::source_location::current());
+             std::source_location where = std::source_location::current()) {
+        if (QuickSlot* slot = quickSlot(number, position); slot && slot->readable &&
+            slot->cache->readRecent(position - 1LL, {buffer.data(), buffer.size()})) {
+            --untilSignalTest_;
+            return;
+        }
+        getAnyWay(number, position, buffer, where);
+    }
     void put(int number, std::int32_t position, ByteView bytes,
-             std::source_location where = std::source_location::current());
+             std::source_location where = std::source_location::current()) {
+        if (QuickSlot* slot = quickSlot(number, position); slot && slot->writable &&
+            slot->cache->writeRecent(position - 1LL, {bytes.data(), bytes.size()})) {
+            --untilSignalTest_;
+            slot->lastPut->number = number;
+            slot->lastPut->where = where;
+            return;
+        }
+        putAnyWay(number, position, bytes, where);
+    }
     void close(int number, std::source_location where = std::source_location::current());
     void closeAll(std::source_location where = std::source_location::current());
 
@@ -51,6 +68,28 @@ public:
     void writeBack();
 
 private:
+    // The last put into a shared file: a write-back that fails at the end of the run is reported there.
+    struct LastPut {
+        int number = 0;
+        std::source_location where;
+    };
+    // What the quick paths of get and put need of an open disk file, kept beside the table so that
+    // a one-byte transfer inside the block of the file's last transfer costs no call at all.
+    struct QuickSlot {
+        FileCache* cache = nullptr;  // null: not open, a device, or literal transfers
+        LastPut* lastPut = nullptr;
+        bool readable = false;
+        bool writable = false;
+    };
+    // The slot of a transfer that may take the quick path: its checks (the position, the number,
+    // the signal test's turn) all pass. Every other transfer takes the whole way, checks in order.
+    QuickSlot* quickSlot(int number, std::int32_t position) {
+        if (untilSignalTest_ <= 1 || position <= 0 || number < 1 || number > MaxNumber) return nullptr;
+        QuickSlot& slot = quick_[static_cast<std::size_t>(number)];
+        return slot.cache ? &slot : nullptr;
+    }
+    void setQuickSlot(int number);
+
     struct SharedFile;
     struct Record;
     struct Table;
@@ -77,6 +116,7 @@ private:
     FileSystem& fileSystem_;
     FileTransfer transfer_;
     std::unique_ptr<Table> table_;
+    std::array<QuickSlot, MaxNumber + 1> quick_{};
     static constexpr int SignalInterval = 1024;
     int untilSignalTest_ = 1;
 };
