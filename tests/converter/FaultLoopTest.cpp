@@ -193,6 +193,7 @@ long rowsShown(std::string_view dialogue) {
 
 TEST_P(FaultLoop, EveryFailingCallEndsWithAReportAtTheConverterAndKeepsWhatWasTaken) {
     std::set<std::string> siteLocations;
+    std::set<std::string> endSequenceLocations;  // of the closes that fail after the first report
     for (const auto& [name, location] : converterSites()) siteLocations.insert(location);
     const Conversion& c = Conversions[std::get<0>(GetParam())];
     const Mode& mode = Modes[std::get<1>(GetParam())];
@@ -230,6 +231,9 @@ TEST_P(FaultLoop, EveryFailingCallEndsWithAReportAtTheConverterAndKeepsWhatWasTa
         if (fault.times == 1) {
             EXPECT_EQ(reports.size(), 1u) << result.dialogue;
         }
+        for (std::size_t later = 1; later < reports.size(); ++later) {
+            endSequenceLocations.insert(reports[later].substr(reports[later].size() - 9));
+        }
 
         // Every byte that the file system took is there, as the clean run wrote it, and
         // the file grew no further than those writes.
@@ -263,6 +267,8 @@ TEST_P(FaultLoop, EveryFailingCallEndsWithAReportAtTheConverterAndKeepsWhatWasTa
         }
     }
     EXPECT_GT(n, calls) << c.name << ", " << mode.name << ": the loop went past every call";
+    // A file that fails to close in the end sequence is reported there, at one place of its own.
+    EXPECT_LE(endSequenceLocations.size(), 1u);
 }
 
 std::string caseName(const ::testing::TestParamInfo<FaultLoop::ParamType>& param) {

@@ -282,7 +282,7 @@ TEST_F(FaultMatrix, ClosedStandardInputEndsAtTheFirstQuestion) {
 
 TEST_F(FaultMatrix, TerminationSignalsDuringTheWalkKeepTheBytesWritten) {
     if (!straceWorks()) GTEST_SKIP() << "strace cannot trace here; the walk cannot be slowed down";
-    for (const int signalNumber : {SIGTERM, SIGHUP}) {
+    for (const int signalNumber : {SIGTERM, SIGHUP, SIGINT}) {
         SCOPED_TRACE(strsignal(signalNumber));
         fs::remove(dir / "OUT.RAW");
         PtyProcess run(slowWrites(150'000));
