@@ -1,23 +1,18 @@
 // Starts the services, runs the converter once and ends the run through the end sequence.
 #include <cstdio>
-#include <memory>
 #include <string_view>
 #include <vector>
 
-#include "console/RedirectedKeys.h"
-#include "console/TerminalKeys.h"
 #include "display/PreviewDisplay.h"
 #include "platform/Signals.h"
 #include "platform/Terminal.h"
 #include "runtime/CommandLine.h"
+#include "runtime/ConsoleSession.h"
 #include "runtime/Program.h"
 
 using namespace s2draw;
 
 namespace {
-
-// Shows the cursor again in the terminal's own shape; ConsoleOut hides it while it writes.
-constexpr std::string_view CursorBack = "\x1b[0 q\x1b[?25h";
 
 // Answers --help and --version, refuses other arguments; true when the dialogue should start.
 bool handleCommandLine(int argc, char** argv, int& exitCode) {
@@ -39,18 +34,6 @@ bool handleCommandLine(int argc, char** argv, int& exitCode) {
     return true;
 }
 
-// Where the terminal's cursor stands now, when standard output is the terminal. Unanswered:
-// column 0 of the bottom row, where a shell leaves it once its screen has filled.
-CursorPos startingCursor(Terminal* screen, Terminal* asker, bool outputIsTerminal) {
-    if (!screen) return {};
-    const int rows = screen->size().rows;
-    CursorPos start{rows, 0};
-    if (outputIsTerminal && asker) {
-        if (const auto place = asker->cursorPosition()) start = {place->first, place->second - 1};
-    }
-    return start;
-}
-
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -59,47 +42,14 @@ int main(int argc, char** argv) {
 
     occupyClosedStandardStreams();
     installSignalHandlers();
-    const StandardStreams streams = inspectStandardStreams();
-    // The keyboard is standard input's terminal; the screen is standard output's, or the
-    // controlling terminal when output is redirected (the answer's echo and the preview use it).
-    std::unique_ptr<Terminal> keyboard = streams.inputIsTerminal ? Terminal::attach(0) : nullptr;
-    std::unique_ptr<Terminal> screen =
-        streams.outputIsTerminal ? Terminal::attach(1) : Terminal::openControlling();
-    if (keyboard) keyboard->enterRawMode();
-    Terminal* asker = keyboard ? keyboard.get() : screen.get();
+    ConsoleSession session;
 
-    StandardOutput standardOutput;
     ProgramParts parts;
-    parts.console.redirected = !streams.outputIsTerminal;
-    parts.console.stream = &standardOutput;
-    parts.console.screen = screen.get();
-    if (screen) parts.console.screenRows = screen->size().rows;
-    parts.console.start = startingCursor(screen.get(), asker, streams.outputIsTerminal);
-
-    parts.pause.consoleBothEnds = streams.inputIsTerminal && streams.outputIsTerminal;
-    parts.pause.discardTypedKeys = [&] {
-        if (keyboard) keyboard->discardInput();
-    };
-    parts.pause.waitForKey = [&] {
-        while (keyboard && pendingSignal() == 0) {
-            const auto read = keyboard->readByte(-1);
-            if (read.status == Terminal::ReadStatus::Byte || read.status == Terminal::ReadStatus::Closed) break;
-        }
-    };
-    parts.restoreConsole = [&] {
-        if (screen) screen->write(CursorBack);
-        if (keyboard) keyboard->restoreModes();
-    };
-
-    StandardInput standardInput;
-    std::unique_ptr<KeySource> keys;
-    if (keyboard) {
-        keys = std::make_unique<TerminalKeys>(*keyboard);
-    } else {
-        keys = std::make_unique<RedirectedKeys>(standardInput);
-    }
-    parts.keys = keys.get();
-    parts.display = makePreviewDisplay(screen.get(), asker);
+    parts.console = session.consoleSetup();
+    parts.pause = session.pause();
+    parts.restoreConsole = session.restoreConsole();
+    parts.keys = &session.keys();
+    parts.display = makePreviewDisplay(session.screen(), session.asker());
 
     const RunEnd end = runProgram(std::move(parts));
     if (end.kind == EndKind::Signal) dieOfSignal(end.signalNumber);

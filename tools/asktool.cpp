@@ -2,54 +2,24 @@
 // writes the accepted values (or how the run ended) one a line to the file named by its argument,
 // or to standard error without one. End-to-end tests drive it from files and pseudo-terminals.
 #include <cstdio>
-#include <memory>
 
 #include "console/ConsoleOut.h"
-#include "console/KeySource.h"
 #include "console/LineInput.h"
-#include "console/RedirectedKeys.h"
-#include "console/TerminalKeys.h"
 #include "platform/Signals.h"
-#include "platform/Terminal.h"
+#include "runtime/ConsoleSession.h"
 #include "runtime/FatalError.h"
 
 using namespace s2draw;
 
 int main(int argc, char** argv) {
     installSignalHandlers();
-    const StandardStreams streams = inspectStandardStreams();
-    std::unique_ptr<Terminal> keyboard = streams.inputIsTerminal ? Terminal::attach(0) : nullptr;
-    std::unique_ptr<Terminal> screen =
-        streams.outputIsTerminal ? Terminal::attach(1) : Terminal::openControlling();
-    if (keyboard) keyboard->enterRawMode();
-
-    StandardOutput standardOutput;
-    ConsoleOut::Setup setup;
-    setup.redirected = !streams.outputIsTerminal;
-    setup.stream = &standardOutput;
-    setup.screen = screen.get();
-    if (screen) {
-        setup.screenRows = screen->size().rows;
-        setup.start = {setup.screenRows, 0};
-        // Asked even when standard output is redirected: the echo then still starts at the
-        // right column, and tests know the terminal is in raw mode once the query comes.
-        Terminal* asker = keyboard ? keyboard.get() : screen.get();
-        if (const auto place = asker->cursorPosition()) setup.start = {place->first, place->second - 1};
-    }
-    ConsoleOut console(setup);
+    ConsoleSession session;
+    // The cursor is asked even when standard output is redirected: the echo then still starts at
+    // the right column, and tests know the terminal is in raw mode once the query comes.
+    ConsoleOut console(session.consoleSetup(true));
     FatalError fatal(console);
-    fatal.setStep(EndStep::RestoreConsole, [&] {
-        if (keyboard) keyboard->restoreModes();
-    });
-
-    StandardInput standardInput;
-    std::unique_ptr<KeySource> keys;
-    if (keyboard) {
-        keys = std::make_unique<TerminalKeys>(*keyboard);
-    } else {
-        keys = std::make_unique<RedirectedKeys>(standardInput);
-    }
-    LineInput input(console, fatal, *keys);
+    fatal.setStep(EndStep::RestoreConsole, session.restoreConsole());
+    LineInput input(console, fatal, session.keys());
 
     std::FILE* results = argc > 1 ? std::fopen(argv[1], "w") : stderr;
     if (!results) return 1;

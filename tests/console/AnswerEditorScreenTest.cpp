@@ -19,19 +19,6 @@ namespace s2draw::test {
 
 namespace {
 
-class VtSink final : public ByteSink {
-public:
-    explicit VtSink(VtScreen& screen) : screen_(screen) {}
-    void write(std::string_view bytes) override {
-        screen_.feed(bytes);
-        ++writes;
-    }
-    int writes = 0;
-
-private:
-    VtScreen& screen_;
-};
-
 // Thrown by the keyboard once its keys are used up: the screen stays as it was while the editor
 // waited for the next key.
 struct KeyboardIdle {};
@@ -90,7 +77,7 @@ struct Typing {
     bool closesAtEnd = false;
     int discards = 0;
     VtScreen vt;
-    VtSink sink;
+    VtScreenSink sink;
     ByteCapture stream;
     TerminalKeys keys;
     ConsoleOut console;
@@ -268,7 +255,7 @@ TEST(AnswerEditorScreen, RedirectedOutputGetsTheAnswerAndTheScreenTheEcho) {
 
 TEST(AnswerEditorScreen, RedirectedInputIsShownAsIfTyped) {
     VtScreen vt;
-    VtSink sink(vt);
+    VtScreenSink sink(vt);
     ByteView bytes("abc\x08\x0b\x12X\r\n");
     std::size_t next = 0;
     RedirectedKeys keys([&]() -> StandardInput::Result {

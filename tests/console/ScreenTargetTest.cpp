@@ -12,21 +12,6 @@
 namespace s2draw::test {
 namespace {
 
-class VtSink final : public ByteSink {
-public:
-    explicit VtSink(VtScreen& screen) : screen_(screen) {}
-    void write(std::string_view bytes) override {
-        screen_.feed(bytes);
-        raw_.append(bytes);
-        ++writes_;
-    }
-    std::string raw_;
-    int writes_ = 0;
-
-private:
-    VtScreen& screen_;
-};
-
 // A console whose terminal cursor starts where the console believes it starts (row 1-based,
 // column 0-based), unless the terminal is told to stand elsewhere.
 struct ScreenConsole {
@@ -50,7 +35,7 @@ struct ScreenConsole {
         EXPECT_EQ(vt.cursor(), (VtPos{expected.row - 1, std::min(expected.column, 79)})) << what;
     }
     VtScreen vt;
-    VtSink sink;
+    VtScreenSink sink;
     ByteCapture stream;
     ConsoleOut console;
 };
@@ -266,10 +251,10 @@ TEST(ScreenTargetTest, CursorIsHiddenWhileWritingAndShownInTheEditorsShape) {
     EXPECT_EQ(out.vt.cursorShape(), VtScreen::CursorShape::Underline);
     EXPECT_FALSE(out.vt.cursorBlinking());
 
-    out.sink.raw_.clear();
+    out.sink.raw.clear();
     out.console.printText("text", PrintSeparator::Semicolon);
-    EXPECT_EQ(out.sink.raw_.substr(0, 6), "\x1b[?25l");
-    EXPECT_EQ(out.sink.raw_.substr(out.sink.raw_.size() - 6), "\x1b[?25h");
+    EXPECT_EQ(out.sink.raw.substr(0, 6), "\x1b[?25l");
+    EXPECT_EQ(out.sink.raw.substr(out.sink.raw.size() - 6), "\x1b[?25h");
     EXPECT_TRUE(out.vt.cursorVisible());
 
     out.console.setCursorShape(CursorShape::HalfBlock);
@@ -277,9 +262,9 @@ TEST(ScreenTargetTest, CursorIsHiddenWhileWritingAndShownInTheEditorsShape) {
     EXPECT_TRUE(out.vt.cursorVisible());
     out.console.setCursorShape(CursorShape::Hidden);
     EXPECT_FALSE(out.vt.cursorVisible());
-    out.sink.raw_.clear();
+    out.sink.raw.clear();
     out.console.printText("more", PrintSeparator::Semicolon);
-    EXPECT_EQ(out.sink.raw_.find("\x1b[?25h"), std::string::npos);
+    EXPECT_EQ(out.sink.raw.find("\x1b[?25h"), std::string::npos);
     EXPECT_FALSE(out.vt.cursorVisible());
 }
 
@@ -287,11 +272,11 @@ TEST(ScreenTargetTest, NoByteOfATextReachesTheTerminalAsAControlCode) {
     ScreenConsole out;
     std::string every;
     for (int byte = 0; byte < 256; ++byte) every += static_cast<char>(byte);
-    out.sink.raw_.clear();
+    out.sink.raw.clear();
     out.console.printText(every, PrintSeparator::Semicolon);
     // Only the console's own sequences carry control bytes: ESC [ ... and CR LF, BEL.
     std::string stripped;
-    const std::string& raw = out.sink.raw_;
+    const std::string& raw = out.sink.raw;
     for (std::size_t i = 0; i < raw.size(); ++i) {
         if (raw[i] == '\x1b') {
             ASSERT_EQ(raw[i + 1], '[');
@@ -314,7 +299,7 @@ TEST(ScreenTargetTest, EachOperationIsOneWrite) {
     out.console.printText(std::string(100, 'n'), PrintSeparator::LineEnd);
     out.console.writeText("a\tb\x1c\x1d\r\n");
     out.console.setCursor(4, 4);
-    EXPECT_EQ(out.sink.writes_, 4);
+    EXPECT_EQ(out.sink.writes, 4);
 }
 
 }  // namespace

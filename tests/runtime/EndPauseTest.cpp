@@ -12,6 +12,7 @@
 #include "console/ConsoleOut.h"
 #include "platform/Terminal.h"
 #include "ReportLine.h"
+#include "runtime/ConsoleSession.h"
 #include "runtime/FatalError.h"
 #include "support/PtyProcess.h"
 #include "support/TempDir.h"
@@ -25,33 +26,15 @@ constexpr const char* ChildVariable = "S2DRAW_END_PAUSE_CHILD";
 
 // The failing run: a prompt, a moment in which the test types ahead, then the error.
 int failingRun() {
-    const StandardStreams streams = inspectStandardStreams();
-    std::unique_ptr<Terminal> keyboard = streams.inputIsTerminal ? Terminal::attach(0) : nullptr;
-    std::unique_ptr<Terminal> screen =
-        streams.outputIsTerminal ? Terminal::attach(1) : Terminal::openControlling();
-    if (keyboard) keyboard->enterRawMode();
-    StandardOutput standardOutput;
-    ConsoleOut::Setup setup;
-    setup.redirected = !streams.outputIsTerminal;
-    setup.stream = &standardOutput;
-    setup.screen = screen.get();
-    if (screen) setup.screenRows = screen->size().rows;
+    ConsoleSession session;
+    ConsoleOut::Setup setup = session.consoleSetup();
     setup.start = {1, 0};
     ConsoleOut console(setup);
     FatalError fatal(console);
-    fatal.setStep(EndStep::RestoreConsole, [&] {
-        if (keyboard) keyboard->restoreModes();
-    });
-    FatalError::Pause pause;
-    pause.consoleBothEnds = streams.inputIsTerminal && streams.outputIsTerminal;
-    pause.discardTypedKeys = [&] {
-        if (keyboard) keyboard->discardInput();
-    };
-    pause.waitForKey = [&] {
-        while (keyboard && keyboard->readByte(-1).status == Terminal::ReadStatus::Interrupted) {
-        }
-    };
-    fatal.setPause(pause);
+    fatal.setStep(EndStep::RestoreConsole, session.restoreConsole());
+    fatal.setPause(session.pause());
+    Terminal* keyboard = session.keyboard();
+    Terminal* screen = session.screen();
 
     RunEnd end;
     try {

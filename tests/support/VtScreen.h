@@ -9,6 +9,7 @@
 #include <string>
 #include <string_view>
 #include <vector>
+#include "platform/ByteSink.h"
 
 struct VTerm;
 struct VTermScreen;
@@ -91,5 +92,22 @@ private:
 
 // A code point as UTF-8.
 std::string utf8(char32_t codePoint);
+
+// A byte sink that shows what is written to it on a VtScreen, keeping the raw bytes and counting
+// the writes (each console operation should be one).
+class VtScreenSink final : public ByteSink {
+public:
+    explicit VtScreenSink(VtScreen& screen) : screen_(screen) {}
+    void write(std::string_view bytes) override {
+        screen_.feed(bytes);
+        raw.append(bytes);
+        ++writes;
+    }
+    std::string raw;
+    int writes = 0;
+
+private:
+    VtScreen& screen_;
+};
 
 }  // namespace s2draw::test
