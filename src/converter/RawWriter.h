@@ -5,10 +5,12 @@
 #include <cstdint>
 #include <source_location>
 
+#include "converter/ScreenFile.h"
+#include "files/BinaryFile.h"
+#include "runtime/Bytes.h"
+
 namespace s2draw {
 
-class BinaryFile;
-class ScreenFile;
 
 enum class OutputKind {
     Gray8,  // the colour index itself, one byte per pixel
@@ -40,13 +42,33 @@ public:
     RawWriter(BinaryFile& files, ScreenFile& screen, OutputKind kind);
 
     // x and y from 0 at the top-left, both below 512.
+    // Positions are 1-based with x1 = x + 1 and y1 = y + 1, so the row above the image is the
+    // leading area: Gray8 pixel (0, 0) lands at offset 512, Rgb24 pixel (0, 0) at offset 1538.
+    // Inline, with the file transfers' own quick paths: it runs for every pixel.
     void writePixel(int x, int y, std::uint8_t index,
-                    std::source_location where = std::source_location::current());
+                    std::source_location where = std::source_location::current()) {
+        const std::int32_t pixel = (x + 1) + ImageSide * (y + 1);
+        if (kind_ == OutputKind::Gray8) {
+            putByte(pixel, index, where);
+            return;
+        }
+        const ColorComponents color = colorComponents(screen_.readColor(index, where));
+        const std::int32_t red = 3 * pixel;
+        putByte(red, static_cast<std::uint8_t>(ComponentScale * color.red), where);
+        putByte(red + 1, static_cast<std::uint8_t>(ComponentScale * color.green), where);
+        putByte(red + 2, static_cast<std::uint8_t>(ComponentScale * color.blue), where);
+    }
 
     OutputKind kind() const { return kind_; }
 
 private:
-    void putByte(std::int32_t position, std::uint8_t value, const std::source_location& where);
+    // A 5-bit component becomes a byte by this factor alone: 31 gives 248, never 255.
+    static constexpr unsigned ComponentScale = 8;
+
+    void putByte(std::int32_t position, std::uint8_t value, const std::source_location& where) {
+        const char byte = static_cast<char>(value);
+        files_.put(FileNumber, position, ByteView(&byte, 1), where);
+    }
 
     BinaryFile& files_;
     ScreenFile& screen_;

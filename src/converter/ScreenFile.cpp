@@ -28,11 +28,6 @@ std::int32_t colorBaseFor(std::uint32_t colorField) {
 
 ScreenFile::ScreenFile(BinaryFile& files) : files_(files) {}
 
-std::uint8_t ScreenFile::readByte(std::int32_t position, const std::source_location& where) {
-    files_.get(FileNumber, position, byte_, where);
-    return byteAt(byte_, 0);
-}
-
 bool ScreenFile::checkSignature(std::source_location where) {
     Bytes start(Signature.size(), '\0');
     files_.get(FileNumber, 1, start, where);
@@ -77,13 +72,6 @@ TilePattern ScreenFile::readPattern(MapEntry word, std::source_location where) {
         pattern[static_cast<std::size_t>(z - 1)] = readByte(start + z, where);
     }
     return pattern;
-}
-
-ColorWord ScreenFile::readColor(std::uint8_t index, std::source_location where) {
-    const std::int32_t position = places_.colorBase + 2 * static_cast<std::int32_t>(index);
-    const unsigned high = readByte(position, where);
-    const unsigned low = readByte(position + 1, where);
-    return static_cast<ColorWord>(high * 256 + low);
 }
 
 }  // namespace s2draw

@@ -10,11 +10,11 @@
 #include <functional>
 #include <source_location>
 
+#include "files/BinaryFile.h"
 #include "runtime/Bytes.h"
 
 namespace s2draw {
 
-class BinaryFile;
 
 using MapEntry = std::uint16_t;   // one tile: its pattern's place in 32-byte units, all 16 bits
 using ColorWord = std::uint16_t;  // bits 0-4 red, 5-9 green, 10-14 blue, bit 15 ignored
@@ -78,12 +78,20 @@ public:
                             std::source_location where = std::source_location::current());
     // Read from the file at every call: the table is never kept.
     ColorWord readColor(std::uint8_t index,
-                        std::source_location where = std::source_location::current());
+                        std::source_location where = std::source_location::current()) {
+        const std::int32_t position = places_.colorBase + 2 * static_cast<std::int32_t>(index);
+        const unsigned high = readByte(position, where);
+        const unsigned low = readByte(position + 1, where);
+        return static_cast<ColorWord>(high * 256 + low);
+    }
 
     const Places& places() const { return places_; }
 
 private:
-    std::uint8_t readByte(std::int32_t position, const std::source_location& where);
+    std::uint8_t readByte(std::int32_t position, const std::source_location& where) {
+        files_.get(FileNumber, position, byte_, where);
+        return byteAt(byte_, 0);
+    }
 
     BinaryFile& files_;
     Places places_{};

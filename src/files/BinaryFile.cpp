@@ -199,10 +199,10 @@ void BinaryFile::setQuickSlot(int number) {
     slot = {};
     const Record* record = find(number);
     if (!record || !record->shared) return;
-    slot.cache = &record->shared->cache;
+    FileCache* cache = &record->shared->cache;
+    slot.readCache = record->access != FileAccess::WriteOnly ? cache : nullptr;
+    slot.writeCache = record->access != FileAccess::ReadOnly ? cache : nullptr;
     slot.lastPut = &record->shared->lastPut;
-    slot.readable = record->access != FileAccess::WriteOnly;
-    slot.writable = record->access != FileAccess::ReadOnly;
 }
 
 void BinaryFile::getAnyWay(int number, std::int32_t position, Bytes& buffer, std::source_location where) {

@@ -43,8 +43,8 @@ public:
     // Fills buffer (its length is n) with the n bytes that start at position.
     void get(int number, std::int32_t position, Bytes& buffer,
              std::source_location where = std::source_location::current()) {
-        if (QuickSlot* slot = quickSlot(number, position); slot && slot->readable &&
-            slot->cache->readRecent(position - 1LL, {buffer.data(), buffer.size()})) {
+        if (QuickSlot* slot = quickSlot(number, position); slot && slot->readCache &&
+            slot->readCache->readRecent(position - 1LL, {buffer.data(), buffer.size()})) {
             --untilSignalTest_;
             return;
         }
@@ -52,8 +52,8 @@ public:
     }
     void put(int number, std::int32_t position, ByteView bytes,
              std::source_location where = std::source_location::current()) {
-        if (QuickSlot* slot = quickSlot(number, position); slot && slot->writable &&
-            slot->cache->writeRecent(position - 1LL, {bytes.data(), bytes.size()})) {
+        if (QuickSlot* slot = quickSlot(number, position); slot && slot->writeCache &&
+            slot->writeCache->writeRecent(position - 1LL, {bytes.data(), bytes.size()})) {
             --untilSignalTest_;
             slot->lastPut->number = number;
             slot->lastPut->where = where;
@@ -76,17 +76,15 @@ private:
     // What the quick paths of get and put need of an open disk file, kept beside the table so that
     // a one-byte transfer inside the block of the file's last transfer costs no call at all.
     struct QuickSlot {
-        FileCache* cache = nullptr;  // null: not open, a device, or literal transfers
+        FileCache* readCache = nullptr;   // null: not open, a device, literal, or no reading granted
+        FileCache* writeCache = nullptr;  // null likewise, or no writing granted
         LastPut* lastPut = nullptr;
-        bool readable = false;
-        bool writable = false;
     };
     // The slot of a transfer that may take the quick path: its checks (the position, the number,
     // the signal test's turn) all pass. Every other transfer takes the whole way, checks in order.
     QuickSlot* quickSlot(int number, std::int32_t position) {
         if (untilSignalTest_ <= 1 || position <= 0 || number < 1 || number > MaxNumber) return nullptr;
-        QuickSlot& slot = quick_[static_cast<std::size_t>(number)];
-        return slot.cache ? &slot : nullptr;
+        return &quick_[static_cast<std::size_t>(number)];
     }
     void setQuickSlot(int number);
 

@@ -35,8 +35,8 @@ void FileCache::refreshFast() {
         fast_ = {};
         return;
     }
-    fast_ = {recent_->index, recent_->bytes, recent_->loaded,
-             recent_->holding ? recent_->held : nullptr};
+    fast_ = {recent_->loaded ? recent_->index : -1, recent_->holding ? recent_->index : -1,
+             recent_->bytes, recent_->held};
 }
 
 void FileCache::attach(int fd, bool writable) { descriptors_.push_back({fd, writable}); }

@@ -60,7 +60,7 @@ public:
     // The converter's transfers mostly fall into the block of the one before, and are single
     // bytes: those are done at once, with no call. False when the transfer needs more.
     bool readRecent(std::int64_t offset, std::span<char> into) {
-        if (!fast_.readable || !inRecent(offset, into.size())) return false;
+        if (blockOf(offset) != fast_.readIndex || within(offset) + into.size() > BlockSize) return false;
         const char* from = fast_.bytes + within(offset);
         if (into.size() == 1) {
             into[0] = *from;
@@ -70,7 +70,7 @@ public:
         return true;
     }
     bool writeRecent(std::int64_t offset, std::span<const char> bytes) {
-        if (!fast_.held || bytes.size() != 1 || !inRecent(offset, 1)) return false;
+        if (blockOf(offset) != fast_.writeIndex || bytes.size() != 1) return false;
         const std::size_t at = within(offset);
         fast_.bytes[at] = bytes[0];
         fast_.held[at / 64] |= std::uint64_t{1} << (at % 64);
@@ -111,9 +111,6 @@ private:
     static std::size_t within(std::int64_t offset) {
         return static_cast<std::size_t>(static_cast<std::uint64_t>(offset) % BlockSize);
     }
-    bool inRecent(std::int64_t offset, std::size_t size) const {
-        return blockOf(offset) == fast_.index && within(offset) + size <= BlockSize;
-    }
     // Sets fast_ from recent_ after anything that may have changed either.
     void refreshFast();
     CacheFailure readBlocks(int fd, std::int64_t offset, std::span<char> into);
@@ -139,11 +136,13 @@ private:
     std::uint64_t clock_ = 0;    // ticks when the block of the last access changes
     Block* recent_ = nullptr;    // the block of the last access, tried first
     // What the transfers within recent_ need, kept here to spare them a chain of loads.
+    // A transfer inside it needs one comparison: each index is -1 when that kind of transfer must
+    // take the whole way (the block is not loaded, or holds no bytes yet).
     struct Fast {
-        std::int64_t index = -1;
+        std::int64_t readIndex = -1;    // the block's index while it is loaded
+        std::int64_t writeIndex = -1;   // the block's index while it holds bytes
         char* bytes = nullptr;
-        bool readable = false;          // the block is loaded
-        std::uint64_t* held = nullptr;  // its held bits, while it holds bytes
+        std::uint64_t* held = nullptr;  // its held bits
     } fast_;
 };
 
