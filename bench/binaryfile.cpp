@@ -78,10 +78,7 @@ struct Outcome {
 Outcome convert(FileTransfer transfer, const std::string& input, const std::string& output) {
     std::remove(output.c_str());
     Discard discard;
-    ConsoleOut::Setup setup;
-    setup.redirected = true;
-    setup.stream = &discard;
-    ConsoleOut console(setup);
+    ConsoleOut console(ConsoleOut::Setup::redirectedTo(discard));
     FatalError fatal(console);
     CountingFileSystem counting;
     BinaryFile files(fatal, counting, transfer);

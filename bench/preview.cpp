@@ -108,10 +108,7 @@ double walkMilliseconds(PreviewSurface& surface, int shade = 0) {
 
 void benchPlots(int repetitions) {
     Discard discard;
-    ConsoleOut::Setup setup;
-    setup.redirected = true;
-    setup.stream = &discard;
-    ConsoleOut console(setup);
+    ConsoleOut console(ConsoleOut::Setup::redirectedTo(discard));
     FatalError fatal(console);
 
     std::vector<double> headless;

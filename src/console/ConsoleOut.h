@@ -44,6 +44,14 @@ public:
         ByteSink* screen = nullptr;   // the terminal screen; null when there is none at all
         int screenRows = 25;          // rows of the print region (the whole terminal height)
         CursorPos start{};            // where the terminal's cursor stood at program start
+
+        // The stream target into stream, with no screen: what tests and benchmarks capture.
+        static Setup redirectedTo(ByteSink& stream) {
+            Setup setup;
+            setup.redirected = true;
+            setup.stream = &stream;
+            return setup;
+        }
     };
     explicit ConsoleOut(const Setup& setup);
 

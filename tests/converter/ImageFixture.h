@@ -11,23 +11,18 @@
 #include "files/BinaryFile.h"
 #include "platform/ByteSink.h"
 #include "runtime/FatalError.h"
+#include "support/ByteCapture.h"
 #include "support/TempDir.h"
 
 namespace s2draw::test {
 
-class CaptureSink final : public ByteSink {
-public:
-    void write(std::string_view bytes) override { text += bytes; }
-    std::string text;
-};
-
 class ImageRun {
 public:
-    ImageRun() : console_(redirectedTo(sink_)), fatal_(console_), files_(fatal_) {}
+    ImageRun() : console_(ConsoleOut::Setup::redirectedTo(sink_)), fatal_(console_), files_(fatal_) {}
 
     BinaryFile& files() { return files_; }
     const TempDir& dir() const { return dir_; }
-    const std::string& consoleText() const { return sink_.text; }
+    const std::string& consoleText() const { return sink_.bytes(); }
 
     std::filesystem::path inputPath() const { return dir_ / "INPUT.S2D"; }
     std::filesystem::path outputPath() const { return dir_ / "OUTPUT.RAW"; }
@@ -60,15 +55,8 @@ public:
     }
 
 private:
-    static ConsoleOut::Setup redirectedTo(CaptureSink& sink) {
-        ConsoleOut::Setup setup;
-        setup.redirected = true;
-        setup.stream = &sink;
-        return setup;
-    }
-
     TempDir dir_;
-    CaptureSink sink_;
+    ByteCapture sink_;
     ConsoleOut console_;
     FatalError fatal_;
     BinaryFile files_;

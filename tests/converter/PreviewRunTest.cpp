@@ -7,6 +7,7 @@
 #include <sys/wait.h>
 
 #include "converter/ScreenFileBuilder.h"
+#include "support/ConverterAtTerminal.h"
 #include "support/PtyProcess.h"
 #include "support/TempDir.h"
 
@@ -32,20 +33,8 @@ protected:
     }
 
     // At a terminal: the answers typed after their prompts.
-    PtyExit runAtTerminal(PtyProcess& run, const char* preview = "1\r") {
-        const std::pair<const char*, const char*> dialogue[] = {
-            {"Input file :", "IN.S2D\r"},
-            {"Output file (plase add .RAW):", "OUT.RAW\r"},
-            {"Preview (1 = on, 0 = off) :", preview},
-            {".RAW format(1 = 8 bit grayscale , 0 = 16-bit RGB) :", "0\r"},
-        };
-        for (const auto& [prompt, answer] : dialogue) {
-            if (!run.waitForText(prompt)) {
-                ADD_FAILURE() << "no prompt " << prompt << "\n" << run.screen().text();
-                break;
-            }
-            run.type(answer);
-        }
+    PtyExit runAtTerminal(PtyProcess& run, const char* preview = "1") {
+        EXPECT_TRUE(answerQuestions(run, "IN.S2D", "OUT.RAW", preview, "0"));
         return run.waitForExit();
     }
 
@@ -87,7 +76,7 @@ TEST_F(PreviewRun, WithoutAnyTerminalThePreviewRunCompletesAndWritesTheSameImage
 
 TEST_F(PreviewRun, WithThePreviewOffTheTerminalKeepsTheDialogueAndTheDots) {
     PtyProcess run(atTerminal());
-    const PtyExit exit = runAtTerminal(run, "0\r");
+    const PtyExit exit = runAtTerminal(run, "0");
     EXPECT_TRUE(exit.exited);
     EXPECT_EQ(exit.exitCode, 0);
     EXPECT_EQ(run.output().find("\x1b[?1049h"), std::string::npos);
@@ -122,16 +111,7 @@ TEST_F(PreviewRun, AtATerminalOnlyTheClosingTextIsLeftOnTheScreen) {
 
 TEST_F(PreviewRun, AFailureDuringThePreviewIsReportedOnTheGraphicsScreenUntilTheKey) {
     PtyProcess run(atTerminal());
-    const std::pair<const char*, const char*> dialogue[] = {
-        {"Input file :", "IN.S2D\r"},
-        {"Output file (plase add .RAW):", "/dev/full\r"},  // every write fails
-        {"Preview (1 = on, 0 = off) :", "1\r"},
-        {".RAW format(1 = 8 bit grayscale , 0 = 16-bit RGB) :", "1\r"},
-    };
-    for (const auto& [prompt, answer] : dialogue) {
-        ASSERT_TRUE(run.waitForText(prompt)) << prompt << "\n" << run.screen().text();
-        run.type(answer);
-    }
+    ASSERT_TRUE(answerQuestions(run, "IN.S2D", "/dev/full", "1", "1"));  // every write fails
     ASSERT_TRUE(run.waitForText("Hit any key to return to system")) << run.screen().text();
     const VtScreen& screen = run.screen();
     EXPECT_TRUE(screen.alternateScreen());
@@ -139,11 +119,7 @@ TEST_F(PreviewRun, AFailureDuringThePreviewIsReportedOnTheGraphicsScreenUntilThe
     EXPECT_NE(screen.rowText(1).find(" in module KALMO    at address "), std::string::npos) << screen.text();
     EXPECT_FALSE(screen.shows("Input file :"));
 
-    run.pump(300ms);  // keys typed before the pause's own short wait are discarded
-    run.type("x");
-    const PtyExit exit = run.waitForExit();
-    EXPECT_TRUE(exit.exited);
-    EXPECT_EQ(exit.exitCode, 0);
+    expectPauseThenExit(run);
     EXPECT_FALSE(screen.alternateScreen());
     EXPECT_FALSE(screen.shows("KALMO"));
     EXPECT_FALSE(screen.shows("Input file :"));
@@ -153,25 +129,12 @@ TEST_F(PreviewRun, ATerminalWithoutGraphicsEndsTheRunWithIllegalFunctionCall) {
     PtyOptions options = atTerminal();
     options.environment["TERM"] = "dumb";
     PtyProcess run(options);
-    const std::pair<const char*, const char*> dialogue[] = {
-        {"Input file :", "IN.S2D\r"},
-        {"Output file (plase add .RAW):", "OUT.RAW\r"},
-        {"Preview (1 = on, 0 = off) :", "1\r"},
-        {".RAW format(1 = 8 bit grayscale , 0 = 16-bit RGB) :", "1\r"},
-    };
-    for (const auto& [prompt, answer] : dialogue) {
-        ASSERT_TRUE(run.waitForText(prompt)) << prompt << "\n" << run.screen().text();
-        run.type(answer);
-    }
+    ASSERT_TRUE(answerQuestions(run, "IN.S2D", "OUT.RAW", "1", "1"));
     ASSERT_TRUE(run.waitForText("Hit any key to return to system")) << run.screen().text();
     EXPECT_TRUE(run.screen().shows("Illegal function call in module KALMO    at address ")) << run.screen().text();
     EXPECT_TRUE(run.screen().shows("Input file :IN.S2D"));  // the text screen was never left
     EXPECT_EQ(run.output().find("\x1b[?1049h"), std::string::npos);
-    run.pump(300ms);  // keys typed before the pause's own short wait are discarded
-    run.type("x");
-    const PtyExit exit = run.waitForExit();
-    EXPECT_TRUE(exit.exited);
-    EXPECT_EQ(exit.exitCode, 0);
+    expectPauseThenExit(run);
 }
 
 }  // namespace

@@ -19,14 +19,9 @@ struct Discard final : ByteSink {
 
 class PreviewTest : public ::testing::Test {
 protected:
-    PreviewTest() : console(setup()), fatal(console), surface(console, fatal, std::make_unique<OffScreenDisplay>()) {}
-
-    ConsoleOut::Setup setup() {
-        ConsoleOut::Setup s;
-        s.redirected = true;
-        s.stream = &discard;
-        return s;
-    }
+    PreviewTest()
+        : console(ConsoleOut::Setup::redirectedTo(discard)), fatal(console),
+          surface(console, fatal, std::make_unique<OffScreenDisplay>()) {}
 
     Discard discard;
     ConsoleOut console;

@@ -71,10 +71,7 @@ private:
 class PreviewSurfaceTest : public ::testing::Test {
 protected:
     explicit PreviewSurfaceTest(std::chrono::milliseconds interval = 1h) {
-        ConsoleOut::Setup setup;
-        setup.redirected = true;
-        setup.stream = &report;
-        console = std::make_unique<ConsoleOut>(setup);
+        console = std::make_unique<ConsoleOut>(ConsoleOut::Setup::redirectedTo(report));
         fatal = std::make_unique<FatalError>(*console);
         surface = std::make_unique<PreviewSurface>(*console, *fatal, std::make_unique<RecordingDisplay>(log),
                                                    interval);

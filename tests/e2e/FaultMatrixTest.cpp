@@ -16,6 +16,7 @@
 
 #include "converter/RawWriter.h"
 #include "converter/ScreenFileBuilder.h"
+#include "support/ConverterAtTerminal.h"
 #include "support/PtyProcess.h"
 #include "support/ReferenceImage.h"
 #include "support/TempDir.h"
@@ -78,26 +79,7 @@ protected:
 
     // Types the four answers, each after its prompt.
     static void converse(PtyProcess& run, std::string_view output, int preview, int kind) {
-        const std::pair<std::string_view, std::string> dialogue[] = {
-            {"Input file :", "IN.S2D"},
-            {"Output file (plase add .RAW):", std::string(output)},
-            {"Preview (1 = on, 0 = off) :", std::to_string(preview)},
-            {LastQuestion, std::to_string(kind)},
-        };
-        for (const auto& [prompt, answer] : dialogue) {
-            ASSERT_TRUE(run.waitForText(prompt)) << run.screen().text();
-            run.type(answer + "\r");
-        }
-    }
-
-    // After a report at the terminal: the pause, one key, exit code 0.
-    static void expectPauseThenExit(PtyProcess& run) {
-        ASSERT_TRUE(run.waitForText(HitAnyKey)) << run.screen().text();
-        run.pump(300ms);
-        run.type(" ");
-        const PtyExit exit = run.waitForExit();
-        EXPECT_TRUE(exit.exited);
-        EXPECT_EQ(exit.exitCode, 0);
+        ASSERT_TRUE(answerQuestions(run, "IN.S2D", output, std::to_string(preview), std::to_string(kind)));
     }
 
     // The terminal as the program found it: line editing and echo back, the cursor shown, the

@@ -7,6 +7,7 @@
 
 #include "converter/RawWriter.h"
 #include "converter/ScreenFileBuilder.h"
+#include "support/ConverterAtTerminal.h"
 #include "support/PtyProcess.h"
 #include "support/ReferenceImage.h"
 #include "support/TempDir.h"
@@ -33,27 +34,13 @@ protected:
         run->type(std::string(text) + "\r");
     }
 
-    // After a report or a break: the pause waits for one key, then the program ends with 0.
-    void expectPauseThenExit() {
-        ASSERT_TRUE(run->waitForText("Hit any key to return to system")) << run->screen().text();
-        run->pump(400ms);
-        EXPECT_TRUE(run->running()) << "the pause waits for a key";
-        run->type(" ");
-        const PtyExit exit = run->waitForExit();
-        EXPECT_TRUE(exit.exited);
-        EXPECT_EQ(exit.exitCode, 0);
-    }
-
     TempDir dir;
     ScreenFileBuilder screen = randomScreenFile(11, 20000);
     std::optional<PtyProcess> run;
 };
 
 TEST_F(TerminalRun, ShowsTheDialogueTheDotsAndTheClosingText) {
-    answer("Input file :", "IN.S2D");
-    answer("Output file (plase add .RAW):", "OUT.RAW");
-    answer("Preview (1 = on, 0 = off) :", "0");
-    answer(".RAW format(1 = 8 bit grayscale , 0 = 16-bit RGB) :", "1");
+    ASSERT_TRUE(answerQuestions(*run, "IN.S2D", "OUT.RAW", "0", "1"));
     const PtyExit exit = run->waitForExit();
     EXPECT_TRUE(exit.exited);
     EXPECT_EQ(exit.exitCode, 0);
@@ -78,21 +65,18 @@ TEST_F(TerminalRun, BreakWhileTypingTheOutputName) {
     run->pump(200ms);
     run->type("\x03");
     ASSERT_TRUE(run->waitForText("Output file (plase add .RAW):OUT.RA*Break*")) << run->screen().text();
-    expectPauseThenExit();
+    expectPauseThenExit(*run);
     EXPECT_FALSE(fs::exists(dir / "OUT.RA"));
 }
 
 TEST_F(TerminalRun, FatalErrorIsReportedAndWaitsForAKey) {
-    answer("Input file :", "IN.S2D");
-    answer("Output file (plase add .RAW):", "missing/OUT.RAW");
-    answer("Preview (1 = on, 0 = off) :", "0");
-    answer(".RAW format(1 = 8 bit grayscale , 0 = 16-bit RGB) :", "1");
+    ASSERT_TRUE(answerQuestions(*run, "IN.S2D", "missing/OUT.RAW", "0", "1"));
     ASSERT_TRUE(run->waitForText("Path not found in module KALMO    at address ")) << run->screen().text();
     const VtScreen& shown = run->screen();
     const int reportRow = shown.rowShowing("Path not found in module");
     EXPECT_EQ(shown.rowText(reportRow - 1), "") << "a line end comes before the report";
     EXPECT_EQ(shown.rowText(reportRow - 2), ".RAW format(1 = 8 bit grayscale , 0 = 16-bit RGB) :1");
-    expectPauseThenExit();
+    expectPauseThenExit(*run);
     EXPECT_EQ(shown.rowText(reportRow + 1), "");
     EXPECT_EQ(shown.rowText(reportRow + 2), "Hit any key to return to system");
 }

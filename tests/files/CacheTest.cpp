@@ -163,11 +163,11 @@ TEST(Cache, AFailingWriteBackIsReportedAtTheCallThatCausedIt) {
         run.files.put(2, FileCache::BlockSize + 1, "b");
         const auto site = std::source_location::current();
         EXPECT_EQ(run.errorOf([&] { run.files.put(2, 2 * FileCache::BlockSize + 1, "c", site); }), 61);
-        EXPECT_NE(run.sink.text.find("Disk full in module KALMO    at address " + FatalError::location(site)),
-                  std::string::npos) << run.sink.text;
+        EXPECT_NE(run.sink.bytes().find("Disk full in module KALMO    at address " + FatalError::location(site)),
+                  std::string::npos) << run.sink.bytes();
         EXPECT_EQ(run.errorOf([&] { run.files.put(2, 1, "x"); }), 52) << "the number was released";
         EXPECT_EQ(run.fatal.finish(RunEnd{EndKind::Error, 61, 0}).errorNumber, 61);
-        EXPECT_EQ(run.sink.text.find("Disk full", run.sink.text.find("Disk full") + 1), std::string::npos)
+        EXPECT_EQ(run.sink.bytes().find("Disk full", run.sink.bytes().find("Disk full") + 1), std::string::npos)
             << "reported once";
     }
     {
@@ -179,7 +179,7 @@ TEST(Cache, AFailingWriteBackIsReportedAtTheCallThatCausedIt) {
         const auto site = std::source_location::current();
         run.files.put(2, 1, "ab", site);
         EXPECT_EQ(run.errorOf([&] { run.fatal.endRun(); }), 61);
-        EXPECT_NE(run.sink.text.find("at address " + FatalError::location(site)), std::string::npos);
+        EXPECT_NE(run.sink.bytes().find("at address " + FatalError::location(site)), std::string::npos);
         EXPECT_EQ(readFile(name).substr(0, 1), "a") << "what the disk took stays";
     }
 }

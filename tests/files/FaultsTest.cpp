@@ -66,7 +66,7 @@ TEST_P(Faults, AFullDeviceFailsThePutAndReleasesTheNumber) {
     FilesHarness run(FileSystem::real(), GetParam());
     run.files.open("/dev/full", 2);
     EXPECT_EQ(run.errorOf([&] { run.files.put(2, 1, "x"); }), 57);
-    EXPECT_NE(run.sink.text.find("Device I/O error in module KALMO    at address "), std::string::npos);
+    EXPECT_NE(run.sink.bytes().find("Device I/O error in module KALMO    at address "), std::string::npos);
     EXPECT_EQ(run.errorOf([&] { run.files.put(2, 1, "x"); }), 52);
 }
 
@@ -81,7 +81,7 @@ TEST_P(Faults, AFullDiskEndsWithDiskFullAndKeepsWhatWasWritten) {
         for (; reached < 1'000'000; ++reached) run.files.put(2, reached, "\x7f");
     });
     EXPECT_EQ(error, 61);
-    EXPECT_NE(run.sink.text.find("Disk full in module"), std::string::npos);
+    EXPECT_NE(run.sink.bytes().find("Disk full in module"), std::string::npos);
     EXPECT_EQ(run.errorOf([&] { run.files.put(2, 1, "x"); }), 52) << "the file was released";
     const std::string content = readFile(dir / "disk" / "out.raw");
     EXPECT_EQ(content.substr(0, 4), "kept");
@@ -98,7 +98,7 @@ void expectReadOnly(FilesHarness& run, const std::string& name) {
     run.files.get(1, 2, buffer);
     EXPECT_EQ(buffer, "ea");
     EXPECT_EQ(run.errorOf([&] { run.files.put(1, 1, "W"); }), 75);
-    EXPECT_NE(run.sink.text.find("Path/File access error"), std::string::npos);
+    EXPECT_NE(run.sink.bytes().find("Path/File access error"), std::string::npos);
 }
 
 TEST_P(Faults, AReadOnlyFileServesGetsButNoPut) {
@@ -199,7 +199,7 @@ TEST_P(Faults, PlatformFailuresAndTheirNumbers) {
         });
         EXPECT_TRUE(planted.fired()) << what;
         EXPECT_EQ(got, error) << what;
-        EXPECT_NE(run.sink.text.find(errorText(error)), std::string::npos) << what;
+        EXPECT_NE(run.sink.bytes().find(errorText(error)), std::string::npos) << what;
         // Through the cache these puts reach the file at close, which frees the number anyway.
         const bool heldUntilClose = GetParam() == FileTransfer::Cached && fault.only == FileCall::WriteAt;
         EXPECT_EQ(run.errorOf([&] { run.files.put(1, 1, "x"); }) == 52, released || heldUntilClose) << what;
@@ -220,8 +220,8 @@ TEST_P(Faults, EveryFileThatFailsToCloseIsReportedOnce) {
     EXPECT_EQ(end.kind, EndKind::Error);
     EXPECT_EQ(end.errorNumber, 57);
     std::size_t reports = 0;
-    for (auto at = run.sink.text.find("Device I/O error"); at != std::string::npos;
-         at = run.sink.text.find("Device I/O error", at + 1)) {
+    for (auto at = run.sink.bytes().find("Device I/O error"); at != std::string::npos;
+         at = run.sink.bytes().find("Device I/O error", at + 1)) {
         ++reports;
     }
     EXPECT_EQ(reports, 2u);

@@ -10,26 +10,14 @@
 #include "files/BinaryFile.h"
 #include "platform/ByteSink.h"
 #include "runtime/FatalError.h"
+#include "support/ByteCapture.h"
 
 namespace s2draw::test {
-
-class CapturingSink final : public ByteSink {
-public:
-    void write(std::string_view bytes) override { text += bytes; }
-    std::string text;
-};
-
-inline ConsoleOut::Setup capturedSetup(CapturingSink& sink) {
-    ConsoleOut::Setup setup;
-    setup.redirected = true;
-    setup.stream = &sink;
-    return setup;
-}
 
 struct FilesHarness {
     explicit FilesHarness(FileSystem& fileSystem = FileSystem::real(),
                           FileTransfer transfer = FileTransfer::Cached)
-        : console(capturedSetup(sink)), fatal(console), files(fatal, fileSystem, transfer) {}
+        : console(ConsoleOut::Setup::redirectedTo(sink)), fatal(console), files(fatal, fileSystem, transfer) {}
 
     // The error number with which action ends the run, or 0 when it does not end it.
     template <class Action>
@@ -42,7 +30,7 @@ struct FilesHarness {
         return 0;
     }
 
-    CapturingSink sink;
+    ByteCapture sink;
     ConsoleOut console;
     FatalError fatal;
     BinaryFile files;

@@ -20,12 +20,7 @@ using ::testing::ElementsAre;
 // A redirected console, so that every byte of a report is seen as it is.
 struct EndingRun {
     ByteCapture stream;
-    ConsoleOut console{[this] {
-        ConsoleOut::Setup setup;
-        setup.redirected = true;
-        setup.stream = &stream;
-        return setup;
-    }()};
+    ConsoleOut console{ConsoleOut::Setup::redirectedTo(stream)};
     FatalError fatal{console};
     std::vector<std::string> events;
 

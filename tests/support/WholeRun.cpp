@@ -16,8 +16,7 @@ WholeRunResult runWhole(WholeRunSetup setup) {
     });
 
     ProgramParts parts;
-    parts.console.redirected = true;
-    parts.console.stream = &standardOutput;
+    parts.console = ConsoleOut::Setup::redirectedTo(standardOutput);
     parts.keys = &keys;
     parts.display = std::move(setup.display);
     parts.fileSystem = setup.fileSystem;

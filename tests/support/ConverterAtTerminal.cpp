@@ -1,0 +1,36 @@
+#include "support/ConverterAtTerminal.h"
+
+#include <string>
+
+namespace s2draw::test {
+
+using namespace std::chrono_literals;
+
+::testing::AssertionResult answerQuestions(PtyProcess& run, std::string_view input, std::string_view output,
+                                           std::string_view preview, std::string_view kind) {
+    const std::pair<std::string_view, std::string_view> dialogue[] = {
+        {"Input file :", input},
+        {"Output file (plase add .RAW):", output},
+        {"Preview (1 = on, 0 = off) :", preview},
+        {".RAW format(1 = 8 bit grayscale , 0 = 16-bit RGB) :", kind},
+    };
+    for (const auto& [prompt, answer] : dialogue) {
+        if (!run.waitForText(prompt)) {
+            return ::testing::AssertionFailure() << "no prompt " << prompt << "\n" << run.screen().text();
+        }
+        run.type(std::string(answer) + "\r");
+    }
+    return ::testing::AssertionSuccess();
+}
+
+void expectPauseThenExit(PtyProcess& run) {
+    ASSERT_TRUE(run.waitForText("Hit any key to return to system")) << run.screen().text();
+    run.pump(400ms);  // keys typed during the pause's first moment are discarded
+    EXPECT_TRUE(run.running()) << "the pause waits for a key";
+    run.type(" ");
+    const PtyExit exit = run.waitForExit();
+    EXPECT_TRUE(exit.exited);
+    EXPECT_EQ(exit.exitCode, 0);
+}
+
+}  // namespace s2draw::test
