@@ -21,7 +21,7 @@
 
 #include "console/ConsoleOut.h"
 #include "files/BinaryFile.h"
-#include "runtime/FatalError.h"
+#include "base/FatalError.h"
 
 using namespace s2draw;
 

@@ -12,8 +12,8 @@
 
 #include "console/ConsoleOut.h"
 #include "display/PreviewSurface.h"
-#include "display/TerminalDisplay.h"
-#include "runtime/FatalError.h"
+#include "display/TerminalOutput.h"
+#include "base/FatalError.h"
 
 using namespace s2draw;
 using Clock = std::chrono::steady_clock;
@@ -73,7 +73,7 @@ void benchFrames(int repetitions) {
         for (DrawingMode mode : modes) {
             PreviewEnvironment environment{"xterm-256color", false, {"TERM=xterm-256color"}};
             std::size_t bytes = 0;
-            TerminalDisplay display(std::make_unique<DiscardLink>(size.geometry, bytes), environment, mode);
+            TerminalOutput display(std::make_unique<DiscardLink>(size.geometry, bytes), environment, mode);
             display.open();
             display.draw(frame);  // the first frame sets up the encoder
             std::vector<double> times;
@@ -113,7 +113,7 @@ void benchPlots(int repetitions) {
 
     std::vector<double> headless;
     {
-        PreviewSurface surface(console, fatal, std::make_unique<OffScreenDisplay>());
+        PreviewSurface surface(console, fatal, std::make_unique<OffScreenOutput>());
         surface.enterGraphicsMode();
         for (int i = 0; i < repetitions; ++i) headless.push_back(walkMilliseconds(surface));
         surface.enterTextMode();
@@ -124,7 +124,7 @@ void benchPlots(int repetitions) {
     for (DrawingMode mode : {DrawingMode::Sixel, DrawingMode::SymbolsTrueColour}) {
         std::size_t bytes = 0;
         PreviewEnvironment environment{"xterm-256color", false, {"TERM=xterm-256color"}};
-        auto display = std::make_unique<TerminalDisplay>(std::make_unique<DiscardLink>(ScreenGeometry{60, 200, 10, 20}, bytes),
+        auto display = std::make_unique<TerminalOutput>(std::make_unique<DiscardLink>(ScreenGeometry{60, 200, 10, 20}, bytes),
                                                          environment, mode);
         PreviewSurface surface(console, fatal, std::move(display), std::chrono::milliseconds(1));
         surface.enterGraphicsMode();

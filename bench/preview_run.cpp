@@ -22,7 +22,7 @@
 #include <string>
 #include <vector>
 
-#include "converter/ScreenFileBuilder.h"
+#include "generator/ScreenFileBuilder.h"
 
 namespace {
 

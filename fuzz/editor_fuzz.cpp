@@ -11,7 +11,7 @@
 #include "console/ConsoleOut.h"
 #include "console/RedirectedKeys.h"
 #include "console/TerminalKeys.h"
-#include "runtime/FatalError.h"
+#include "base/FatalError.h"
 
 namespace {
 

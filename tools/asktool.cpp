@@ -6,8 +6,8 @@
 #include "console/ConsoleOut.h"
 #include "console/LineInput.h"
 #include "platform/Signals.h"
-#include "runtime/ConsoleSession.h"
-#include "runtime/FatalError.h"
+#include "app/ConsoleSession.h"
+#include "base/FatalError.h"
 
 using namespace s2draw;
 

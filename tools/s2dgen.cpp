@@ -35,7 +35,7 @@
 #include <string>
 #include <vector>
 
-#include "converter/ScreenFileBuilder.h"
+#include "generator/ScreenFileBuilder.h"
 
 using namespace s2draw;
 

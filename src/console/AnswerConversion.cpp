@@ -7,7 +7,7 @@
 #include <cstdlib>
 #include <string>
 
-#include "runtime/FatalError.h"
+#include "base/FatalError.h"
 
 namespace s2draw {
 

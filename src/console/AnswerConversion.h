@@ -11,7 +11,7 @@
 // digits and is formed in extended precision, then rounded to double and to single precision.
 #include <optional>
 
-#include "runtime/Bytes.h"
+#include "base/Bytes.h"
 
 namespace s2draw {
 

@@ -15,8 +15,8 @@
 #include "console/AnswerLine.h"
 #include "console/ConsoleOut.h"
 #include "console/KeySource.h"
-#include "runtime/Bytes.h"
-#include "runtime/FatalError.h"
+#include "base/Bytes.h"
+#include "base/FatalError.h"
 
 namespace s2draw {
 

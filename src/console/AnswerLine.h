@@ -12,7 +12,7 @@
 #include <cstddef>
 
 #include "console/Key.h"
-#include "runtime/Bytes.h"
+#include "base/Bytes.h"
 
 namespace s2draw {
 

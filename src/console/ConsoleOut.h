@@ -1,4 +1,6 @@
 #pragma once
+// Folder console/: text output, the answer editor and line input. It uses base/, platform/ and
+// files/ (nothing of files/ today).
 // The output side of the console: items printed in 80-column lines with 14-column print zones,
 // single-precision numbers in their seven-digit text, and the shared cursor and column.
 //
@@ -14,8 +16,9 @@
 
 #include "console/NumberText.h"
 #include "console/ScreenTarget.h"
+#include "base/Bytes.h"
+#include "base/ReportSink.h"
 #include "platform/ByteSink.h"
-#include "runtime/Bytes.h"
 
 namespace s2draw {
 
@@ -31,7 +34,7 @@ struct CursorPos {
 // The answer editor's cursor: hidden while anything else is written.
 enum class CursorShape { Hidden, Underline, HalfBlock };
 
-class ConsoleOut {
+class ConsoleOut final : public ReportSink {
 public:
     static constexpr int LineWidth = 80;
     static constexpr int ZoneWidth = 14;
@@ -62,8 +65,8 @@ public:
     void printNumber(float value, PrintSeparator separator);
     // Through the active target's character rules, with no fit test.
     void putChar(unsigned char byte);
-    void writeText(ByteView text);
-    void newLine();
+    void writeText(ByteView text) override;
+    void newLine() override;
     // The active target's column: the screen's cursor column, or the bytes since the stream's
     // last line end.
     int column() const;

@@ -22,7 +22,7 @@
 #include <cstddef>
 
 #include "console/Key.h"
-#include "runtime/Bytes.h"
+#include "base/Bytes.h"
 
 namespace s2draw {
 

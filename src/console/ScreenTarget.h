@@ -17,7 +17,7 @@
 // state makes its own line end before the next glyph.
 //
 // Output is gathered and handed over by take(), so that each console operation is one write.
-#include "runtime/Bytes.h"
+#include "base/Bytes.h"
 
 namespace s2draw {
 

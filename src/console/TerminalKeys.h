@@ -7,7 +7,7 @@
 
 #include "console/KeySource.h"
 #include "platform/Terminal.h"
-#include "runtime/Bytes.h"
+#include "base/Bytes.h"
 
 namespace s2draw {
 

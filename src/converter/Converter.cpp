@@ -2,11 +2,11 @@
 
 #include "console/ConsoleOut.h"
 #include "console/LineInput.h"
-#include "converter/Preview.h"
+#include "converter/PreviewDrawing.h"
 #include "converter/RawWriter.h"
-#include "converter/ScreenFile.h"
+#include "converter/InputScreenFile.h"
 #include "files/BinaryFile.h"
-#include "runtime/FatalError.h"
+#include "base/FatalError.h"
 
 namespace s2draw {
 
@@ -46,9 +46,9 @@ void Converter::run() {
     const Bytes inputName = s_.input.askText("Input file :");
     out.printText("Info for ", Comma);
     out.printText(inputName, LineEnd);
-    s_.files.open(inputName, ScreenFile::FileNumber);
+    s_.files.open(inputName, InputScreenFile::FileNumber);
 
-    ScreenFile screen(s_.files);
+    InputScreenFile screen(s_.files);
     if (!screen.checkSignature()) {
         out.printText("This is not a .S2D or SEGA SATURN SCR file!", LineEnd);
         s_.fatal.endRun();
@@ -65,7 +65,7 @@ void Converter::run() {
     s_.files.open(outputName, RawWriter::FileNumber);
 
     RawWriter writer(s_.files, screen, kind);
-    Preview preview(s_.surface, [&screen](int colour) {
+    PreviewDrawing preview(s_.surface, [&screen](int colour) {
         return screen.readColor(static_cast<std::uint8_t>(colour));
     });
     if (previewOn) preview.start();
@@ -99,7 +99,7 @@ void Converter::run() {
         out.printText("Header = 1538", LineEnd);
     }
 
-    s_.files.close(ScreenFile::FileNumber);
+    s_.files.close(InputScreenFile::FileNumber);
     s_.files.close(RawWriter::FileNumber);
     s_.fatal.endRun();
 }

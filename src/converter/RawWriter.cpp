@@ -1,8 +1,5 @@
 #include "converter/RawWriter.h"
 
-#include "converter/ScreenFile.h"
-#include "files/BinaryFile.h"
-#include "runtime/Bytes.h"
 
 namespace s2draw {
 

@@ -4,7 +4,7 @@
 
 namespace s2draw {
 
-FramePacer::FramePacer(Display& display, Snapshot snapshot, std::chrono::milliseconds interval)
+FramePacer::FramePacer(FrameOutput& display, Snapshot snapshot, std::chrono::milliseconds interval)
     : display_(display), snapshot_(std::move(snapshot)), interval_(interval) {}
 
 FramePacer::~FramePacer() { stop(false); }

@@ -14,7 +14,7 @@
 #include <mutex>
 #include <thread>
 
-#include "display/Display.h"
+#include "display/FrameOutput.h"
 #include "display/Frame.h"
 
 namespace s2draw {
@@ -23,7 +23,7 @@ class FramePacer {
 public:
     using Snapshot = std::function<void(Frame&)>;
 
-    FramePacer(Display& display, Snapshot snapshot, std::chrono::milliseconds interval);
+    FramePacer(FrameOutput& display, Snapshot snapshot, std::chrono::milliseconds interval);
     ~FramePacer();
     FramePacer(const FramePacer&) = delete;
     FramePacer& operator=(const FramePacer&) = delete;
@@ -41,7 +41,7 @@ private:
     void loop();
     void drawIfChanged();
 
-    Display& display_;
+    FrameOutput& display_;
     Snapshot snapshot_;
     std::chrono::milliseconds interval_;
     std::thread thread_;

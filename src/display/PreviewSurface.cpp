@@ -1,8 +1,8 @@
 #include "display/PreviewSurface.h"
 
 #include "console/ConsoleOut.h"
-#include "platform/Signals.h"
-#include "runtime/FatalError.h"
+#include "base/StopRequest.h"
+#include "base/FatalError.h"
 
 namespace s2draw {
 
@@ -18,7 +18,7 @@ inline float roundHalfEven(float v) {
 
 }  // namespace
 
-PreviewSurface::PreviewSurface(ConsoleOut& console, FatalError& fatal, std::unique_ptr<Display> display,
+PreviewSurface::PreviewSurface(ConsoleOut& console, FatalError& fatal, std::unique_ptr<FrameOutput> display,
                                std::chrono::milliseconds frameInterval)
     : console_(console),
       fatal_(fatal),

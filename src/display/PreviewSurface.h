@@ -1,4 +1,6 @@
 #pragma once
+// Folder display/: the preview surface, its drawing modes and the terminal and off-screen outputs.
+// It uses base/, image/, platform/ and console/.
 // The preview's display: a 320 x 200 surface of 8-bit colour indices shown through a palette of
 // 256 six-bit colours, in place of the console's text while the graphics mode is on.
 //
@@ -13,7 +15,7 @@
 #include <memory>
 #include <source_location>
 
-#include "display/Display.h"
+#include "display/FrameOutput.h"
 #include "display/FramePacer.h"
 #include "display/Frame.h"
 #include "display/Palette.h"
@@ -30,7 +32,7 @@ public:
     static constexpr int IllegalFunctionCall = 5;
     static constexpr std::chrono::milliseconds FrameInterval{50};
 
-    PreviewSurface(ConsoleOut& console, FatalError& fatal, std::unique_ptr<Display> display,
+    PreviewSurface(ConsoleOut& console, FatalError& fatal, std::unique_ptr<FrameOutput> display,
                    std::chrono::milliseconds frameInterval = FrameInterval);
     ~PreviewSurface();
     PreviewSurface(const PreviewSurface&) = delete;
@@ -66,7 +68,7 @@ private:
 
     ConsoleOut& console_;
     FatalError& fatal_;
-    std::unique_ptr<Display> display_;
+    std::unique_ptr<FrameOutput> display_;
     bool graphics_ = false;
     // Written by the converter's thread, read by the drawing thread: relaxed single-byte stores,
     // which cost what a plain store costs.

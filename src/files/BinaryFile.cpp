@@ -9,7 +9,7 @@
 #include "files/FileCache.h"
 #include "files/FileFailure.h"
 #include "files/FileName.h"
-#include "runtime/FatalError.h"
+#include "base/FatalError.h"
 
 namespace s2draw {
 

@@ -1,4 +1,6 @@
 #pragma once
+// Folder files/: the numbered positional files, their names and their cache. It uses base/ and
+// platform/.
 // Positioned binary files under file numbers 1 ... 255: opened for reading and writing (created
 // empty when missing, never truncated), bytes moved at explicit 1-based positions, past-the-end
 // bytes read as 0, writes past the end extending the file. Every failure ends the run through
@@ -17,7 +19,7 @@
 
 #include "files/FileCache.h"
 #include "platform/FileSystem.h"
-#include "runtime/Bytes.h"
+#include "base/Bytes.h"
 
 namespace s2draw {
 

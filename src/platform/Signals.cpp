@@ -1,5 +1,7 @@
 #include "platform/Signals.h"
 
+#include "base/StopRequest.h"
+
 #include <csignal>
 #include <initializer_list>
 #include <termios.h>
@@ -9,8 +11,6 @@ namespace s2draw {
 
 namespace {
 
-volatile std::sig_atomic_t pendingSignalNumber = 0;
-
 // Written by the owner of the terminal's modes before it changes them; read in a crash handler.
 volatile int emergencyFd = -1;
 struct termios emergencyModes;
@@ -18,9 +18,7 @@ struct termios emergencyModes;
 // Leave the alternate screen, reset colours, show the cursor in its default shape.
 constexpr char TerminalReset[] = "\x1b[?1049l\x1b[0m\x1b[0 q\x1b[?25h";
 
-void onTermination(int signalNumber) {
-    if (pendingSignalNumber == 0) pendingSignalNumber = signalNumber;
-}
+void onTermination(int signalNumber) { noteSignal(signalNumber); }
 
 void restoreTerminalNow() {
     const int fd = emergencyFd;
@@ -51,8 +49,6 @@ void installSignalHandlers() {
     for (int signalNumber : {SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT}) install(signalNumber, onCrash);
     std::signal(SIGPIPE, SIG_IGN);
 }
-
-int pendingSignal() { return pendingSignalNumber; }
 
 void dieOfSignal(int signalNumber) {
     std::signal(signalNumber, SIG_DFL);

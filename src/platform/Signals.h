@@ -1,15 +1,12 @@
 #pragma once
 // Signals from outside. SIGINT, SIGTERM and SIGHUP are only noted here; the run notices them at its
-// next file transfer, key wait or frame (FatalError::pollSignals) and ends through the end
+// next file transfer, key wait or frame (base/StopRequest, FatalError::pollSignals) and ends through the end
 // sequence, so held file bytes are written and the terminal restored. SIGPIPE is ignored: a closed
 // pipe on standard output loses the console text, never the run. A crash restores the terminal
 // (only async-signal-safe calls) and then dies as it would have.
 namespace s2draw {
 
 void installSignalHandlers();
-
-// The termination signal that has arrived, or 0.
-int pendingSignal();
 
 // After the end sequence of a signal end: die of the same signal, as callers expect.
 [[noreturn]] void dieOfSignal(int signalNumber);

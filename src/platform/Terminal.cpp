@@ -8,6 +8,7 @@
 #include <sys/ioctl.h>
 #include <unistd.h>
 
+#include "base/StopRequest.h"
 #include "platform/Signals.h"
 
 namespace s2draw {

@@ -1,4 +1,6 @@
 #pragma once
+// Folder platform/: the only code that makes system calls (terminal modes and output, files,
+// signals). It uses base/ only.
 // A terminal: its modes, its input bytes and its screen output.
 //
 // Sequences sent here: ESC [6n (cursor position query) and ESC [c (device attributes query), each

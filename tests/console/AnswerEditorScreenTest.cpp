@@ -11,7 +11,7 @@
 #include "console/RedirectedKeys.h"
 #include "console/TerminalKeys.h"
 #include "platform/Signals.h"
-#include "runtime/FatalError.h"
+#include "base/FatalError.h"
 #include "support/ByteCapture.h"
 #include "support/VtScreen.h"
 

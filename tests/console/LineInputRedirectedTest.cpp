@@ -7,7 +7,7 @@
 #include "console/ConsoleOut.h"
 #include "console/LineInput.h"
 #include "console/RedirectedKeys.h"
-#include "runtime/FatalError.h"
+#include "base/FatalError.h"
 
 namespace s2draw::test {
 

@@ -10,7 +10,7 @@
 #include <set>
 #include <vector>
 
-#include "converter/ScreenFileBuilder.h"
+#include "generator/ScreenFileBuilder.h"
 #include "files/FileCache.h"
 #include "support/FaultyFileSystem.h"
 #include "support/TempDir.h"

@@ -6,10 +6,11 @@
 
 #include <gtest/gtest.h>
 
-#include "ImageFixture.h"
+#include "support/ImageFixture.h"
 #include "converter/RawWriter.h"
-#include "converter/ScreenFile.h"
-#include "converter/ScreenFileBuilder.h"
+#include "converter/InputScreenFile.h"
+#include "image/ScreenFile.h"
+#include "generator/ScreenFileBuilder.h"
 #include "support/ReferenceImage.h"
 
 namespace s2draw::test {
@@ -17,7 +18,7 @@ namespace {
 
 // The converter's walk, through the services.
 void walkTiles(BinaryFile& files, OutputKind kind) {
-    ScreenFile screen(files);
+    InputScreenFile screen(files);
     ASSERT_TRUE(screen.checkSignature());
     screen.readPlaces();
     RawWriter writer(files, screen, kind);

@@ -6,7 +6,7 @@
 #include <string>
 #include <sys/wait.h>
 
-#include "converter/ScreenFileBuilder.h"
+#include "generator/ScreenFileBuilder.h"
 #include "support/ConverterAtTerminal.h"
 #include "support/PtyProcess.h"
 #include "support/TempDir.h"

@@ -9,9 +9,10 @@
 
 #include <gtest/gtest.h>
 
-#include "ImageFixture.h"
-#include "converter/ScreenFile.h"
-#include "converter/ScreenFileBuilder.h"
+#include "support/ImageFixture.h"
+#include "converter/InputScreenFile.h"
+#include "image/ScreenFile.h"
+#include "generator/ScreenFileBuilder.h"
 
 namespace s2draw::test {
 namespace {
@@ -65,7 +66,7 @@ TEST(RawWriterPlaces, AFreshOutputHoldsTheCornersAtTheirOffsetsAndNothingBefore)
         ImageRun run;
         run.openInput(twoColours());
         run.openOutput();
-        ScreenFile screen(run.files());
+        InputScreenFile screen(run.files());
         screen.readPlaces();
         RawWriter writer(run.files(), screen, c.kind);
         writer.writePixel(0, 0, 0x11);
@@ -98,7 +99,7 @@ TEST(RawWriterPlaces, NeighbouringPixelsFollowTheLayout) {
         ImageRun run;
         run.openInput(twoColours());
         run.openOutput();
-        ScreenFile screen(run.files());
+        InputScreenFile screen(run.files());
         screen.readPlaces();
         RawWriter(run.files(), screen, c.kind).writePixel(c.x, c.y, 0x11);
         const std::string out = run.output();
@@ -125,7 +126,7 @@ TEST(RawWriterColours, EachComponentIsWrittenAsEightTimesItsValue) {
         ImageRun run;
         run.openInput(builder.bytes());
         run.openOutput();
-        ScreenFile screen(run.files());
+        InputScreenFile screen(run.files());
         screen.readPlaces();
         RawWriter(run.files(), screen, OutputKind::Rgb24).writePixel(0, 0, 0xC5);
         const std::string out = run.output();
@@ -154,7 +155,7 @@ TEST(RawWriterExistingOutput, KeepsItsSizeAndEveryByteOutsideTheImage) {
         writeFile(run.outputPath(), old);
         run.openInput(builder.bytes());
         run.openOutput();
-        ScreenFile screen(run.files());
+        InputScreenFile screen(run.files());
         screen.readPlaces();
         RawWriter writer(run.files(), screen, kind);
         for (int y = 0; y < ImageSide; ++y) {

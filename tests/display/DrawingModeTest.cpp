@@ -6,7 +6,7 @@
 #include <sixel.h>
 
 #include "display/PictureBox.h"
-#include "display/PreviewDisplay.h"
+#include "display/OutputChoice.h"
 #include "display/SixelPicture.h"
 
 namespace s2draw::test {
@@ -62,8 +62,8 @@ TEST(DrawingMode, TheBestModeForTheTerminal) {
 }
 
 TEST(DrawingMode, NoTerminalAtAllKeepsTheSurfaceOffScreen) {
-    auto display = makePreviewDisplay(nullptr, nullptr, {"", false, {}});
-    EXPECT_NE(dynamic_cast<OffScreenDisplay*>(display.get()), nullptr);
+    auto display = chooseFrameOutput(nullptr, nullptr, {"", false, {}});
+    EXPECT_NE(dynamic_cast<OffScreenOutput*>(display.get()), nullptr);
     EXPECT_TRUE(display->open());  // even with TERM unset: scripted runs complete
 }
 

@@ -8,7 +8,7 @@
 
 #include "console/ConsoleOut.h"
 #include "display/PreviewSurface.h"
-#include "runtime/FatalError.h"
+#include "base/FatalError.h"
 
 namespace s2draw::test {
 
@@ -41,9 +41,9 @@ struct DisplayLog {
     }
 };
 
-class RecordingDisplay final : public Display {
+class RecordingOutput final : public FrameOutput {
 public:
-    explicit RecordingDisplay(DisplayLog& log) : log_(log) {}
+    explicit RecordingOutput(DisplayLog& log) : log_(log) {}
     bool open() override {
         std::lock_guard lock(log_.mutex);
         if (log_.refuses) return false;
@@ -73,7 +73,7 @@ protected:
     explicit PreviewSurfaceTest(std::chrono::milliseconds interval = 1h) {
         console = std::make_unique<ConsoleOut>(ConsoleOut::Setup::redirectedTo(report));
         fatal = std::make_unique<FatalError>(*console);
-        surface = std::make_unique<PreviewSurface>(*console, *fatal, std::make_unique<RecordingDisplay>(log),
+        surface = std::make_unique<PreviewSurface>(*console, *fatal, std::make_unique<RecordingOutput>(log),
                                                    interval);
         surface->handEndSteps();
     }

@@ -15,7 +15,7 @@
 #include <unistd.h>
 
 #include "converter/RawWriter.h"
-#include "converter/ScreenFileBuilder.h"
+#include "generator/ScreenFileBuilder.h"
 #include "support/ConverterAtTerminal.h"
 #include "support/PtyProcess.h"
 #include "support/ReferenceImage.h"

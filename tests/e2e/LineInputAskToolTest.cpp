@@ -2,7 +2,7 @@
 // typed at a pseudo-terminal: every way gives the same accepted values.
 #include <gtest/gtest.h>
 
-#include "runtime/Bytes.h"
+#include "base/Bytes.h"
 #include "support/PtyProcess.h"
 #include "support/TempDir.h"
 

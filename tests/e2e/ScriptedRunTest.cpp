@@ -9,7 +9,7 @@
 #include <sys/wait.h>
 
 #include "converter/RawWriter.h"
-#include "converter/ScreenFileBuilder.h"
+#include "generator/ScreenFileBuilder.h"
 #include "support/ReferenceImage.h"
 #include "support/TempDir.h"
 

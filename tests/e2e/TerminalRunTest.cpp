@@ -6,7 +6,7 @@
 #include <string>
 
 #include "converter/RawWriter.h"
-#include "converter/ScreenFileBuilder.h"
+#include "generator/ScreenFileBuilder.h"
 #include "support/ConverterAtTerminal.h"
 #include "support/PtyProcess.h"
 #include "support/ReferenceImage.h"

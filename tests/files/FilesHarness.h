@@ -9,7 +9,7 @@
 #include "console/ConsoleOut.h"
 #include "files/BinaryFile.h"
 #include "platform/ByteSink.h"
-#include "runtime/FatalError.h"
+#include "base/FatalError.h"
 #include "support/ByteCapture.h"
 
 namespace s2draw::test {

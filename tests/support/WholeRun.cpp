@@ -1,7 +1,7 @@
 #include "support/WholeRun.h"
 
 #include "console/RedirectedKeys.h"
-#include "runtime/Program.h"
+#include "app/Program.h"
 #include "support/ByteCapture.h"
 
 namespace s2draw::test {

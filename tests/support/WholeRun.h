@@ -7,10 +7,10 @@
 #include <string>
 #include <string_view>
 
-#include "display/Display.h"
+#include "display/FrameOutput.h"
 #include "files/BinaryFile.h"
 #include "platform/FileSystem.h"
-#include "runtime/FatalError.h"
+#include "base/FatalError.h"
 
 namespace s2draw::test {
 
@@ -18,7 +18,7 @@ struct WholeRunSetup {
     std::string answers;                // the bytes of standard input; the run ends with 62 past them
     FileSystem* fileSystem = nullptr;   // null: the machine's
     FileTransfer transfer = FileTransfer::Cached;
-    std::unique_ptr<Display> display;   // null: off-screen
+    std::unique_ptr<FrameOutput> display;   // null: off-screen
 };
 
 struct WholeRunResult {

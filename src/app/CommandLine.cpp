@@ -1,0 +1,49 @@
+#include "app/CommandLine.h"
+
+namespace s2draw {
+
+namespace {
+
+constexpr std::string_view HelpText =
+    "Usage: s2draw\n"
+    "       s2draw --help | --version\n"
+    "\n"
+    "Converts a Sega Saturn screen file (.S2D, signature \"SEGA SATURN SCR\") into the\n"
+    "512 x 512 image it describes, written as a RAW file. s2draw takes no arguments: it\n"
+    "asks four questions on the console.\n"
+    "\n"
+    "  Input file :                     the screen file to read\n"
+    "  Output file (plase add .RAW):    the RAW file to write (used as typed)\n"
+    "  Preview (1 = on, 0 = off) :      1 draws the image on the terminal while converting\n"
+    "  .RAW format(...) :               1 writes 8-bit colour indices (1 channel, header 512),\n"
+    "                                   anything else 24-bit RGB (3 channels, header 1538)\n"
+    "\n"
+    "Scripted use: give the four answers on standard input, one per line (CR LF or LF):\n"
+    "  printf 'demo.s2d\\r\\nout.raw\\r\\n0\\r\\n1\\r\\n' | s2draw > dialogue.txt\n"
+    "The exit code is 0 after every end, errors included; errors are reported in the dialogue.\n"
+    "\n"
+    "See the README and s2draw(1) for more.\n";
+
+}  // namespace
+
+CommandLine parseCommandLine(std::span<const std::string_view> arguments) {
+    if (arguments.empty()) return {};
+    const std::string_view first = arguments.front();
+    if (arguments.size() == 1 && (first == "--help" || first == "-h")) {
+        return {CommandLine::Action::Help, std::string(HelpText)};
+    }
+    if (arguments.size() == 1 && first == "--version") {
+        return {CommandLine::Action::Version, "s2draw " S2DRAW_VERSION "\n"};
+    }
+    std::string refusal = "s2draw: unexpected argument '";
+    // The argument is echoed to a terminal: control bytes in it must not act there.
+    for (char c : first) {
+        const auto byte = static_cast<unsigned char>(c);
+        refusal += (byte < 32 || byte == 127) ? '?' : c;
+    }
+    refusal += "' (s2draw takes no arguments; it asks its questions)\n"
+               "Try 's2draw --help' for more information.\n";
+    return {CommandLine::Action::Refuse, refusal};
+}
+
+}  // namespace s2draw

@@ -1,0 +1,35 @@
+#include "app/Program.h"
+
+#include "console/LineInput.h"
+#include "converter/Converter.h"
+#include "display/PreviewSurface.h"
+
+namespace s2draw {
+
+RunEnd runProgram(ProgramParts parts) {
+    ConsoleOut console(parts.console);
+    FatalError fatal(console);
+    fatal.setPause(std::move(parts.pause));
+    if (parts.restoreConsole) fatal.setStep(EndStep::RestoreConsole, std::move(parts.restoreConsole));
+
+    // The services hand their end steps to FatalError as they are made; none of them can end the
+    // run while it is being made, so every step refers to a live service when finish() runs it.
+    FileSystem& fileSystem = parts.fileSystem ? *parts.fileSystem : FileSystem::real();
+    BinaryFile files(fatal, fileSystem, parts.transfer);
+    std::unique_ptr<FrameOutput> display =
+        parts.display ? std::move(parts.display) : std::make_unique<OffScreenOutput>();
+    PreviewSurface surface(console, fatal, std::move(display));
+    surface.handEndSteps();
+    LineInput input(console, fatal, *parts.keys);
+    Converter converter({console, input, files, fatal, surface});
+
+    RunEnd end;
+    try {
+        converter.run();
+    } catch (const RunEnd& caught) {
+        end = caught;
+    }
+    return fatal.finish(end);
+}
+
+}  // namespace s2draw

@@ -1,0 +1,57 @@
+// Starts the services, runs the converter once and ends the run through the end sequence.
+#include <cstdio>
+#include <string_view>
+#include <vector>
+
+#include "display/OutputChoice.h"
+#include "platform/Signals.h"
+#include "platform/Terminal.h"
+#include "app/CommandLine.h"
+#include "app/ConsoleSession.h"
+#include "app/Program.h"
+
+using namespace s2draw;
+
+namespace {
+
+// Answers --help and --version, refuses other arguments; true when the dialogue should start.
+bool handleCommandLine(int argc, char** argv, int& exitCode) {
+    const std::vector<std::string_view> arguments(argv + 1, argv + argc);
+    const CommandLine command = parseCommandLine(arguments);
+    switch (command.action) {
+        case CommandLine::Action::Run:
+            return true;
+        case CommandLine::Action::Help:
+        case CommandLine::Action::Version:
+            std::fputs(command.text.c_str(), stdout);
+            exitCode = 0;
+            return false;
+        case CommandLine::Action::Refuse:
+            std::fputs(command.text.c_str(), stderr);
+            exitCode = 2;
+            return false;
+    }
+    return true;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    int exitCode = 0;
+    if (!handleCommandLine(argc, argv, exitCode)) return exitCode;
+
+    occupyClosedStandardStreams();
+    installSignalHandlers();
+    ConsoleSession session;
+
+    ProgramParts parts;
+    parts.console = session.consoleSetup();
+    parts.pause = session.pause();
+    parts.restoreConsole = session.restoreConsole();
+    parts.keys = &session.keys();
+    parts.display = chooseFrameOutput(session.screen(), session.asker());
+
+    const RunEnd end = runProgram(std::move(parts));
+    if (end.kind == EndKind::Signal) dieOfSignal(end.signalNumber);
+    return 0;
+}

@@ -1,0 +1,33 @@
+#include "converter/PreviewDrawing.h"
+
+#include <utility>
+
+#include "display/Palette.h"
+#include "display/PreviewSurface.h"
+
+namespace s2draw {
+
+PreviewDrawing::PreviewDrawing(PreviewSurface& surface, ColorSource readColor)
+    : surface_(surface), readColor_(std::move(readColor)) {}
+
+std::int32_t PreviewDrawing::paletteValue(std::uint16_t colorWord) {
+    const int red = 2 * (colorWord & 31) + 1;
+    const int green = 2 * ((colorWord / 32) & 31) + 1;
+    const int blue = 2 * (((colorWord >> 8) / 4) & 31) + 1;
+    return blue * 65536 + green * 256 + red;
+}
+
+void PreviewDrawing::start() {
+    surface_.enterGraphicsMode();
+    for (int colour = 0; colour < PaletteSize; ++colour) {
+        surface_.setPalette(colour, paletteValue(readColor_(colour)));
+    }
+}
+
+void PreviewDrawing::plotPixel(int x, int y, int index) {
+    surface_.plot(static_cast<float>(x + 1), static_cast<float>(y + 1), index);
+}
+
+void PreviewDrawing::end() { surface_.enterTextMode(); }
+
+}  // namespace s2draw

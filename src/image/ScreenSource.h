@@ -1,0 +1,19 @@
+#pragma once
+// Where a ScreenFile's bytes come from: the dialogue's numbered input file, or a file's bytes held
+// in memory by the commands. Either way a read is positioned and bytes past the end read as 0.
+#include <cstdint>
+#include <source_location>
+#include <span>
+
+namespace s2draw {
+
+class ScreenSource {
+public:
+    virtual ~ScreenSource() = default;
+    // Fills into with the bytes that start at the 1-based position. where is the caller's call
+    // site, which a failing read reports.
+    virtual void read(std::int32_t position, std::span<std::uint8_t> into,
+                      const std::source_location& where) = 0;
+};
+
+}  // namespace s2draw
