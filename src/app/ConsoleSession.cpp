@@ -6,15 +6,9 @@
 #include "console/TerminalKeys.h"
 #include "base/StopRequest.h"
 #include "platform/Signals.h"
+#include "platform/TerminalSequences.h"
 
 namespace s2draw {
-
-namespace {
-
-// Shows the cursor again in the terminal's own shape; ConsoleOut hides it while it writes.
-constexpr std::string_view CursorBack = "\x1b[0 q\x1b[?25h";
-
-}  // namespace
 
 ConsoleSession::ConsoleSession() : streams_(inspectStandardStreams()) {
     if (streams_.inputIsTerminal) keyboard_ = Terminal::attach(0);
@@ -60,7 +54,7 @@ FatalError::Pause ConsoleSession::pause() {
 
 std::function<void()> ConsoleSession::restoreConsole() {
     return [this] {
-        if (screen_) screen_->write(CursorBack);
+        if (screen_) screen_->write(sequence::CursorBack);  // ConsoleOut hides it while it writes
         if (keyboard_) keyboard_->restoreModes();
     };
 }

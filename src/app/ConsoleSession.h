@@ -20,7 +20,6 @@ public:
     ConsoleSession(const ConsoleSession&) = delete;
     ConsoleSession& operator=(const ConsoleSession&) = delete;
 
-    const StandardStreams& streams() const { return streams_; }
     Terminal* keyboard() { return keyboard_.get(); }
     Terminal* screen() { return screen_.get(); }
     // The terminal that answers queries: the keyboard's when there is one, so that a query never

@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <thread>
 
+#include "base/ErrorNumber.h"
 #include "base/ReportSink.h"
 #include "base/StopRequest.h"
 
@@ -18,17 +19,17 @@ struct ErrorEntry {
 };
 
 constexpr ErrorEntry ErrorTexts[] = {
-    {5, "Illegal function call"},  {6, "Overflow"},
-    {7, "Out of memory"},          {13, "Type mismatch"},
-    {24, "Device timeout"},        {25, "Device fault"},
-    {27, "Out of paper"},          {52, "Bad file name or number"},
-    {54, "Bad file mode"},         {55, "File already open"},
-    {57, "Device I/O error"},      {61, "Disk full"},
-    {62, "Input past end of file"}, {63, "Bad record number"},
-    {64, "Bad file name"},         {67, "Too many files"},
-    {68, "Device unavailable"},    {70, "Permission denied"},
-    {71, "Disk not ready"},        {72, "Disk-media error"},
-    {75, "Path/File access error"}, {76, "Path not found"},
+    {error::IllegalFunctionCall, "Illegal function call"},  {error::Overflow, "Overflow"},
+    {error::OutOfMemory, "Out of memory"},          {error::TypeMismatch, "Type mismatch"},
+    {error::DeviceTimeout, "Device timeout"},        {error::DeviceFault, "Device fault"},
+    {error::OutOfPaper, "Out of paper"},          {error::BadFileNameOrNumber, "Bad file name or number"},
+    {error::BadFileMode, "Bad file mode"},         {error::FileAlreadyOpen, "File already open"},
+    {error::DeviceIoError, "Device I/O error"},      {error::DiskFull, "Disk full"},
+    {error::InputPastEndOfFile, "Input past end of file"}, {error::BadRecordNumber, "Bad record number"},
+    {error::BadFileName, "Bad file name"},         {error::TooManyFiles, "Too many files"},
+    {error::DeviceUnavailable, "Device unavailable"},    {error::PermissionDenied, "Permission denied"},
+    {error::DiskNotReady, "Disk not ready"},        {error::DiskMediaError, "Disk-media error"},
+    {error::PathFileAccessError, "Path/File access error"}, {error::PathNotFound, "Path not found"},
 };
 
 // All of the converter's calls lie in one code block.

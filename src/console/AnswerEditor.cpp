@@ -2,11 +2,13 @@
 
 #include <algorithm>
 
+#include "base/ErrorNumber.h"
+
 namespace s2draw {
 
 namespace {
 
-constexpr int Width = ConsoleOut::LineWidth;
+constexpr int Width = LineWidth;
 
 // The row (from 1) and column of a screen cell. On a very low screen the start of a long answer
 // scrolls above row 1: its cells are negative and fall into rows 0, -1, ..., which are not drawn.
@@ -43,7 +45,7 @@ Bytes AnswerEditor::readAnswer(std::source_location where) {
             // The line read so far is dropped; the report follows the echo, not inside it.
             hideCursor();
             placeForLineEnd(line.bytes().size());
-            fatal_.raise(62, where);
+            fatal_.raise(error::InputPastEndOfFile, where);
         }
         const Bytes before(line.bytes());
         switch (line.apply(next.key)) {
@@ -125,7 +127,7 @@ void AnswerEditor::placeForLineEnd(std::size_t length) {
 // ConsoleOut keeps a shown cursor shown across its writes, so only a change of shape is sent.
 void AnswerEditor::showCursor(const AnswerLine& line) {
     if (!shown_) return;
-    const CursorShape shape = line.insertMode() ? CursorShape::HalfBlock : CursorShape::Underline;
+    const CursorShape shape = line.insertMode() ? CursorShape::Block : CursorShape::Underline;
     if (shape == cursorShape_) return;
     console_.setCursorShape(shape);
     cursorShape_ = shape;

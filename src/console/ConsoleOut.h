@@ -32,14 +32,11 @@ struct CursorPos {
 };
 
 // The answer editor's cursor: hidden while anything else is written.
-enum class CursorShape { Hidden, Underline, HalfBlock };
+enum class CursorShape { Hidden, Underline, Block };  // the two shown ones are steady
 
 class ConsoleOut final : public ReportSink {
 public:
-    static constexpr int LineWidth = 80;
     static constexpr int ZoneWidth = 14;
-    static constexpr int TabStop = 8;
-    static constexpr int SingleDigits = 7;
 
     struct Setup {
         bool redirected = false;      // standard output is not a terminal: the stream target

@@ -5,12 +5,13 @@
 
 #include "console/ConsoleOut.h"
 #include "console/Cp437.h"
+#include "platform/TerminalSequences.h"
 
 namespace s2draw {
 
 namespace {
 constexpr int TabStop = 8;
-constexpr int LastColumn = ScreenTarget::LineWidth - 1;
+constexpr int LastColumn = LineWidth - 1;
 }  // namespace
 
 ScreenTarget::ScreenTarget(int rows, int startRow, int startColumn)
@@ -58,14 +59,14 @@ void ScreenTarget::lineEnd() {
 }
 
 void ScreenTarget::home() {
-    out_ += "\x1b[H";
+    out_ += sequence::Home;
     row_ = 1;
     column_ = 0;
     columnPlaced_ = true;
 }
 
 void ScreenTarget::blankScreen() {
-    out_ += "\x1b[2J";
+    out_ += sequence::ClearScreen;
     home();
 }
 
@@ -116,11 +117,11 @@ Bytes ScreenTarget::setCursorShape(CursorShape shape) {
     cursorShown_ = shape != CursorShape::Hidden;
     cursorHidden_ = true;  // after the editor's cursor, the hidden state is ours again
     switch (shape) {
-    case CursorShape::Underline: return "\x1b[4 q\x1b[?25h";
-    case CursorShape::HalfBlock: return "\x1b[2 q\x1b[?25h";
+    case CursorShape::Underline: return Bytes(sequence::SteadyUnderline) + Bytes(sequence::ShowCursor);
+    case CursorShape::Block: return Bytes(sequence::SteadyBlock) + Bytes(sequence::ShowCursor);
     case CursorShape::Hidden: break;
     }
-    return "\x1b[?25l";
+    return Bytes(sequence::HideCursor);
 }
 
 Bytes ScreenTarget::take() {
@@ -130,10 +131,10 @@ Bytes ScreenTarget::take() {
     if (out_.empty()) return {};
     Bytes result;
     if (cursorShown_) {
-        result = "\x1b[?25l" + out_ + "\x1b[?25h";
+        result = Bytes(sequence::HideCursor) + out_ + Bytes(sequence::ShowCursor);
     } else if (!cursorHidden_) {
         // The terminal shows its cursor until told otherwise; the first writing hides it.
-        result = "\x1b[?25l" + out_;
+        result = Bytes(sequence::HideCursor) + out_;
         cursorHidden_ = true;
     } else {
         result = std::move(out_);

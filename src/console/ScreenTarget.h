@@ -24,10 +24,11 @@ namespace s2draw {
 struct CursorPos;
 enum class CursorShape;
 
+// The console's lines are this many columns long, for the layout and the screen alike.
+constexpr int LineWidth = 80;
+
 class ScreenTarget {
 public:
-    static constexpr int LineWidth = 80;
-
     ScreenTarget(int rows, int startRow, int startColumn);
 
     // The character rules: the control codes 7, 9, 10, 11, 12, 13 and 28-31 act; every other

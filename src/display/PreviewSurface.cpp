@@ -1,8 +1,9 @@
 #include "display/PreviewSurface.h"
 
-#include "console/ConsoleOut.h"
-#include "base/StopRequest.h"
+#include "base/ErrorNumber.h"
 #include "base/FatalError.h"
+#include "base/StopRequest.h"
+#include "console/ConsoleOut.h"
 
 namespace s2draw {
 
@@ -39,7 +40,7 @@ void PreviewSurface::handEndSteps() {
 void PreviewSurface::enterGraphicsMode(std::source_location where) {
     pacer_.stop(false);
     // Opening again in graphics mode blanks the screen again, as the cleared surface must show.
-    if (!display_->open()) fatal_.raise(IllegalFunctionCall, where);
+    if (!display_->open()) fatal_.raise(error::IllegalFunctionCall, where);
     graphics_ = true;
     for (auto& pixel : pixels_) pixel.store(0, std::memory_order_relaxed);
     for (int entry = 0; entry < PaletteSize; ++entry) {
@@ -54,21 +55,21 @@ void PreviewSurface::enterGraphicsMode(std::source_location where) {
 }
 
 void PreviewSurface::setPalette(int entry, std::int32_t value, std::source_location where) {
-    if (entry < 0 || entry >= PaletteSize) fatal_.raise(IllegalFunctionCall, where);
+    if (entry < 0 || entry >= PaletteSize) fatal_.raise(error::IllegalFunctionCall, where);
     if (value == KeepEntry) return;
     const auto colour = unpackPaletteValue(value);
-    if (!colour) fatal_.raise(IllegalFunctionCall, where);
+    if (!colour) fatal_.raise(error::IllegalFunctionCall, where);
     palette_[entry].store(packPaletteValue(*colour), std::memory_order_relaxed);
 }
 
 void PreviewSurface::plot(float x, float y, int index, std::source_location where) {
-    if (!graphics_) fatal_.raise(IllegalFunctionCall, where);
+    if (!graphics_) fatal_.raise(error::IllegalFunctionCall, where);
     // Only -0.5 ... 319.5 and -0.5 ... 199.5 can round to a place on the surface; NaN fails too.
     if (!(x >= -0.5f && x <= Width - 0.5f && y >= -0.5f && y <= Height - 0.5f)) return;
     const float column = roundHalfEven(x);
     const float row = roundHalfEven(y);
     if (!(column >= 0 && column < Width && row >= 0 && row < Height)) return;
-    if (index < 0 || index >= PaletteSize) fatal_.raise(IllegalFunctionCall, where);
+    if (index < 0 || index >= PaletteSize) fatal_.raise(error::IllegalFunctionCall, where);
     pixels_[static_cast<int>(column) + Width * static_cast<int>(row)].store(
         static_cast<std::uint8_t>(index), std::memory_order_relaxed);
 }

@@ -29,7 +29,6 @@ class PreviewSurface {
 public:
     static constexpr int Width = SurfaceWidth;
     static constexpr int Height = SurfaceHeight;
-    static constexpr int IllegalFunctionCall = 5;
     static constexpr std::chrono::milliseconds FrameInterval{50};
 
     PreviewSurface(ConsoleOut& console, FatalError& fatal, std::unique_ptr<FrameOutput> display,

@@ -1,7 +1,10 @@
 #include "display/TerminalOutput.h"
 
 #include <cstdio>
+#include <string>
 #include <utility>
+
+#include "platform/TerminalSequences.h"
 
 namespace s2draw {
 
@@ -10,15 +13,13 @@ namespace {
 constexpr int SmallCellWidth = 6;
 constexpr int SmallCellHeight = 12;
 
-constexpr std::string_view EnterGraphics = "\x1b[?1049h\x1b[?25l";
-// Black as the palette's black: pen 16 of the 256 colours is 0, 0, 0 where the ANSI black (40)
-// may be a theme's dark grey. Terminals of 16 colours get what they have.
-constexpr std::string_view BlankBlack = "\x1b[0;48;5;16m\x1b[2J";
-constexpr std::string_view BlankBlack16 = "\x1b[0;40m\x1b[2J";
-constexpr std::string_view EndPicture = "\x1b[0m\x1b[H";
-constexpr std::string_view EndCutSequence = "\x1b\\";
-constexpr std::string_view DeleteKittyImages = "\x1b_Ga=d\x1b\\";
-constexpr std::string_view LeaveGraphics = "\x1b[0m\x1b[?1049l\x1b[2J\x1b[H\x1b[?25h";
+const std::string EnterGraphics = std::string(sequence::EnterAlternateScreen) + std::string(sequence::HideCursor);
+const std::string BlankBlack = std::string(sequence::BlackBackground) + std::string(sequence::ClearScreen);
+const std::string BlankBlack16 = std::string(sequence::BlackBackground16) + std::string(sequence::ClearScreen);
+const std::string EndPicture = std::string(sequence::ResetColours) + std::string(sequence::Home);
+constexpr std::string_view EndCutSequence = sequence::StringTerminator;
+constexpr std::string_view DeleteKittyImages = sequence::DeleteKittyImages;
+constexpr std::string_view LeaveGraphics = sequence::LeaveGraphics;
 
 }  // namespace
 
@@ -30,7 +31,7 @@ bool TerminalOutput::open() {
     if (!canShowGraphics(environment_)) return false;
     if (!mode_) {
         // tmux drops passthrough images, so its answer does not matter.
-        const auto attributes = environment_.underTmux ? std::nullopt : link_->ask("\x1b[c", "c");
+        const auto attributes = environment_.underTmux ? std::nullopt : link_->ask(sequence::AskDeviceAttributes, "c");
         mode_ = chooseDrawingMode(environment_, attributes);
     }
     if (*mode_ == DrawingMode::Sixel && !cellPixels_ && link_->geometry().cellWidth <= 0) {
@@ -39,7 +40,7 @@ bool TerminalOutput::open() {
         cellPixels_ = {SmallCellWidth, SmallCellHeight};
         int height = 0;
         int width = 0;
-        if (const auto reply = link_->ask("\x1b[16t", "t");
+        if (const auto reply = link_->ask(sequence::AskCellSize, "t");
             reply && std::sscanf(reply->c_str(), "\x1b[6;%d;%dt", &height, &width) == 2 && width > 0 &&
             height > 0) {
             cellPixels_ = {width, height};

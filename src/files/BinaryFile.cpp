@@ -6,6 +6,7 @@
 #include <new>
 #include <optional>
 
+#include "base/ErrorNumber.h"
 #include "files/FileCache.h"
 #include "files/FileFailure.h"
 #include "files/FileName.h"
@@ -118,25 +119,25 @@ void BinaryFile::failWrite(int number, int errnoValue, bool device, std::source_
 }
 
 void BinaryFile::open(ByteView name, int number, std::source_location where) {
-    if (name.empty()) fail(52, where);
+    if (name.empty()) fail(error::BadFileNameOrNumber, where);
 
     const DeviceVerdict device = checkDeviceName(name);
-    if (device.serialPort != 0 && !fileSystem_.serialPortPresent(device.serialPort)) fail(68, where);
+    if (device.serialPort != 0 && !fileSystem_.serialPortPresent(device.serialPort)) fail(error::DeviceUnavailable, where);
     if (device.error != 0) fail(device.error, where);
 
     const NameVerdict checked = checkName(name);
     if (checked.error != 0) fail(checked.error, where);
     // No drive letters exist here, so a drive's current directory can never be found.
-    if (checked.drivePrefix && !checked.absolute) fail(68, where);
+    if (checked.drivePrefix && !checked.absolute) fail(error::DeviceUnavailable, where);
     std::string currentDirectory;
-    if (!checked.absolute && fileSystem_.currentDirectory(currentDirectory).failed()) fail(68, where);
+    if (!checked.absolute && fileSystem_.currentDirectory(currentDirectory).failed()) fail(error::DeviceUnavailable, where);
     const std::string completed = completePath(checked, currentDirectory);
     const std::size_t driveLength = checked.drivePrefix ? 2 : 0;
-    if (completed.empty() || completed.size() + driveLength > MaxCompletedPath) fail(64, where);
+    if (completed.empty() || completed.size() + driveLength > MaxCompletedPath) fail(error::BadFileName, where);
 
-    if (number < 1 || number > MaxNumber) fail(52, where);
-    if (find(number)) fail(55, where);
-    if (checked.drivePrefix) fail(68, where);
+    if (number < 1 || number > MaxNumber) fail(error::BadFileNameOrNumber, where);
+    if (find(number)) fail(error::FileAlreadyOpen, where);
+    if (checked.drivePrefix) fail(error::DeviceUnavailable, where);
 
     openPlatformFile(checked.path, number, where);
 }
@@ -165,7 +166,7 @@ void BinaryFile::openPlatformFile(const std::string& path, int number, std::sour
     // Only a narrow access to a folder can be granted, and a folder is no file.
     if (facts.kind == FileKind::Directory) {
         fileSystem_.close(fd);
-        fail(75, where);
+        fail(error::PathFileAccessError, where);
     }
     Record record{fd, granted, passesStraightThrough(facts.kind), nullptr};
     try {
@@ -178,7 +179,7 @@ void BinaryFile::openPlatformFile(const std::string& path, int number, std::sour
     } catch (const std::bad_alloc&) {
         if (record.shared) record.shared->cache.detach(fd);
         fileSystem_.close(fd);
-        fail(7, where);
+        fail(error::OutOfMemory, where);
     }
 }
 
@@ -207,11 +208,11 @@ void BinaryFile::setQuickSlot(int number) {
 
 void BinaryFile::getAnyWay(int number, std::int32_t position, Bytes& buffer, std::source_location where) {
     noticeSignals();
-    if (position <= 0) fail(63, where);
+    if (position <= 0) fail(error::BadRecordNumber, where);
     Record* record = find(number);
-    if (!record) fail(52, where);
+    if (!record) fail(error::BadFileNameOrNumber, where);
     if (buffer.empty()) return;
-    if (record->access == FileAccess::WriteOnly) fail(75, where);
+    if (record->access == FileAccess::WriteOnly) fail(error::PathFileAccessError, where);
 
     const std::span<char> into(buffer.data(), buffer.size());
     if (!record->shared) return getStraight(*record, position - 1LL, into, where);
@@ -231,11 +232,11 @@ void BinaryFile::getStraight(const Record& record, std::int64_t offset, std::spa
 
 void BinaryFile::putAnyWay(int number, std::int32_t position, ByteView bytes, std::source_location where) {
     noticeSignals();
-    if (position <= 0) fail(63, where);
+    if (position <= 0) fail(error::BadRecordNumber, where);
     Record* record = find(number);
-    if (!record) fail(52, where);
+    if (!record) fail(error::BadFileNameOrNumber, where);
     if (bytes.empty()) return;
-    if (record->access == FileAccess::ReadOnly) fail(75, where);
+    if (record->access == FileAccess::ReadOnly) fail(error::PathFileAccessError, where);
 
     const std::span<const char> from(bytes.data(), bytes.size());
     if (!record->shared) return putStraight(number, *record, position - 1LL, from, where);

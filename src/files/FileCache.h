@@ -45,7 +45,6 @@ public:
     // The descriptors of the numbers that name the file; held bytes go out through a writable one.
     void attach(int fd, bool writable);
     void detach(int fd);
-    bool attached() const { return !descriptors_.empty(); }
 
     // Reads through fd (which can read) the blocks that are not known yet.
     CacheFailure read(int fd, std::int64_t offset, std::span<char> into) {

@@ -2,6 +2,8 @@
 // Which numbered error a failure of the file system leads to. The errno values are Linux's; the
 // classes they fall into (a missing folder, refused access, a write-protected medium, a full disk,
 // a failing medium, ...) decide the number.
+#include "base/ErrorNumber.h"
+
 namespace s2draw {
 
 // The stage at which a call failed: the error numbers of a full disk and of refused access differ.
@@ -14,6 +16,6 @@ int fileErrorNumber(int errnoValue, FileStage stage, bool device);
 bool mediumFull(int errnoValue);
 
 // A write that the platform accepted only in part.
-constexpr int shortWriteErrorNumber(bool device) { return device ? 57 : 61; }
+constexpr int shortWriteErrorNumber(bool device) { return device ? error::DeviceIoError : error::DiskFull; }
 
 }  // namespace s2draw

@@ -4,13 +4,15 @@
 #include <cctype>
 #include <vector>
 
+#include "base/ErrorNumber.h"
+
 namespace s2draw {
 
 namespace {
 
 NameVerdict refused() {
     NameVerdict verdict;
-    verdict.error = 64;
+    verdict.error = error::BadFileName;
     return verdict;
 }
 
@@ -47,12 +49,12 @@ DeviceVerdict checkDeviceName(ByteView name) {
     if (name.size() < 5 || name[4] != ':') return {};
     std::string head;
     for (char c : name.substr(0, 4)) head += static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-    if (head == "PIPE") return {68, 0};
-    if (head == "COM1") return {54, 1};
-    if (head == "COM2") return {54, 2};
+    if (head == "PIPE") return {error::DeviceUnavailable, 0};
+    if (head == "COM1") return {error::BadFileMode, 1};
+    if (head == "COM2") return {error::BadFileMode, 2};
     constexpr std::array<std::string_view, 6> others{"KYBD", "SCRN", "CONS", "LPT1", "LPT2", "LPT3"};
     for (std::string_view device : others) {
-        if (head == device) return {54, 0};
+        if (head == device) return {error::BadFileMode, 0};
     }
     return {};
 }

@@ -9,7 +9,7 @@
 #include <string>
 #include <string_view>
 
-#include "runtime/Bytes.h"
+#include "base/Bytes.h"
 
 namespace s2draw {
 

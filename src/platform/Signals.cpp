@@ -1,6 +1,7 @@
 #include "platform/Signals.h"
 
 #include "base/StopRequest.h"
+#include "platform/TerminalSequences.h"
 
 #include <csignal>
 #include <initializer_list>
@@ -15,16 +16,13 @@ namespace {
 volatile int emergencyFd = -1;
 struct termios emergencyModes;
 
-// Leave the alternate screen, reset colours, show the cursor in its default shape.
-constexpr char TerminalReset[] = "\x1b[?1049l\x1b[0m\x1b[0 q\x1b[?25h";
-
 void onTermination(int signalNumber) { noteSignal(signalNumber); }
 
 void restoreTerminalNow() {
     const int fd = emergencyFd;
     if (fd < 0) return;
     tcsetattr(fd, TCSAFLUSH, &emergencyModes);
-    ssize_t ignored = ::write(fd, TerminalReset, sizeof TerminalReset - 1);
+    ssize_t ignored = ::write(fd, sequence::TerminalReset.data(), sequence::TerminalReset.size());
     (void)ignored;
 }
 

@@ -10,6 +10,7 @@
 
 #include "base/StopRequest.h"
 #include "platform/Signals.h"
+#include "platform/TerminalSequences.h"
 
 namespace s2draw {
 
@@ -151,7 +152,7 @@ std::optional<std::string> Terminal::query(std::string_view request, std::string
 }
 
 std::optional<std::pair<int, int>> Terminal::cursorPosition(int timeoutMs) {
-    const auto reply = query("\x1b[6n", "R", timeoutMs);
+    const auto reply = query(sequence::AskCursorPosition, "R", timeoutMs);
     if (!reply) return std::nullopt;
     int row = 0;
     int column = 0;

@@ -60,7 +60,6 @@ public:
     // The cursor's 1-based row and column, through ESC [6n.
     std::optional<std::pair<int, int>> cursorPosition(int timeoutMs = 200);
 
-    int fd() const { return fd_; }
 
 private:
     Terminal(int fd, bool owned, const struct termios& modes);

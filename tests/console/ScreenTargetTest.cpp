@@ -257,7 +257,7 @@ TEST(ScreenTargetTest, CursorIsHiddenWhileWritingAndShownInTheEditorsShape) {
     EXPECT_EQ(out.sink.raw.substr(out.sink.raw.size() - 6), "\x1b[?25h");
     EXPECT_TRUE(out.vt.cursorVisible());
 
-    out.console.setCursorShape(CursorShape::HalfBlock);
+    out.console.setCursorShape(CursorShape::Block);
     EXPECT_EQ(out.vt.cursorShape(), VtScreen::CursorShape::Block);
     EXPECT_TRUE(out.vt.cursorVisible());
     out.console.setCursorShape(CursorShape::Hidden);
