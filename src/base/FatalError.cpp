@@ -55,7 +55,7 @@ std::string_view errorText(int errorNumber) {
     return "Unprintable error";
 }
 
-std::string FatalError::location(const std::source_location& where) {
+std::string FatalError::location(std::string_view file, unsigned line, unsigned column) {
     // FNV-1a over the call site's file name (not its folder, which depends on the checkout),
     // line and column, folded to 16 bits: stable for a site, different across sites.
     std::uint32_t hash = 2166136261u;
@@ -65,8 +65,8 @@ std::string FatalError::location(const std::source_location& where) {
             hash *= 16777619u;
         }
     };
-    mix(baseName(where.file_name()));
-    mix(":" + std::to_string(where.line()) + ":" + std::to_string(where.column()));
+    mix(baseName(file));
+    mix(":" + std::to_string(line) + ":" + std::to_string(column));
     const auto site = static_cast<std::uint16_t>((hash >> 16) ^ (hash & 0xFFFFu));
     std::string out;
     appendHex4(out, CodeBlock);

@@ -72,7 +72,12 @@ public:
 
     // The report's location: the converter's code block, then a number for the call site, each as
     // four upper-case hexadecimal digits. The same call site always gives the same location.
-    static std::string location(const std::source_location& where);
+    static std::string location(const std::source_location& where) {
+        return location(where.file_name(), where.line(), where.column());
+    }
+    // The same from the site's parts: only the file's base name counts, not the folder that the
+    // checkout put it in.
+    static std::string location(std::string_view file, unsigned line, unsigned column);
 
 private:
     void runStep(EndStep place);

@@ -91,6 +91,9 @@ TEST(FatalErrorTest, MessageTableHoldsEveryText) {
     EXPECT_EQ(numbered, static_cast<int>(std::size(texts))) << "no number has a text of its own beyond the table";
 }
 
+// The location of one site, as reports have given it since the first release.
+constexpr const char* GoldenLocation = "1F4A:7299";
+
 TEST(FatalErrorTest, LocationNamesTheCallersSiteTheSameEveryTime) {
     EndingRun run;
     auto reportAt = [&run](auto failingCall) {
@@ -112,9 +115,13 @@ TEST(FatalErrorTest, LocationNamesTheCallersSiteTheSameEveryTime) {
     // Every report names the same code block.
     EXPECT_EQ(first.substr(0, 4), second.substr(0, 4));
     EXPECT_EQ(first.substr(0, 4), sameSite.begin()->substr(0, 4));
-    // The location is a function of the site alone, the same in every run.
-    const auto site = std::source_location::current();
-    EXPECT_EQ(FatalError::location(site), FatalError::location(site));
+    // The location is a function of the site alone: the same in every build and checkout, so
+    // that two users' reports of one failing step can be compared.
+    EXPECT_EQ(FatalError::location("/home/a/s2draw/src/converter/Converter.cpp", 57, 9), GoldenLocation);
+    EXPECT_EQ(FatalError::location("Converter.cpp", 57, 9), GoldenLocation);
+    EXPECT_NE(FatalError::location("Converter.cpp", 58, 9), GoldenLocation);
+    EXPECT_NE(FatalError::location("Converter.cpp", 57, 10), GoldenLocation);
+    EXPECT_NE(FatalError::location("RawWriter.cpp", 57, 9), GoldenLocation);
 }
 
 TEST(FatalErrorTest, EndStepsRunInTheirFixedOrderWhateverTheOrderOfHandingIn) {

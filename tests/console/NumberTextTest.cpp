@@ -4,6 +4,7 @@
 
 #include <cmath>
 #include <limits>
+#include <ostream>
 
 #include "console/NumberText.h"
 
@@ -14,6 +15,9 @@ struct Case {
     float value;
     const char* text;
 };
+
+// Printed into the cases' names, which must be the same in every run.
+void PrintTo(const Case& c, std::ostream* out) { *out << '"' << c.text << '"'; }
 
 class FormatSingleTest : public ::testing::TestWithParam<Case> {};
 

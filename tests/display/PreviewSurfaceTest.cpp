@@ -264,6 +264,27 @@ TEST_F(FastPacing, TheLastChangeShowsWithinAnIntervalWithoutFurtherCalls) {
     EXPECT_EQ(log.framesNow(), drawn);
 }
 
+// The run's own pacing: a walk that changes the surface all the time is drawn at most every 50 ms,
+// and still drawn while it goes on.
+class ProductionPacing : public PreviewSurfaceTest {
+protected:
+    ProductionPacing() : PreviewSurfaceTest(PreviewSurface::FrameInterval) {}
+};
+
+TEST_F(ProductionPacing, ASteadyStreamOfChangesIsDrawnEveryFiftyMilliseconds) {
+    surface->enterGraphicsMode();
+    const auto start = std::chrono::steady_clock::now();
+    int index = 0;
+    while (std::chrono::steady_clock::now() - start < 600ms) {
+        surface->plot(10, 10, ++index % 256);
+        std::this_thread::sleep_for(1ms);
+    }
+    const auto elapsed = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - start);
+    const int drawn = log.framesNow();
+    EXPECT_LE(drawn, elapsed / 50ms + 1) << "frames come faster than every 50 ms";
+    EXPECT_GE(drawn, 3) << "a walk that goes on for 600 ms shows more than its end";
+}
+
 TEST_F(FastPacing, AReportEndSettlesTheGraphicsScreenAndTheEndSequenceLeavesIt) {
     surface->enterGraphicsMode();
     surface->plot(1, 1, 7);

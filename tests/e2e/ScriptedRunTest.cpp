@@ -92,6 +92,23 @@ TEST(ScriptedRun, HeadlessPreviewRunCompletesWithoutDots) {
     EXPECT_TRUE(readFile(dir / "OUT.RAW") == referenceImage(screen.bytes(), OutputKind::Rgb24));
 }
 
+// The preview is on for an answer of exactly 1; any other number (2, -1, 0.5, 1E+01) prints the dots.
+TEST(ScriptedRun, OnlyAnAnswerOfOneTurnsThePreviewOn) {
+    const ScreenFileBuilder screen = randomScreenFile(5, 8192);
+    for (const auto& [answer, previewOn] : {std::pair{"1", true}, std::pair{"2", false}, std::pair{"-1", false},
+                                            std::pair{".5", false}, std::pair{"1E+01", false}, std::pair{"1.0", true}}) {
+        TempDir dir;
+        writeFile(dir / "IN.S2D", screen.bytes());
+        const Scripted run = runScripted(dir, std::string("IN.S2D\r\nOUT.RAW\r\n") + answer + "\r\n1\r\n");
+        const std::string asked = std::string("Preview (1 = on, 0 = off) :") + answer + "\r\n" +
+                                  ".RAW format(1 = 8 bit grayscale , 0 = 16-bit RGB) :1\r\n";
+        const std::string walk = previewOn ? "\r\n" : Dots + "\r\n";
+        EXPECT_NE(run.dialogue.find(asked + walk + closingText(OutputKind::Gray8)), std::string::npos)
+            << answer << "\n" << run.dialogue;
+        EXPECT_TRUE(readFile(dir / "OUT.RAW") == referenceImage(screen.bytes(), OutputKind::Gray8)) << answer;
+    }
+}
+
 TEST(ScriptedRun, WrongSignatureEndsAfterItsMessage) {
     struct Case {
         const char* name;
