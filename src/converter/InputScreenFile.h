@@ -31,10 +31,8 @@ private:
 class InputScreenFile : private InputFileSource, public ScreenFile {
 public:
     using InputFileSource::FileNumber;
-    explicit InputScreenFile(BinaryFile& files) : InputFileSource(files), ScreenFile(source()) {}
-
-private:
-    InputFileSource& source() { return *this; }
+    explicit InputScreenFile(BinaryFile& files)
+        : InputFileSource(files), ScreenFile(static_cast<InputFileSource&>(*this)) {}
 };
 
 }  // namespace s2draw
