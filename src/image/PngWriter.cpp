@@ -1,0 +1,126 @@
+#include "image/PngWriter.h"
+
+#include <libdeflate.h>
+
+#include <cmath>
+#include <cstring>
+#include <new>
+#include <string_view>
+
+namespace s2draw {
+
+namespace {
+
+// Level 9 of libdeflate compresses drawn art to about 0.8 times what zlib's default level gives, in
+// about 2.4 ms for a picture; levels 10 and above take ten times longer for no gain here.
+constexpr int CompressionLevel = 9;
+constexpr int ProbeLevel = 1;
+constexpr std::size_t RowBytes = 1 + PngWriter::Side;  // the filter type byte, then the pixels
+
+struct CompressorDeleter {
+    void operator()(libdeflate_compressor* compressor) const { libdeflate_free_compressor(compressor); }
+};
+using Compressor = std::unique_ptr<libdeflate_compressor, CompressorDeleter>;
+
+Compressor makeCompressor(int level) {
+    Compressor compressor(libdeflate_alloc_compressor(level));
+    if (!compressor) throw std::bad_alloc();
+    return compressor;
+}
+
+void appendWord(std::vector<std::uint8_t>& out, std::uint32_t word) {
+    out.push_back(static_cast<std::uint8_t>(word >> 24));
+    out.push_back(static_cast<std::uint8_t>(word >> 16));
+    out.push_back(static_cast<std::uint8_t>(word >> 8));
+    out.push_back(static_cast<std::uint8_t>(word));
+}
+
+// Length, type, data and the CRC of type and data.
+void appendChunk(std::vector<std::uint8_t>& out, std::string_view type, std::span<const std::uint8_t> data) {
+    appendWord(out, static_cast<std::uint32_t>(data.size()));
+    const std::size_t typeAt = out.size();
+    out.insert(out.end(), type.begin(), type.end());
+    out.insert(out.end(), data.begin(), data.end());
+    appendWord(out, libdeflate_crc32(0, out.data() + typeAt, out.size() - typeAt));
+}
+
+// Bits of information per byte, from how often each value occurs.
+double entropyBits(std::span<const std::uint8_t> bytes) {
+    std::array<std::size_t, 256> counts{};
+    for (const std::uint8_t byte : bytes) ++counts[byte];
+    double bits = 0;
+    const auto total = static_cast<double>(bytes.size());
+    for (const std::size_t count : counts) {
+        if (count == 0) continue;
+        const double share = static_cast<double>(count) / total;
+        bits -= share * std::log2(share);
+    }
+    return bits;
+}
+
+}  // namespace
+
+struct PngWriter::Compressors {
+    Compressor best = makeCompressor(CompressionLevel);
+    Compressor probe = makeCompressor(ProbeLevel);
+    Compressor store = makeCompressor(0);
+};
+
+PngWriter::PngWriter() : compressors_(std::make_unique<Compressors>()), rows_(RowBytes * Side) {}
+PngWriter::~PngWriter() = default;
+PngWriter::PngWriter(PngWriter&&) noexcept = default;
+PngWriter& PngWriter::operator=(PngWriter&&) noexcept = default;
+
+namespace {
+
+// Random pixels cost a full compression (several milliseconds) to come out no smaller, so a picture
+// that looks random is stored. It must look so twice: nearly 8 bits per byte by the count of its
+// values, and no gain when samples of its rows are compressed, which a repeated random tile would
+// show; anything with flat areas fails the first test at once.
+bool looksIncompressible(std::span<const std::uint8_t> rows, libdeflate_compressor* probe) {
+    if (entropyBits(rows) < 7.9) return false;
+    constexpr std::size_t SampleBytes = 32 * RowBytes;
+    std::array<std::uint8_t, SampleBytes> out;  // a sample that does not fit gains nothing (size 0)
+    for (const std::size_t row : {112u, 368u}) {
+        const auto sample = rows.subspan(row * RowBytes, SampleBytes);
+        const std::size_t size = libdeflate_deflate_compress(probe, sample.data(), sample.size(), out.data(), out.size());
+        if (size != 0 && size * 100 < sample.size() * 98) return false;
+    }
+    return true;
+}
+
+}  // namespace
+
+std::span<const std::uint8_t> PngWriter::encode(std::span<const std::uint8_t, PixelCount> indices,
+                                                 std::span<const PngColor, PaletteSize> palette) {
+    for (std::size_t y = 0; y < Side; ++y) {
+        rows_[y * RowBytes] = 0;  // filter type None
+        std::memcpy(&rows_[y * RowBytes + 1], &indices[y * Side], Side);
+    }
+
+    libdeflate_compressor* compressor =
+        looksIncompressible(rows_, compressors_->probe.get()) ? compressors_->store.get() : compressors_->best.get();
+    compressed_.resize(libdeflate_zlib_compress_bound(compressor, rows_.size()));
+    const std::size_t size = libdeflate_zlib_compress(compressor, rows_.data(), rows_.size(), compressed_.data(),
+                                                      compressed_.size());
+    if (size == 0) throw std::bad_alloc();  // the bound is libdeflate's own: cannot happen
+
+    // Width, height, bit depth 8, colour type 3 (palette), compression, filter and interlace 0.
+    const std::array<std::uint8_t, 13> header{0, 0, Side >> 8, Side & 0xFF, 0, 0, Side >> 8, Side & 0xFF, 8, 3, 0, 0, 0};
+    std::array<std::uint8_t, 3 * PaletteSize> colors;
+    for (std::size_t i = 0; i < PaletteSize; ++i) {
+        colors[3 * i] = palette[i].red;
+        colors[3 * i + 1] = palette[i].green;
+        colors[3 * i + 2] = palette[i].blue;
+    }
+    static constexpr std::array<std::uint8_t, 8> Signature{0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
+    file_.reserve(size + 3 * PaletteSize + 64);
+    file_.assign(Signature.begin(), Signature.end());
+    appendChunk(file_, "IHDR", header);
+    appendChunk(file_, "PLTE", colors);
+    appendChunk(file_, "IDAT", std::span(compressed_).first(size));
+    appendChunk(file_, "IEND", {});
+    return file_;
+}
+
+}  // namespace s2draw

@@ -1,0 +1,52 @@
+#pragma once
+// The encoder of an indexed-colour PNG of 512 x 512 pixels, 8 bits per pixel, with a palette of 256
+// colours: the picture of a screen file with its indices and its colours both kept.
+//
+// The PNG framing is ours (signature, IHDR, PLTE, one IDAT, IEND, each chunk with its CRC); the
+// compressed stream comes from libdeflate, which compresses these pictures about twice as fast as
+// zlib does through libpng, at the same or a smaller size. Rows are not filtered (filter type 0):
+// colour indices are names, not amounts, so the differences that the other filters code mean
+// little, and measured on drawn art and on random pictures they lost more than they gained.
+#include <array>
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <span>
+#include <vector>
+
+struct libdeflate_compressor;
+
+namespace s2draw {
+
+struct PngColor {
+    std::uint8_t red = 0;
+    std::uint8_t green = 0;
+    std::uint8_t blue = 0;
+    bool operator==(const PngColor&) const = default;
+};
+
+class PngWriter {
+public:
+    static constexpr int Side = 512;
+    static constexpr std::size_t PixelCount = std::size_t{Side} * Side;
+    static constexpr std::size_t PaletteSize = 256;
+
+    PngWriter();
+    ~PngWriter();
+    PngWriter(PngWriter&&) noexcept;
+    PngWriter& operator=(PngWriter&&) noexcept;
+
+    // The whole PNG file of the indices (row by row from the top, each row from the left) and their
+    // palette. The bytes stay valid until the next call; the buffers are kept for it.
+    std::span<const std::uint8_t> encode(std::span<const std::uint8_t, PixelCount> indices,
+                                         std::span<const PngColor, PaletteSize> palette);
+
+private:
+    struct Compressors;
+    std::unique_ptr<Compressors> compressors_;
+    std::vector<std::uint8_t> rows_;        // each row behind its filter type byte
+    std::vector<std::uint8_t> compressed_;  // the zlib stream
+    std::vector<std::uint8_t> file_;
+};
+
+}  // namespace s2draw
