@@ -1,11 +1,14 @@
 #include "app/CommandLine.h"
 
+#include "app/Commands.h"
+
 namespace s2draw {
 
 namespace {
 
 constexpr std::string_view HelpText =
     "Usage: s2draw\n"
+    "       s2draw COMMAND [OPTIONS] FILE...\n"
     "       s2draw --help | --version\n"
     "\n"
     "Converts a Sega Saturn screen file (.S2D, signature \"SEGA SATURN SCR\") into the\n"
@@ -22,15 +25,30 @@ constexpr std::string_view HelpText =
     "  printf 'demo.s2d\\r\\nout.raw\\r\\n0\\r\\n1\\r\\n' | s2draw > dialogue.txt\n"
     "The exit code is 0 after every end, errors included; errors are reported in the dialogue.\n"
     "\n"
-    "See the README and s2draw(1) for more.\n";
+    "Commands, with Linux file names and no dialogue ('s2draw COMMAND --help' for each):\n";
+
+constexpr std::string_view HelpEnd = "\nSee the README and s2draw(1) for more.\n";
+
+std::string helpText() {
+    std::string text(HelpText);
+    for (const Command& command : commands()) {
+        text += "  ";
+        text += command.name;
+        text.append(command.name.size() < 10 ? 10 - command.name.size() : 1, ' ');
+        text += command.summary;
+        text += '\n';
+    }
+    return text += HelpEnd;
+}
 
 }  // namespace
 
 CommandLine parseCommandLine(std::span<const std::string_view> arguments) {
     if (arguments.empty()) return {};
     const std::string_view first = arguments.front();
+    if (const Command* command = findCommand(first)) return {CommandLine::Action::Command, {}, command};
     if (arguments.size() == 1 && (first == "--help" || first == "-h")) {
-        return {CommandLine::Action::Help, std::string(HelpText)};
+        return {CommandLine::Action::Help, helpText()};
     }
     if (arguments.size() == 1 && first == "--version") {
         return {CommandLine::Action::Version, "s2draw " S2DRAW_VERSION "\n"};

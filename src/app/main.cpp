@@ -7,6 +7,7 @@
 #include "platform/Signals.h"
 #include "platform/Terminal.h"
 #include "app/CommandLine.h"
+#include "app/Commands.h"
 #include "app/ConsoleSession.h"
 #include "app/Program.h"
 
@@ -14,7 +15,8 @@ using namespace s2draw;
 
 namespace {
 
-// Answers --help and --version, refuses other arguments; true when the dialogue should start.
+// Answers --help and --version, runs a command, refuses other arguments; true when the dialogue
+// should start.
 bool handleCommandLine(int argc, char** argv, int& exitCode) {
     const std::vector<std::string_view> arguments(argv + 1, argv + argc);
     const CommandLine command = parseCommandLine(arguments);
@@ -29,6 +31,9 @@ bool handleCommandLine(int argc, char** argv, int& exitCode) {
         case CommandLine::Action::Refuse:
             std::fputs(command.text.c_str(), stderr);
             exitCode = 2;
+            return false;
+        case CommandLine::Action::Command:
+            exitCode = command.command->run(argc - 1, argv + 1);
             return false;
     }
     return true;

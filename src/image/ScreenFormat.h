@@ -18,6 +18,7 @@ constexpr std::int32_t MapFieldHigh = 35;
 constexpr std::int32_t ColorFieldHigh = 66;
 constexpr std::int32_t ColorFieldMiddle = 67;
 constexpr std::int32_t ColorFieldLow = 68;
+constexpr std::int32_t HeaderSize = 68;  // up to the colour field's last byte
 
 // What each field is moved by to give its place.
 constexpr std::int32_t PatternBaseShift = 52;

@@ -1,0 +1,30 @@
+#pragma once
+// What the commands share: reading a screen file by its Linux name into memory (only as far as its
+// picture can reach, so a huge file costs no more memory than a small one), and the wording of a
+// failure on standard error: "s2draw: NAME: reason".
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace s2draw {
+
+struct CommandInput {
+    int error = 0;            // errno of opening or reading; the rest holds only when 0
+    bool screenFile = false;  // the signature is there
+    std::uint64_t size = 0;   // the file's size (for a pipe or a device: the bytes read)
+};
+
+// Leaves in bytes the file's first bytes, up to the furthest that reading its picture reaches
+// (only the header when the signature is missing).
+CommandInput readCommandInput(const std::string& path, std::vector<std::uint8_t>& bytes);
+
+inline constexpr std::string_view NotScreenFile =
+    "not a screen file (it does not start with \"SEGA SATURN SCR\")";
+
+std::string systemReason(int error);
+
+// "s2draw: NAME: reason" and a line end.
+std::string failureLine(std::string_view name, std::string_view reason);
+
+}  // namespace s2draw

@@ -1,0 +1,27 @@
+#include "app/Commands.h"
+
+#include <algorithm>
+#include <array>
+
+#include "app/ConvertCommand.h"
+#include "app/InfoCommand.h"
+
+namespace s2draw {
+
+namespace {
+
+constexpr std::array Table{
+    Command{"convert", "convert screen files to PNG or RAW images, with no dialogue", runConvertCommand},
+    Command{"info", "tell what a screen file holds, as text or JSON Lines", runInfoCommand},
+};
+
+}  // namespace
+
+std::span<const Command> commands() { return Table; }
+
+const Command* findCommand(std::string_view name) {
+    const auto found = std::find_if(Table.begin(), Table.end(), [&](const Command& c) { return c.name == name; });
+    return found == Table.end() ? nullptr : &*found;
+}
+
+}  // namespace s2draw

@@ -1,0 +1,261 @@
+#include "app/ConvertCommand.h"
+
+#include <atomic>
+#include <chrono>
+#include <condition_variable>
+#include <cstdio>
+#include <filesystem>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "app/CommandInput.h"
+#include "app/CommandOptions.h"
+#include "base/StopRequest.h"
+#include "image/MemorySource.h"
+#include "image/PngWriter.h"
+#include "image/RawImage.h"
+#include "image/ScreenPicture.h"
+#include "platform/OutputFile.h"
+#include "platform/Signals.h"
+#include "platform/Terminal.h"
+
+namespace s2draw {
+
+namespace {
+
+enum class Format { Png, Gray, Rgb };
+
+struct Options {
+    std::vector<std::string> files;
+    Format format = Format::Png;
+    bool fullRange = false;
+    std::string output;
+    std::string outDir;
+    bool force = false;
+    unsigned jobs = 0;
+    bool quiet = false;
+};
+
+// The input's last name part with its last extension (if any) replaced, beside the input or in
+// the output folder. A leading dot starts a hidden name, not an extension.
+std::string outputNameFor(const std::string& input, const Options& options) {
+    if (!options.output.empty()) return options.output;
+    const std::size_t slash = input.rfind('/');
+    const std::string folder = slash == std::string::npos ? std::string() : input.substr(0, slash + 1);
+    std::string name = slash == std::string::npos ? input : input.substr(slash + 1);
+    const std::size_t dot = name.rfind('.');
+    if (dot != std::string::npos && dot > 0) name.erase(dot);
+    name += options.format == Format::Png ? ".png" : ".raw";
+    if (options.outDir.empty()) return folder + name;
+    return options.outDir + (options.outDir.back() == '/' ? "" : "/") + name;
+}
+
+// Failure lines and the progress line share standard error; one lock keeps them whole.
+class Reporter {
+public:
+    Reporter(std::size_t total, bool showProgress)
+        : total_(total), start_(std::chrono::steady_clock::now()) {
+        if (showProgress) terminal_ = Terminal::attach(2);
+    }
+
+    void failure(const std::string& line) {
+        std::lock_guard lock(mutex_);
+        eraseLocked();
+        std::fputs(line.c_str(), stderr);
+        ++failed_;
+        drawLocked();
+    }
+
+    void fileDone() {
+        std::lock_guard lock(mutex_);
+        ++done_;
+        changed_.notify_all();
+    }
+
+    // Redraws the progress line now and then until every file is done or a signal came.
+    void waitForAll() {
+        std::unique_lock lock(mutex_);
+        while (done_ < total_ && !pendingSignal()) {
+            drawLocked();
+            changed_.wait_for(lock, std::chrono::milliseconds(100));
+        }
+        eraseLocked();
+    }
+
+    std::size_t failed() {
+        std::lock_guard lock(mutex_);
+        return failed_;
+    }
+
+private:
+    void drawLocked() {
+        if (!terminal_) return;
+        const double seconds =
+            std::chrono::duration<double>(std::chrono::steady_clock::now() - start_).count();
+        char line[96];
+        std::snprintf(line, sizeof line, "\r%zu of %zu files, %.1f s", done_, total_, seconds);
+        terminal_->write(line);
+        shown_ = true;
+    }
+
+    void eraseLocked() {
+        if (!shown_) return;
+        terminal_->write("\r\x1b[K");
+        shown_ = false;
+    }
+
+    std::mutex mutex_;
+    std::condition_variable changed_;
+    std::unique_ptr<Terminal> terminal_;  // null: no progress line
+    std::size_t total_;
+    std::size_t done_ = 0;
+    std::size_t failed_ = 0;
+    bool shown_ = false;
+    std::chrono::steady_clock::time_point start_;
+};
+
+// One worker's buffers, reused from file to file.
+class FileConverter {
+public:
+    explicit FileConverter(const Options& options) : options_(options) {}
+
+    // The failure line, or empty when the output is in place (or a signal stopped the work).
+    std::string convert(const std::string& input, const std::string& output) {
+        if (!options_.force && nameTaken(output)) {
+            return failureLine(output, "already exists (use --force to replace it)");
+        }
+        const CommandInput read = readCommandInput(input, bytes_);
+        if (read.error != 0) return failureLine(input, systemReason(read.error));
+        if (!read.screenFile) return failureLine(input, NotScreenFile);
+
+        MemorySource source(bytes_);
+        ScreenFile screen(source);
+        screen.checkSignature();
+        screen.readPlaces();
+        readPicture(screen, *picture_);
+        const std::span<const std::uint8_t> encoded = encode();
+
+        if (pendingSignal()) return {};
+        OutputFile file(output);
+        int error = file.error();
+        if (error == 0) error = file.write(encoded);
+        if (error == 0 && !pendingSignal()) error = file.commit(options_.force);
+        if (pendingSignal()) return {};
+        if (error == EEXIST) return failureLine(output, "already exists (use --force to replace it)");
+        if (error != 0) return failureLine(output, systemReason(error));
+        return {};
+    }
+
+private:
+    std::span<const std::uint8_t> encode() {
+        if (options_.format != Format::Png) {
+            rawImage(options_.format == Format::Gray ? OutputKind::Gray8 : OutputKind::Rgb24, *picture_, raw_);
+            return raw_;
+        }
+        std::array<PngColor, PngWriter::PaletteSize> palette;
+        for (std::size_t i = 0; i < palette.size(); ++i) {
+            const ColorWord word = picture_->colors[i];
+            if (options_.fullRange) {
+                // 31 gives 255: the low bits repeat the high ones.
+                const ColorComponents c = colorComponents(word);
+                auto full = [](std::uint8_t v) { return static_cast<std::uint8_t>((v << 3) | (v >> 2)); };
+                palette[i] = {full(c.red), full(c.green), full(c.blue)};
+            } else {
+                const RawColor c = rawColor(word);  // the colours of the RGB RAW kind
+                palette[i] = {c.red, c.green, c.blue};
+            }
+        }
+        return png_.encode(picture_->indices, palette);
+    }
+
+    const Options& options_;
+    std::vector<std::uint8_t> bytes_;
+    std::unique_ptr<ScreenPicture> picture_ = std::make_unique<ScreenPicture>();
+    PngWriter png_;
+    std::vector<std::uint8_t> raw_;
+};
+
+// Two inputs that would write one output: refused before anything is converted.
+std::string clashingOutputs(const std::vector<std::string>& files, const std::vector<std::string>& outputs) {
+    std::map<std::string, std::size_t> seen;
+    for (std::size_t i = 0; i < outputs.size(); ++i) {
+        const std::string key = std::filesystem::path(outputs[i]).lexically_normal().string();
+        const auto [at, fresh] = seen.emplace(key, i);
+        if (!fresh) {
+            return failureLine(outputs[i], "both " + files[at->second] + " and " + files[i] +
+                                               " would be written to it; nothing was converted");
+        }
+    }
+    return {};
+}
+
+}  // namespace
+
+int runConvertCommand(int argc, char** argv) {
+    Options options;
+    options.jobs = std::max(1u, std::thread::hardware_concurrency());
+    CLI::App app{"Converts screen files to indexed PNG images (or the dialogue's RAW kinds), with no dialogue.",
+                 "s2draw convert"};
+    app.add_option("FILE", options.files, "Screen files to convert")->required();
+    const std::map<std::string, Format> formats{{"png", Format::Png}, {"gray", Format::Gray}, {"rgb", Format::Rgb}};
+    app.add_option("-f,--format", options.format,
+                   "png: indexed colour, the indices as pixels and the colours as palette (default);\n"
+                   "gray: 8-bit indices after a 512-byte leading area; rgb: red, green, blue after 1538 bytes")
+        ->transform(CLI::CheckedTransformer(formats, CLI::ignore_case));
+    app.add_flag("--full-range", options.fullRange, "PNG palette components as (v << 3) | (v >> 2), so 31 gives 255");
+    auto* output = app.add_option("-o", options.output, "The output's name, for one FILE");
+    app.add_option("-d,--out-dir", options.outDir, "Write the outputs into this folder")->excludes(output);
+    app.add_flag("--force", options.force, "Replace existing outputs");
+    app.add_option("-j,--jobs", options.jobs, "Files converted at once (default: the number of cores)")
+        ->check(CLI::Range(1u, 1024u));
+    app.add_flag("-q,--quiet", options.quiet, "No progress line");
+    app.footer("Each output is NAME with its last extension replaced by .png or .raw, beside its input or in\n"
+               "--out-dir. Exit status: 0 all converted, 1 some failed, 2 usage error.");
+    if (const auto status = parseCommandOptions(app, argc, argv)) return *status;
+
+    auto usage = [&](const std::string& reason) {
+        std::fputs(("s2draw convert: " + reason + "\nTry 's2draw convert --help' for more information.\n").c_str(),
+                   stderr);
+        return 2;
+    };
+    if (!options.output.empty() && options.files.size() != 1) return usage("-o names the output of one FILE only");
+    if (options.fullRange && options.format != Format::Png) return usage("--full-range is for PNG output only");
+
+    std::vector<std::string> outputs;
+    for (const std::string& file : options.files) outputs.push_back(outputNameFor(file, options));
+    if (const std::string clash = clashingOutputs(options.files, outputs); !clash.empty()) {
+        std::fputs(clash.c_str(), stderr);
+        return 2;
+    }
+
+    installSignalHandlers();
+    const std::size_t total = options.files.size();
+    Reporter reporter(total, total > 1 && !options.quiet);
+    std::atomic<std::size_t> next{0};
+    auto work = [&] {
+        FileConverter converter(options);
+        for (std::size_t i; !pendingSignal() && (i = next++) < total;) {
+            const std::string failure = converter.convert(options.files[i], outputs[i]);
+            if (!failure.empty() && !pendingSignal()) reporter.failure(failure);
+            reporter.fileDone();
+        }
+    };
+    std::vector<std::jthread> workers;
+    const std::size_t count = std::min<std::size_t>(options.jobs, total);
+    for (std::size_t k = 0; k < count; ++k) workers.emplace_back(work);
+    reporter.waitForAll();
+    workers.clear();  // joins: every temporary file is gone or in place
+    if (const int signal = pendingSignal()) dieOfSignal(signal);
+
+    const std::size_t failed = reporter.failed();
+    if (total > 1) {
+        std::fprintf(stderr, "%zu converted, %zu failed\n", total - failed, failed);
+    }
+    return failed == 0 ? 0 : 1;
+}
+
+}  // namespace s2draw

@@ -1,0 +1,91 @@
+#include "app/InfoCommand.h"
+
+#include <nlohmann/json.hpp>
+
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "app/CommandInput.h"
+#include "app/CommandOptions.h"
+#include "image/ScreenFacts.h"
+
+namespace s2draw {
+
+namespace {
+
+constexpr int TileCount = MapTiles * MapTiles;
+
+nlohmann::json asJson(const std::string& name, const ScreenFacts& facts) {
+    nlohmann::json object = {{"file", name}, {"screen_file", facts.screenFile}, {"size", facts.size}};
+    if (!facts.screenFile) return object;
+    object["pattern_base"] = facts.places.patternBase;
+    object["map_start"] = facts.places.mapCursor;
+    object["color_base"] = facts.places.colorBase;
+    object["map_words"] = {{"min", facts.lowestWord}, {"max", facts.highestWord}, {"distinct", facts.distinctWords}};
+    object["tiles_past_end"] = facts.tilesPastEnd;
+    object["colors_past_end"] = facts.colorsPastEnd;
+    object["colors_used"] = facts.colorsUsed;
+    return object;
+}
+
+std::string asText(const std::string& name, const ScreenFacts& facts) {
+    std::string text = name + "\n";
+    auto line = [&text](const char* label, const std::string& value) {
+        char start[32];
+        std::snprintf(start, sizeof start, "  %-18s", label);
+        text += start + value + "\n";
+    };
+    auto n = [](auto value) { return std::to_string(value); };
+    line("signature", facts.screenFile ? "SEGA SATURN SCR" : std::string(NotScreenFile));
+    line("size", n(facts.size) + " bytes");
+    if (!facts.screenFile) return text;
+    line("Tile Map at", n(facts.places.patternBase));
+    line("Cell Data at", n(facts.places.mapCursor));
+    line("Color Data at", n(facts.places.colorBase));
+    line("map words", n(facts.lowestWord) + " ... " + n(facts.highestWord) + ", " + n(facts.distinctWords) + " distinct");
+    line("tiles past end", n(facts.tilesPastEnd) + " of " + n(TileCount));
+    line("colours past end", n(facts.colorsPastEnd) + " of " + n(ColorCount));
+    line("colours used", n(facts.colorsUsed) + " of " + n(ColorCount));
+    return text;
+}
+
+}  // namespace
+
+int runInfoCommand(int argc, char** argv) {
+    std::vector<std::string> files;
+    bool json = false;
+    CLI::App app{"Tells what screen files hold, without converting them.", "s2draw info"};
+    app.add_option("FILE", files, "Files to look at")->required();
+    app.add_flag("--json", json, "One JSON object per file, one per line (JSON Lines)");
+    app.footer("Exit status: 0 every file is a screen file, 1 some file is not or cannot be read, 2 usage error.");
+    if (const auto status = parseCommandOptions(app, argc, argv)) return *status;
+
+    int status = 0;
+    std::vector<std::uint8_t> bytes;
+    bool first = true;
+    for (const std::string& name : files) {
+        const CommandInput read = readCommandInput(name, bytes);
+        std::string out;
+        if (read.error != 0) {
+            std::fputs(failureLine(name, systemReason(read.error)).c_str(), stderr);
+            if (json) {
+                out = nlohmann::json{{"file", name}, {"error", systemReason(read.error)}}
+                          .dump(-1, ' ', false, nlohmann::json::error_handler_t::replace) + "\n";
+            }
+            status = 1;
+        } else {
+            ScreenFacts facts = screenFacts(bytes);
+            facts.size = read.size;
+            if (!facts.screenFile) status = 1;
+            out = json ? asJson(name, facts).dump(-1, ' ', false, nlohmann::json::error_handler_t::replace) + "\n"
+                       : (first ? "" : "\n") + asText(name, facts);
+            first = false;
+        }
+        std::fputs(out.c_str(), stdout);
+    }
+    if (std::fflush(stdout) != 0) status = 1;
+    return status;
+}
+
+}  // namespace s2draw

@@ -1,0 +1,26 @@
+#pragma once
+// What `s2draw info` tells about a file without converting it: the signature check, the size, the
+// three places as the dialogue prints them, the map words, and how much of the picture lies past
+// the end of the file (where bytes read as 0).
+#include <cstdint>
+#include <span>
+
+#include "image/ScreenFile.h"
+
+namespace s2draw {
+
+struct ScreenFacts {
+    bool screenFile = false;  // the signature is there; the members below hold only then
+    std::uint64_t size = 0;
+    ScreenFile::Places places;  // mapCursor as it starts, before the first map word
+    MapEntry lowestWord = 0;
+    MapEntry highestWord = 0;
+    int distinctWords = 0;
+    int tilesPastEnd = 0;   // tiles whose 64 pattern bytes do not all lie in the file
+    int colorsPastEnd = 0;  // colour entries whose two bytes do not both lie in the file
+    int colorsUsed = 0;     // distinct colour indices among the 512 x 512 pixels
+};
+
+ScreenFacts screenFacts(std::span<const std::uint8_t> file);
+
+}  // namespace s2draw

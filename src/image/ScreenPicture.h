@@ -1,0 +1,37 @@
+#pragma once
+// A screen file's whole picture at once: the 512 x 512 colour indices and the 256 colour words, for
+// the commands, which hold the file's bytes and read them all. The walk is ScreenFile's, the same
+// map words, patterns and colours that the dialogue reads tile by tile.
+#include <algorithm>
+#include <array>
+#include <cstddef>
+#include <cstdint>
+
+#include "image/ScreenFile.h"
+
+namespace s2draw {
+
+struct ScreenPicture {
+    static constexpr std::size_t PixelCount = std::size_t{ImageSide} * ImageSide;
+
+    std::array<std::uint8_t, PixelCount> indices{};  // row by row from the top, each row from the left
+    std::array<ColorWord, ColorCount> colors{};
+
+    std::uint8_t at(int x, int y) const { return indices[static_cast<std::size_t>(y) * ImageSide + x]; }
+};
+
+// The furthest 1-based position that reading the picture of a file with these places can reach,
+// whatever its map words: a reader needs no byte of the file past it.
+constexpr std::int64_t furthestPosition(const ScreenFile::Places& places) {
+    const std::int64_t patterns = std::int64_t{places.patternBase} + PatternUnit * std::int64_t{0xFFFF} + PatternBytes;
+    const std::int64_t map = std::int64_t{places.mapCursor} + 2 * MapTiles * MapTiles - 1;
+    const std::int64_t colors = std::int64_t{places.colorBase} + 2 * ColorCount - 1;
+    return std::max({patterns, map, colors, std::int64_t{HeaderSize}});
+}
+
+// Walks the 4,096 tiles from the file's places, then reads the colour table once: the commands'
+// input does not change while it is read, so once is the same as at every pixel. screen must have
+// its places read; its map cursor ends past the last map word.
+void readPicture(ScreenFile& screen, ScreenPicture& picture);
+
+}  // namespace s2draw

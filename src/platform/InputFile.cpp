@@ -1,0 +1,46 @@
+#include "platform/InputFile.h"
+
+#include <cerrno>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace s2draw {
+
+InputFile::InputFile(const std::string& path) {
+    fd_ = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY);
+    if (fd_ < 0) {
+        error_ = errno;
+        return;
+    }
+    struct stat status {};
+    if (::fstat(fd_, &status) != 0) {
+        error_ = errno;
+    } else if (S_ISDIR(status.st_mode)) {
+        error_ = EISDIR;  // opening a folder for reading succeeds; reading it would not
+    } else if (S_ISREG(status.st_mode)) {
+        size_ = static_cast<std::uint64_t>(status.st_size);
+    }
+}
+
+InputFile::~InputFile() {
+    if (fd_ >= 0) ::close(fd_);
+}
+
+int InputFile::readUpTo(std::vector<std::uint8_t>& into, std::size_t limit) {
+    while (!ended_ && into.size() < limit) {
+        const std::size_t held = into.size();
+        into.resize(limit);
+        const ssize_t got = ::read(fd_, into.data() + held, limit - held);
+        if (got < 0) {
+            into.resize(held);
+            if (errno == EINTR) return EINTR;  // a signal: the command stops
+            return errno;
+        }
+        into.resize(held + static_cast<std::size_t>(got));
+        if (got == 0) ended_ = true;
+    }
+    return 0;
+}
+
+}  // namespace s2draw
