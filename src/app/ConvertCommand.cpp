@@ -200,22 +200,25 @@ int runConvertCommand(int argc, char** argv) {
     options.jobs = std::max(1u, std::thread::hardware_concurrency());
     CLI::App app{"Converts screen files to indexed PNG images (or the dialogue's RAW kinds), with no dialogue.",
                  "s2draw convert"};
-    app.add_option("FILE", options.files, "Screen files to convert")->required();
-    const std::map<std::string, Format> formats{{"png", Format::Png}, {"gray", Format::Gray}, {"rgb", Format::Rgb}};
-    app.add_option("-f,--format", options.format,
+    app.add_option("FILE", options.files, "Screen files to convert")->required()->type_name("");
+    std::string format = "png";
+    app.add_option("-f,--format", format,
                    "png: indexed colour, the indices as pixels and the colours as palette (default);\n"
                    "gray: 8-bit indices after a 512-byte leading area; rgb: red, green, blue after 1538 bytes")
-        ->transform(CLI::CheckedTransformer(formats, CLI::ignore_case));
+        ->check(CLI::IsMember({"png", "gray", "rgb"}))
+        ->type_name("png|gray|rgb");
     app.add_flag("--full-range", options.fullRange, "PNG palette components as (v << 3) | (v >> 2), so 31 gives 255");
-    auto* output = app.add_option("-o", options.output, "The output's name, for one FILE");
-    app.add_option("-d,--out-dir", options.outDir, "Write the outputs into this folder")->excludes(output);
+    auto* output = app.add_option("-o", options.output, "The output's name, for one FILE")->type_name("FILE");
+    app.add_option("-d,--out-dir", options.outDir, "Write the outputs into this folder")->type_name("DIR")->excludes(output);
     app.add_flag("--force", options.force, "Replace existing outputs");
     app.add_option("-j,--jobs", options.jobs, "Files converted at once (default: the number of cores)")
-        ->check(CLI::Range(1u, 1024u));
+        ->check(CLI::Range(1u, 1024u))
+        ->type_name("N");
     app.add_flag("-q,--quiet", options.quiet, "No progress line");
     app.footer("Each output is NAME with its last extension replaced by .png or .raw, beside its input or in\n"
                "--out-dir. Exit status: 0 all converted, 1 some failed, 2 usage error.");
     if (const auto status = parseCommandOptions(app, argc, argv)) return *status;
+    options.format = format == "gray" ? Format::Gray : format == "rgb" ? Format::Rgb : Format::Png;
 
     auto usage = [&](const std::string& reason) {
         std::fputs(("s2draw convert: " + reason + "\nTry 's2draw convert --help' for more information.\n").c_str(),

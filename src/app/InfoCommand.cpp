@@ -16,8 +16,8 @@ namespace {
 
 constexpr int TileCount = MapTiles * MapTiles;
 
-nlohmann::json asJson(const std::string& name, const ScreenFacts& facts) {
-    nlohmann::json object = {{"file", name}, {"screen_file", facts.screenFile}, {"size", facts.size}};
+nlohmann::ordered_json asJson(const std::string& name, const ScreenFacts& facts) {
+    nlohmann::ordered_json object = {{"file", name}, {"screen_file", facts.screenFile}, {"size", facts.size}};
     if (!facts.screenFile) return object;
     object["pattern_base"] = facts.places.patternBase;
     object["map_start"] = facts.places.mapCursor;
@@ -56,7 +56,7 @@ int runInfoCommand(int argc, char** argv) {
     std::vector<std::string> files;
     bool json = false;
     CLI::App app{"Tells what screen files hold, without converting them.", "s2draw info"};
-    app.add_option("FILE", files, "Files to look at")->required();
+    app.add_option("FILE", files, "Files to look at")->required()->type_name("");
     app.add_flag("--json", json, "One JSON object per file, one per line (JSON Lines)");
     app.footer("Exit status: 0 every file is a screen file, 1 some file is not or cannot be read, 2 usage error.");
     if (const auto status = parseCommandOptions(app, argc, argv)) return *status;
@@ -70,15 +70,15 @@ int runInfoCommand(int argc, char** argv) {
         if (read.error != 0) {
             std::fputs(failureLine(name, systemReason(read.error)).c_str(), stderr);
             if (json) {
-                out = nlohmann::json{{"file", name}, {"error", systemReason(read.error)}}
-                          .dump(-1, ' ', false, nlohmann::json::error_handler_t::replace) + "\n";
+                out = nlohmann::ordered_json{{"file", name}, {"error", systemReason(read.error)}}
+                          .dump(-1, ' ', false, nlohmann::ordered_json::error_handler_t::replace) + "\n";
             }
             status = 1;
         } else {
             ScreenFacts facts = screenFacts(bytes);
             facts.size = read.size;
             if (!facts.screenFile) status = 1;
-            out = json ? asJson(name, facts).dump(-1, ' ', false, nlohmann::json::error_handler_t::replace) + "\n"
+            out = json ? asJson(name, facts).dump(-1, ' ', false, nlohmann::ordered_json::error_handler_t::replace) + "\n"
                        : (first ? "" : "\n") + asText(name, facts);
             first = false;
         }

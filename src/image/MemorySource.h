@@ -14,6 +14,11 @@ public:
 
     void read(std::int32_t position, std::span<std::uint8_t> into,
               const std::source_location&) override {
+        // One byte inside the file is the common read: served without the general path's fill.
+        if (into.size() == 1 && position >= 1 && static_cast<std::size_t>(position) <= bytes_.size()) {
+            into[0] = bytes_[static_cast<std::size_t>(position - 1)];
+            return;
+        }
         std::fill(into.begin(), into.end(), std::uint8_t{0});
         if (position < 1) return;
         const std::size_t offset = static_cast<std::size_t>(position - 1);
