@@ -1,0 +1,291 @@
+// `s2draw convert` as a user runs it: every format against the dialogue's own RAW outputs of the
+// same files, the PNG read back by libpng and by Pillow, the refusals that must leave every file as
+// it was, and a batch with a bad file in the middle.
+#include <gtest/gtest.h>
+
+#include <png.h>
+
+#include <algorithm>
+#include <csignal>
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+#include <sys/stat.h>
+#include <thread>
+#include <vector>
+
+#include "generator/ScreenFileBuilder.h"
+#include "image/RawLayout.h"
+#include "support/CommandRun.h"
+#include "support/GeneratedInputs.h"
+#include "support/PngRead.h"
+#include "support/TempDir.h"
+#include "support/TinyMount.h"
+
+namespace s2draw::test {
+namespace {
+
+namespace fs = std::filesystem;
+
+struct Picture {
+    std::string gray;  // the dialogue's Gray8 file
+    std::string rgb;   // the dialogue's Rgb24 file
+    std::uint8_t index(int x, int y) const {
+        return static_cast<std::uint8_t>(gray[static_cast<std::size_t>(pixelPosition(OutputKind::Gray8, x, y) - 1)]);
+    }
+    std::array<std::uint8_t, 3> color(int x, int y) const {
+        const auto at = static_cast<std::size_t>(pixelPosition(OutputKind::Rgb24, x, y) - 1);
+        return {static_cast<std::uint8_t>(rgb[at]), static_cast<std::uint8_t>(rgb[at + 1]),
+                static_cast<std::uint8_t>(rgb[at + 2])};
+    }
+};
+
+// Every pixel holds the dialogue's index, and the palette gives it the dialogue's colour.
+void expectSamePicture(const PngImage& png, const Picture& dialogue, const std::string& what) {
+    ASSERT_EQ(png.error, "") << what;
+    ASSERT_EQ(png.width, 512u) << what;
+    ASSERT_EQ(png.height, 512u) << what;
+    ASSERT_EQ(png.bitDepth, 8) << what;
+    ASSERT_EQ(png.colorType, PNG_COLOR_TYPE_PALETTE) << what;
+    ASSERT_EQ(png.palette.size(), 256u) << what;
+    ASSERT_EQ(png.pixels.size(), 512u * 512u) << what;
+    int wrong = 0;
+    for (int y = 0; y < 512 && wrong < 5; ++y) {
+        for (int x = 0; x < 512 && wrong < 5; ++x) {
+            const std::uint8_t index = png.pixels[static_cast<std::size_t>(y) * 512 + x];
+            if (index != dialogue.index(x, y) || png.palette[index] != dialogue.color(x, y)) {
+                ADD_FAILURE() << what << ": pixel (" << x << ", " << y << ") is index " << int(index)
+                              << ", the dialogue's " << int(dialogue.index(x, y));
+                ++wrong;
+            }
+        }
+    }
+}
+
+TEST(ConvertCommand, EveryFormatGivesTheDialoguesIndicesAndColours) {
+    for (const GeneratedInput& input : generatedInputs()) {
+        SCOPED_TRACE(input.name);
+        const Picture dialogue{dialogueRaw(input.bytes, OutputKind::Gray8), dialogueRaw(input.bytes, OutputKind::Rgb24)};
+        ASSERT_EQ(dialogue.gray.size(), static_cast<std::size_t>(freshImageSize(OutputKind::Gray8)));
+        ASSERT_EQ(dialogue.rgb.size(), static_cast<std::size_t>(freshImageSize(OutputKind::Rgb24)));
+
+        TempDir dir;
+        writeFile(dir / "in.s2d", input.bytes);
+        const CommandRun gray = runCommand(dir, "convert -f gray in.s2d");
+        EXPECT_EQ(gray.exitCode, 0) << gray.errors;
+        EXPECT_TRUE(readFile(dir / "in.raw") == dialogue.gray) << "gray differs from the dialogue's";
+        const CommandRun rgb = runCommand(dir, "convert -f rgb -o rgb.raw in.s2d");
+        EXPECT_EQ(rgb.exitCode, 0) << rgb.errors;
+        EXPECT_TRUE(readFile(dir / "rgb.raw") == dialogue.rgb) << "rgb differs from the dialogue's";
+
+        const CommandRun png = runCommand(dir, "convert in.s2d");
+        EXPECT_EQ(png.exitCode, 0) << png.errors;
+        EXPECT_EQ(png.out + png.errors, "") << "one file converts silently";
+        expectSamePicture(readPngWithLibpng(readFile(dir / "in.png")), dialogue, "libpng");
+        if (const auto pillow = readPngWithPillow((dir / "in.png").string())) {
+            expectSamePicture(*pillow, dialogue, "Pillow");
+        } else {
+            ADD_FAILURE() << "/usr/bin/python3 with Pillow is missing (scripts/setup.sh installs python3-pil)";
+        }
+    }
+}
+
+TEST(ConvertCommand, FullRangeRepeatsTheHighBitsInTheLowOnes) {
+    ScreenFileBuilder screen;
+    screen.setColor(0, 0x7FFF);
+    screen.setColor(1, 0x0421);  // 1, 1, 1
+    screen.setColor(2, 0x8010);  // red 16, bit 15 ignored
+    TempDir dir;
+    writeFile(dir / "in.s2d", screen.bytes());
+    const CommandRun run = runCommand(dir, "convert --full-range in.s2d");
+    ASSERT_EQ(run.exitCode, 0) << run.errors;
+    const PngImage png = readPngWithLibpng(readFile(dir / "in.png"));
+    ASSERT_EQ(png.palette.size(), 256u);
+    EXPECT_EQ(png.palette[0], (std::array<std::uint8_t, 3>{255, 255, 255}));
+    EXPECT_EQ(png.palette[1], (std::array<std::uint8_t, 3>{8, 8, 8}));
+    EXPECT_EQ(png.palette[2], (std::array<std::uint8_t, 3>{132, 0, 0}));
+    EXPECT_EQ(runCommand(dir, "convert --full-range -f gray --force in.s2d").exitCode, 2) << "PNG only";
+}
+
+TEST(ConvertCommand, OutputNamesReplaceTheLastExtension) {
+    TempDir dir;
+    const std::string screen = randomScreenFile(5, 4096).bytes();
+    fs::create_directory(dir / "sub");
+    fs::create_directory(dir / "out");
+    writeFile(dir / "sub/a.b.s2d", screen);
+    writeFile(dir / "sub/plain", screen);
+    writeFile(dir / "sub/.hidden", screen);
+    EXPECT_EQ(runCommand(dir, "convert -q sub/a.b.s2d sub/plain sub/.hidden").exitCode, 0);
+    EXPECT_TRUE(fs::exists(dir / "sub/a.b.png"));
+    EXPECT_TRUE(fs::exists(dir / "sub/plain.png"));
+    EXPECT_TRUE(fs::exists(dir / "sub/.hidden.png"));
+    EXPECT_EQ(runCommand(dir, "convert -f rgb -d out sub/a.b.s2d sub/plain").exitCode, 0);
+    EXPECT_TRUE(fs::exists(dir / "out/a.b.raw"));
+    EXPECT_TRUE(fs::exists(dir / "out/plain.raw"));
+}
+
+// The folder holds only what the test put there and the outputs it names: no temporary file.
+void expectOnly(const fs::path& folder, std::vector<std::string> names) {
+    std::vector<std::string> found;
+    for (const auto& entry : fs::directory_iterator(folder)) found.push_back(entry.path().filename().string());
+    std::sort(found.begin(), found.end());
+    std::sort(names.begin(), names.end());
+    EXPECT_EQ(found, names) << folder;
+}
+
+TEST(ConvertCommand, RefusalsLeaveEveryFileAsItWas) {
+    const std::string screen = randomScreenFile(6, 4096).bytes();
+    struct Case {
+        const char* what;
+        const char* arguments;
+        int exitCode;
+        const char* error;
+        std::vector<std::string> after;  // the folder's names afterwards
+    };
+    const Case cases[] = {
+        {"wrong signature", "convert note.txt", 1,
+         "s2draw: note.txt: not a screen file (it does not start with \"SEGA SATURN SCR\")\n",
+         {"in.s2d", "note.txt", "old.png"}},
+        {"missing input", "convert gone.s2d", 1, "s2draw: gone.s2d: No such file or directory\n",
+         {"in.s2d", "note.txt", "old.png"}},
+        {"existing output", "convert -o old.png in.s2d", 1,
+         "s2draw: old.png: already exists (use --force to replace it)\n", {"in.s2d", "note.txt", "old.png"}},
+        {"two inputs, one output", "convert -d . in.s2d ./in.s2d", 2,
+         "s2draw: ./in.png: both in.s2d and ./in.s2d would be written to it; nothing was converted\n",
+         {"in.s2d", "note.txt", "old.png"}},
+        {"-o with two inputs", "convert -o x.png in.s2d note.txt", 2, "s2draw convert: -o names the output of one FILE only",
+         {"in.s2d", "note.txt", "old.png"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        TempDir dir;
+        writeFile(dir / "in.s2d", screen);
+        writeFile(dir / "note.txt", "SEGA saturn scr, but not quite");
+        writeFile(dir / "old.png", "precious");
+        const CommandRun run = runCommand(dir, c.arguments);
+        EXPECT_EQ(run.exitCode, c.exitCode);
+        EXPECT_EQ(run.errors.substr(0, std::string(c.error).size()), c.error);
+        EXPECT_EQ(run.out, "");
+        expectOnly(dir.path(), c.after);
+        EXPECT_EQ(readFile(dir / "old.png"), "precious");
+    }
+}
+
+TEST(ConvertCommand, ForceReplacesWithAFileOfOrdinaryPermissions) {
+    TempDir dir;
+    writeFile(dir / "in.s2d", randomScreenFile(7, 4096).bytes());
+    writeFile(dir / "in.png", "old");
+    const CommandRun again = runCommand(dir, "convert --force in.s2d");
+    EXPECT_EQ(again.exitCode, 0) << again.errors;
+    EXPECT_EQ(readPngWithLibpng(readFile(dir / "in.png")).error, "");
+    expectOnly(dir.path(), {"in.png", "in.s2d"});
+
+    // A new file is made as any new file is: what 0666 leaves after the umask.
+    fs::remove(dir / "in.png");
+    ASSERT_EQ(std::system(("cd " + shellQuoted(dir.path().string()) + " && umask 027 && '" S2DRAW_BINARY
+                           "' convert in.s2d").c_str()),
+              0);
+    struct stat status {};
+    ASSERT_EQ(::stat((dir / "in.png").c_str(), &status), 0);
+    EXPECT_EQ(status.st_mode & 0777, 0640u);
+}
+
+TEST(ConvertCommand, AFolderThatRefusesWritesGetsNothing) {
+    TempDir dir;
+    writeFile(dir / "in.s2d", randomScreenFile(8, 4096).bytes());
+    TinyMount medium(dir / "medium", "size=1m");
+    if (!medium.mounted()) GTEST_SKIP() << "mounting a tmpfs needs root here; the read-only folder is not tried";
+    writeFile(dir / "medium/in.png", "old");
+    ASSERT_TRUE(medium.makeReadOnly());
+    const CommandRun run = runCommand(dir, "convert --force -d medium in.s2d");
+    EXPECT_EQ(run.exitCode, 1);
+    EXPECT_EQ(run.errors, "s2draw: medium/in.png: Read-only file system\n");
+    expectOnly(dir / "medium", {"in.png"});
+    EXPECT_EQ(readFile(dir / "medium/in.png"), "old");
+}
+
+TEST(ConvertCommand, ADiskThatFillsLeavesNoPartOfTheOutputAndKeepsTheOldFile) {
+    TempDir dir;
+    // Random pixels do not compress: the PNG needs about 263 KB, more than the disk holds.
+    writeFile(dir / "in.s2d", randomScreenFile(9, 1 << 21).bytes());
+    TinyMount disk(dir / "disk", "size=128k");
+    if (!disk.mounted()) GTEST_SKIP() << "mounting a tiny tmpfs needs root here; the full disk is not tried";
+    const std::string old(40000, 'o');
+    writeFile(dir / "disk/in.png", old);
+    const CommandRun run = runCommand(dir, "convert --force -d disk in.s2d");
+    EXPECT_EQ(run.exitCode, 1);
+    EXPECT_EQ(run.errors, "s2draw: disk/in.png: No space left on device\n");
+    expectOnly(dir / "disk", {"in.png"});
+    EXPECT_TRUE(readFile(dir / "disk/in.png") == old);
+}
+
+TEST(ConvertCommand, ABadFileInTheMiddleOfABatchFailsAlone) {
+    TempDir dir;
+    std::vector<std::string> screens;
+    std::string arguments = "convert -j 3 -f gray";
+    for (int k = 0; k < 7; ++k) {
+        const std::string name = "f" + std::to_string(k) + ".s2d";
+        screens.push_back(k == 3 ? std::string("not a screen file") : randomScreenFile(40 + k, 8192 * (k + 1)).bytes());
+        writeFile(dir / name, screens.back());
+        arguments += " " + name;
+    }
+    const CommandRun run = runCommand(dir, arguments);
+    EXPECT_EQ(run.exitCode, 1);
+    EXPECT_EQ(run.errors,
+              "s2draw: f3.s2d: not a screen file (it does not start with \"SEGA SATURN SCR\")\n"
+              "6 converted, 1 failed\n")
+        << "no progress line without a terminal";
+    EXPECT_FALSE(fs::exists(dir / "f3.raw"));
+    for (int k = 0; k < 7; ++k) {
+        if (k == 3) continue;
+        SCOPED_TRACE(k);
+        EXPECT_TRUE(readFile(dir / ("f" + std::to_string(k) + ".raw")) == dialogueRaw(screens[static_cast<std::size_t>(k)], OutputKind::Gray8));
+    }
+}
+
+TEST(ConvertCommand, ATerminationSignalLeavesNoTemporaryFile) {
+    TempDir dir;
+    fs::create_directory(dir / "out");
+    std::string names;
+    for (int k = 0; k < 60; ++k) {
+        const std::string name = "r" + std::to_string(k) + ".s2d";
+        writeFile(dir / name, randomScreenFile(100 + k, 1 << 21).bytes());
+        names += " " + name;
+    }
+    for (const int signal : {SIGINT, SIGTERM}) {
+        SCOPED_TRACE(signal);
+        fs::remove_all(dir / "out");
+        fs::create_directory(dir / "out");
+        // The signal comes while the batch is under way; whenever it comes, no part of a file remains.
+        const CommandRun run = runCommand(dir, "convert -j 2 -d out" + names + " & sleep 0.1; kill -" +
+                                                   std::to_string(signal) + " $!; wait $!");
+        EXPECT_EQ(run.signal, signal) << run.errors;
+        for (const auto& entry : fs::directory_iterator(dir / "out")) {
+            const std::string name = entry.path().filename().string();
+            EXPECT_EQ(name.find(".tmp"), std::string::npos) << name;
+            EXPECT_EQ(readPngWithLibpng(readFile(entry.path())).error, "") << name;
+        }
+    }
+}
+
+TEST(ConvertCommand, HelpListsTheOptionsAndUsageErrorsExitWith2) {
+    TempDir dir;
+    const CommandRun top = runCommand(dir, "--help");
+    EXPECT_EQ(top.exitCode, 0);
+    EXPECT_NE(top.out.find("  convert "), std::string::npos);
+    EXPECT_NE(top.out.find("  info "), std::string::npos);
+    const CommandRun help = runCommand(dir, "convert --help");
+    EXPECT_EQ(help.exitCode, 0);
+    for (const char* option : {"--format", "--full-range", "-o", "--out-dir", "--force", "--jobs", "--quiet"}) {
+        EXPECT_NE(help.out.find(option), std::string::npos) << option;
+    }
+    for (const char* arguments : {"convert", "convert -f jpeg x.s2d", "convert -j 0 x.s2d", "convert --bogus x.s2d",
+                                  "convert -o a.png -d out x.s2d"}) {
+        const CommandRun run = runCommand(dir, arguments);
+        EXPECT_EQ(run.exitCode, 2) << arguments;
+        EXPECT_NE(run.errors.find("s2draw convert --help"), std::string::npos) << arguments << ": " << run.errors;
+    }
+}
+
+}  // namespace
+}  // namespace s2draw::test

@@ -1,0 +1,129 @@
+// `s2draw info`: every member of its JSON Lines for the generated inputs, against the facts worked
+// out here from the file's bytes by the format's arithmetic; files that are no screen files or
+// cannot be read; names that are not UTF-8.
+#include <gtest/gtest.h>
+
+#include <nlohmann/json.hpp>
+
+#include <set>
+#include <sstream>
+#include <string>
+
+#include "support/CommandRun.h"
+#include "support/GeneratedInputs.h"
+#include "support/TempDir.h"
+
+namespace s2draw::test {
+namespace {
+
+using nlohmann::json;
+
+// What info must say of bytes, straight from the format: bytes past the end are 0.
+json expectedFacts(const std::string& name, const std::string& bytes) {
+    auto at = [&](std::uint64_t offset) -> std::uint64_t {
+        return offset < bytes.size() ? static_cast<unsigned char>(bytes[offset]) : 0u;
+    };
+    json facts = {{"file", name}, {"screen_file", bytes.compare(0, 15, "SEGA SATURN SCR") == 0}, {"size", bytes.size()}};
+    if (!facts["screen_file"]) return facts;
+    const std::uint64_t mapField = at(33) | at(34) << 8;
+    const std::uint64_t patternField = at(49) | at(50) << 8;
+    const std::uint64_t colorField = at(65) << 16 | at(66) << 8 | at(67);
+    const std::uint64_t patternBase = patternField + 52;
+    // The place is held as a single-precision number: 24 significant bits.
+    const auto colorBase = static_cast<std::uint64_t>(static_cast<float>(colorField + 17));
+    std::set<std::uint64_t> words;
+    std::set<std::uint64_t> indices;
+    int tilesPastEnd = 0;
+    for (std::uint64_t k = 0; k < 4096; ++k) {
+        const std::uint64_t word = at(mapField + 36 + 2 * k) << 8 | at(mapField + 37 + 2 * k);
+        words.insert(word);
+        const std::uint64_t start = patternBase + 32 * word;
+        if (start + 64 > bytes.size()) ++tilesPastEnd;
+        for (std::uint64_t i = 0; i < 64; ++i) indices.insert(at(start + i));
+    }
+    int colorsPastEnd = 0;
+    for (std::uint64_t c = 0; c < 256; ++c) {
+        if (colorBase - 1 + 2 * c + 1 >= bytes.size()) ++colorsPastEnd;  // its low byte's offset
+    }
+    facts["pattern_base"] = patternBase;
+    facts["map_start"] = mapField + 37;
+    facts["color_base"] = colorBase;
+    facts["map_words"] = {{"min", *words.begin()}, {"max", *words.rbegin()}, {"distinct", words.size()}};
+    facts["tiles_past_end"] = tilesPastEnd;
+    facts["colors_past_end"] = colorsPastEnd;
+    facts["colors_used"] = indices.size();
+    return facts;
+}
+
+std::vector<json> jsonLines(const std::string& out) {
+    std::vector<json> lines;
+    std::istringstream in(out);
+    for (std::string line; std::getline(in, line);) lines.push_back(json::parse(line));
+    return lines;
+}
+
+TEST(InfoCommand, JsonGivesEveryMemberAsTheFormatDefinesIt) {
+    TempDir dir;
+    std::string arguments = "info --json";
+    std::vector<json> expected;
+    for (const GeneratedInput& input : generatedInputs()) {
+        const std::string name = std::string(input.name) + ".s2d";
+        writeFile(dir / name, input.bytes);
+        arguments += " " + name;
+        expected.push_back(expectedFacts(name, input.bytes));
+    }
+    const CommandRun run = runCommand(dir, arguments);
+    EXPECT_EQ(run.exitCode, 0) << run.errors;
+    EXPECT_EQ(run.errors, "");
+    const std::vector<json> lines = jsonLines(run.out);
+    ASSERT_EQ(lines.size(), expected.size());
+    for (std::size_t i = 0; i < lines.size(); ++i) {
+        EXPECT_EQ(lines[i], expected[i]) << lines[i].dump() << "\n" << expected[i].dump();
+    }
+    EXPECT_EQ(run.out.find("\"file\""), 1u) << "the members come in the documented order";
+}
+
+TEST(InfoCommand, FilesThatAreNoScreenFilesOrCannotBeRead) {
+    TempDir dir;
+    writeFile(dir / "good.s2d", generatedInputs().front().bytes);
+    writeFile(dir / "short", "SEGA SATURN");
+    writeFile(dir / "name\xff\xfe.s2d", "");
+    const CommandRun run = runCommand(dir, "info --json good.s2d short gone $(printf 'name\\377\\376.s2d') .");
+    EXPECT_EQ(run.exitCode, 1);
+    EXPECT_EQ(run.errors, "s2draw: gone: No such file or directory\ns2draw: .: Is a directory\n");
+    const std::vector<json> lines = jsonLines(run.out);
+    ASSERT_EQ(lines.size(), 5u);
+    EXPECT_EQ(lines[0]["screen_file"], true);
+    EXPECT_EQ(lines[1], (json{{"file", "short"}, {"screen_file", false}, {"size", 11}}));
+    EXPECT_EQ(lines[2], (json{{"file", "gone"}, {"error", "No such file or directory"}}));
+    // Bytes that are not UTF-8 are written as U+FFFD, one for each.
+    EXPECT_EQ(lines[3], (json{{"file", "name\xEF\xBF\xBD\xEF\xBF\xBD.s2d"}, {"screen_file", false}, {"size", 0}}));
+    EXPECT_EQ(lines[4], (json{{"file", "."}, {"error", "Is a directory"}}));
+}
+
+TEST(InfoCommand, TextNamesThePlacesAsTheDialogueDoes) {
+    TempDir dir;
+    const GeneratedInput input = generatedInputs().front();
+    writeFile(dir / "a.s2d", input.bytes);
+    writeFile(dir / "b.txt", "hello");
+    const json facts = expectedFacts("a.s2d", input.bytes);
+    const CommandRun run = runCommand(dir, "info a.s2d b.txt");
+    EXPECT_EQ(run.exitCode, 1);
+    auto line = [](const std::string& label, const std::string& value) {
+        return "  " + label + std::string(18 - label.size(), ' ') + value + "\n";
+    };
+    const std::string expected =
+        "a.s2d\n" + line("signature", "SEGA SATURN SCR") + line("size", std::to_string(input.bytes.size()) + " bytes") +
+        line("Tile Map at", facts["pattern_base"].dump()) + line("Cell Data at", facts["map_start"].dump()) +
+        line("Color Data at", facts["color_base"].dump()) +
+        line("map words", facts["map_words"]["min"].dump() + " ... " + facts["map_words"]["max"].dump() + ", " +
+                              facts["map_words"]["distinct"].dump() + " distinct") +
+        line("tiles past end", facts["tiles_past_end"].dump() + " of 4096") +
+        line("colours past end", facts["colors_past_end"].dump() + " of 256") +
+        line("colours used", facts["colors_used"].dump() + " of 256") + "\nb.txt\n" +
+        line("signature", "not a screen file (it does not start with \"SEGA SATURN SCR\")") + line("size", "5 bytes");
+    EXPECT_EQ(run.out, expected);
+}
+
+}  // namespace
+}  // namespace s2draw::test

@@ -1,0 +1,48 @@
+#include "support/CommandRun.h"
+
+#include <cstdlib>
+#include <sys/wait.h>
+
+namespace s2draw::test {
+
+std::string shellQuoted(std::string_view text) {
+    std::string quoted = "'";
+    for (const char c : text) {
+        if (c == '\'') {
+            quoted += "'\\''";
+        } else {
+            quoted += c;
+        }
+    }
+    return quoted + "'";
+}
+
+CommandRun runCommand(const TempDir& dir, const std::string& arguments) {
+    const std::string command = "cd " + shellQuoted(dir.path().string()) + " && setsid -w '" S2DRAW_BINARY "' " +
+                                arguments + " </dev/null >.stdout 2>.stderr";
+    const int status = std::system(command.c_str());
+    CommandRun run;
+    // The shell reports a child that a signal ended as 128 + the signal.
+    if (WIFEXITED(status) && WEXITSTATUS(status) > 128) {
+        run.signal = WEXITSTATUS(status) - 128;
+    } else if (WIFEXITED(status)) {
+        run.exitCode = WEXITSTATUS(status);
+    }
+    run.out = readFile(dir / ".stdout");
+    run.errors = readFile(dir / ".stderr");
+    std::filesystem::remove(dir / ".stdout");
+    std::filesystem::remove(dir / ".stderr");
+    return run;
+}
+
+std::string dialogueRaw(std::string_view screenFile, OutputKind kind) {
+    TempDir dir;
+    writeFile(dir / "IN.S2D", screenFile);
+    writeFile(dir / "answers", std::string("IN.S2D\r\nOUT.RAW\r\n0\r\n") + (kind == OutputKind::Gray8 ? "1" : "0") + "\r\n");
+    const std::string command = "cd " + shellQuoted(dir.path().string()) + " && setsid -w '" S2DRAW_BINARY
+                                "' <answers >dialogue 2>&1";
+    if (std::system(command.c_str()) != 0) return {};
+    return readFile(dir / "OUT.RAW");
+}
+
+}  // namespace s2draw::test
