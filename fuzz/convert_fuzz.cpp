@@ -1,0 +1,43 @@
+// The convert command's path for any file's bytes: the picture read from memory, both RAW kinds
+// (which must be the image computed straight from the bytes), the PNG encoded, and info's facts.
+#include <cstddef>
+#include <cstdint>
+#include <cstdlib>
+#include <memory>
+#include <span>
+#include <string>
+#include <vector>
+
+#include "image/MemorySource.h"
+#include "image/PngWriter.h"
+#include "image/RawImage.h"
+#include "image/ScreenFacts.h"
+#include "image/ScreenPicture.h"
+#include "support/ReferenceImage.h"
+
+using namespace s2draw;
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+    const std::span<const std::uint8_t> bytes(data, size);
+    const ScreenFacts facts = screenFacts(bytes);
+    MemorySource source(bytes);
+    ScreenFile screen(source);
+    if (screen.checkSignature() != facts.screenFile) std::abort();
+    if (!facts.screenFile) return 0;
+    if (screen.readPlaces() != facts.places) std::abort();
+
+    auto picture = std::make_unique<ScreenPicture>();
+    readPicture(screen, *picture);
+    const std::string file(reinterpret_cast<const char*>(data), size);
+    std::vector<std::uint8_t> raw;
+    for (const OutputKind kind : {OutputKind::Gray8, OutputKind::Rgb24}) {
+        rawImage(kind, *picture, raw);
+        if (std::string(raw.begin(), raw.end()) != test::referenceImage(file, kind)) std::abort();
+    }
+
+    std::array<PngColor, PngWriter::PaletteSize> palette{};
+    PngWriter png;
+    const auto encoded = png.encode(picture->indices, palette);
+    if (encoded.size() < 8 + 25 + 780 + 12) std::abort();
+    return 0;
+}
