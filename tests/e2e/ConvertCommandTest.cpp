@@ -19,6 +19,7 @@
 #include "support/CommandRun.h"
 #include "support/GeneratedInputs.h"
 #include "support/PngRead.h"
+#include "support/PtyProcess.h"
 #include "support/TempDir.h"
 #include "support/TinyMount.h"
 
@@ -245,27 +246,57 @@ TEST(ConvertCommand, ABadFileInTheMiddleOfABatchFailsAlone) {
 
 TEST(ConvertCommand, ATerminationSignalLeavesNoTemporaryFile) {
     TempDir dir;
-    fs::create_directory(dir / "out");
+    // 400 names of 20 random files: a batch of about a second, so the signal comes during it.
+    for (int k = 0; k < 20; ++k) writeFile(dir / ("r" + std::to_string(k) + ".s2d"), randomScreenFile(100 + k, 1 << 21).bytes());
     std::string names;
-    for (int k = 0; k < 60; ++k) {
-        const std::string name = "r" + std::to_string(k) + ".s2d";
-        writeFile(dir / name, randomScreenFile(100 + k, 1 << 21).bytes());
+    for (int k = 0; k < 400; ++k) {
+        const std::string name = "l" + std::to_string(k) + ".s2d";
+        fs::create_symlink("r" + std::to_string(k % 20) + ".s2d", dir / name);
         names += " " + name;
     }
     for (const int signal : {SIGINT, SIGTERM}) {
         SCOPED_TRACE(signal);
         fs::remove_all(dir / "out");
         fs::create_directory(dir / "out");
-        // The signal comes while the batch is under way; whenever it comes, no part of a file remains.
-        const CommandRun run = runCommand(dir, "convert -j 2 -d out" + names + " & sleep 0.1; kill -" +
+        const CommandRun run = runCommand(dir, "convert -j 2 -d out" + names + " & sleep 0.2; kill -" +
                                                    std::to_string(signal) + " $!; wait $!");
         EXPECT_EQ(run.signal, signal) << run.errors;
+        EXPECT_EQ(run.errors, "") << "no failure is reported for the files that the signal stopped";
+        std::size_t outputs = 0;
         for (const auto& entry : fs::directory_iterator(dir / "out")) {
             const std::string name = entry.path().filename().string();
             EXPECT_EQ(name.find(".tmp"), std::string::npos) << name;
             EXPECT_EQ(readPngWithLibpng(readFile(entry.path())).error, "") << name;
+            ++outputs;
         }
+        EXPECT_LT(outputs, 400u) << "the batch was over before the signal came";
     }
+}
+
+TEST(ConvertCommand, AProgressLineAtATerminalIsErasedAtTheEnd) {
+    TempDir dir;
+    std::vector<std::string> arguments{"convert", "-j", "1"};
+    for (int k = 0; k < 30; ++k) {
+        const std::string name = "p" + std::to_string(k) + ".s2d";
+        writeFile(dir / name, randomScreenFile(200 + k, 1 << 21).bytes());
+        arguments.push_back(name);
+    }
+    PtyOptions options;
+    options.arguments = arguments;
+    options.workingDirectory = dir.path();
+    PtyProcess run(options);
+    const PtyExit end = run.waitForExit();
+    EXPECT_TRUE(end.exited);
+    EXPECT_EQ(end.exitCode, 0);
+    EXPECT_NE(run.output().find(" of 30 files, "), std::string::npos) << "a progress line was drawn";
+    EXPECT_EQ(run.screen().text().find(" of 30 files"), std::string::npos) << "and erased: " << run.screen().text();
+    EXPECT_TRUE(run.screen().shows("30 converted, 0 failed"));
+
+    PtyOptions quiet = options;
+    quiet.arguments.insert(quiet.arguments.begin() + 1, {"-q", "--force"});
+    PtyProcess silent(quiet);
+    EXPECT_EQ(silent.waitForExit().exitCode, 0);
+    EXPECT_EQ(silent.output().find(" files, "), std::string::npos);
 }
 
 TEST(ConvertCommand, HelpListsTheOptionsAndUsageErrorsExitWith2) {
