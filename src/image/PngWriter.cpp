@@ -98,13 +98,6 @@ std::span<const std::uint8_t> PngWriter::encode(std::span<const std::uint8_t, Pi
         std::memcpy(&rows_[y * RowBytes + 1], &indices[y * Side], Side);
     }
 
-    libdeflate_compressor* compressor =
-        looksIncompressible(rows_, compressors_->probe.get()) ? compressors_->store.get() : compressors_->best.get();
-    compressed_.resize(libdeflate_zlib_compress_bound(compressor, rows_.size()));
-    const std::size_t size = libdeflate_zlib_compress(compressor, rows_.data(), rows_.size(), compressed_.data(),
-                                                      compressed_.size());
-    if (size == 0) throw std::bad_alloc();  // the bound is libdeflate's own: cannot happen
-
     // Width, height, bit depth 8, colour type 3 (palette), compression, filter and interlace 0.
     const std::array<std::uint8_t, 13> header{0, 0, Side >> 8, Side & 0xFF, 0, 0, Side >> 8, Side & 0xFF, 8, 3, 0, 0, 0};
     std::array<std::uint8_t, 3 * PaletteSize> colors;
@@ -114,11 +107,23 @@ std::span<const std::uint8_t> PngWriter::encode(std::span<const std::uint8_t, Pi
         colors[3 * i + 2] = palette[i].blue;
     }
     static constexpr std::array<std::uint8_t, 8> Signature{0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
-    file_.reserve(size + 3 * PaletteSize + 64);
     file_.assign(Signature.begin(), Signature.end());
     appendChunk(file_, "IHDR", header);
     appendChunk(file_, "PLTE", colors);
-    appendChunk(file_, "IDAT", std::span(compressed_).first(size));
+
+    // The stream is compressed straight into the IDAT chunk's place: no second buffer of its size.
+    libdeflate_compressor* compressor =
+        looksIncompressible(rows_, compressors_->probe.get()) ? compressors_->store.get() : compressors_->best.get();
+    const std::size_t lengthAt = file_.size();
+    const std::size_t bound = libdeflate_zlib_compress_bound(compressor, rows_.size());
+    file_.resize(lengthAt + 8 + bound);
+    const std::size_t size =
+        libdeflate_zlib_compress(compressor, rows_.data(), rows_.size(), &file_[lengthAt + 8], bound);
+    if (size == 0) throw std::bad_alloc();  // the bound is libdeflate's own: cannot happen
+    file_.resize(lengthAt + 8 + size);
+    for (int k = 0; k < 4; ++k) file_[lengthAt + k] = static_cast<std::uint8_t>(size >> (24 - 8 * k));
+    std::memcpy(&file_[lengthAt + 4], "IDAT", 4);
+    appendWord(file_, libdeflate_crc32(0, &file_[lengthAt + 4], size + 4));
     appendChunk(file_, "IEND", {});
     return file_;
 }

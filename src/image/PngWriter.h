@@ -45,7 +45,6 @@ private:
     struct Compressors;
     std::unique_ptr<Compressors> compressors_;
     std::vector<std::uint8_t> rows_;        // each row behind its filter type byte
-    std::vector<std::uint8_t> compressed_;  // the zlib stream
     std::vector<std::uint8_t> file_;
 };
 
