@@ -4,8 +4,9 @@
 // past the end of the file and how many colour indices the picture uses. As text, or as JSON Lines
 // (one object per file, in the order given).
 //
-// JSON needs UTF-8, and Linux names are any bytes: a name's bytes that are not UTF-8 are written as
-// U+FFFD, the replacement character, each invalid byte one.
+// JSON needs UTF-8, and Linux names are any bytes: in a name, each stretch of bytes that does not
+// decode as UTF-8 (a byte that starts no character, or a character cut short) is written as one
+// U+FFFD, the replacement character; the valid bytes around it stay as they are.
 namespace s2draw {
 
 int runInfoCommand(int argc, char** argv);

@@ -87,8 +87,8 @@ TEST(InfoCommand, FilesThatAreNoScreenFilesOrCannotBeRead) {
     TempDir dir;
     writeFile(dir / "good.s2d", generatedInputs().front().bytes);
     writeFile(dir / "short", "SEGA SATURN");
-    writeFile(dir / "name\xff\xfe.s2d", "");
-    const CommandRun run = runCommand(dir, "info --json good.s2d short gone $(printf 'name\\377\\376.s2d') .");
+    writeFile(dir / "name\xff\xfe\xe2\x82.s2d", "");
+    const CommandRun run = runCommand(dir, "info --json good.s2d short gone $(printf 'name\\377\\376\\342\\202.s2d') .");
     EXPECT_EQ(run.exitCode, 1);
     EXPECT_EQ(run.errors, "s2draw: gone: No such file or directory\ns2draw: .: Is a directory\n");
     const std::vector<json> lines = jsonLines(run.out);
@@ -96,8 +96,8 @@ TEST(InfoCommand, FilesThatAreNoScreenFilesOrCannotBeRead) {
     EXPECT_EQ(lines[0]["screen_file"], true);
     EXPECT_EQ(lines[1], (json{{"file", "short"}, {"screen_file", false}, {"size", 11}}));
     EXPECT_EQ(lines[2], (json{{"file", "gone"}, {"error", "No such file or directory"}}));
-    // Bytes that are not UTF-8 are written as U+FFFD, one for each.
-    EXPECT_EQ(lines[3], (json{{"file", "name\xEF\xBF\xBD\xEF\xBF\xBD.s2d"}, {"screen_file", false}, {"size", 0}}));
+    // Two bytes that start no character and a character cut short: three U+FFFD.
+    EXPECT_EQ(lines[3], (json{{"file", "name\xEF\xBF\xBD\xEF\xBF\xBD\xEF\xBF\xBD.s2d"}, {"screen_file", false}, {"size", 0}}));
     EXPECT_EQ(lines[4], (json{{"file", "."}, {"error", "Is a directory"}}));
 }
 
