@@ -125,8 +125,13 @@ public:
 
     // The failure line, or empty when the output is in place (or a signal stopped the work).
     std::string convert(const std::string& input, const std::string& output) {
-        if (!options_.force && nameTaken(output)) {
-            return failureLine(output, "already exists (use --force to replace it)");
+        // --force replaces files; a device or a pipe under the name would be replaced by a file.
+        switch (nameUse(output)) {
+            case NameUse::Free: break;
+            case NameUse::File:
+                if (!options_.force) return failureLine(output, "already exists (use --force to replace it)");
+                break;
+            case NameUse::Other: return failureLine(output, "is not a file; it is left as it is");
         }
         const CommandInput read = readCommandInput(input, bytes_);
         if (read.error != 0) return failureLine(input, systemReason(read.error));
@@ -241,7 +246,9 @@ int runConvertCommand(int argc, char** argv) {
     std::atomic<std::size_t> next{0};
     auto work = [&] {
         FileConverter converter(options);
-        for (std::size_t i; !pendingSignal() && (i = next++) < total;) {
+        while (!pendingSignal()) {
+            const std::size_t i = next++;
+            if (i >= total) break;
             const std::string failure = converter.convert(options.files[i], outputs[i]);
             if (!failure.empty() && !pendingSignal()) reporter.failure(failure);
             reporter.fileDone();

@@ -79,9 +79,10 @@ int OutputFile::commit(bool replace) {
     return 0;
 }
 
-bool nameTaken(const std::string& path) {
+NameUse nameUse(const std::string& path) {
     struct stat status {};
-    return ::lstat(path.c_str(), &status) == 0;
+    if (::lstat(path.c_str(), &status) != 0) return NameUse::Free;
+    return S_ISREG(status.st_mode) || S_ISLNK(status.st_mode) ? NameUse::File : NameUse::Other;
 }
 
 }  // namespace s2draw

@@ -35,8 +35,8 @@ private:
     int error_ = 0;
 };
 
-// Whether anything (a file, a folder, a dangling link) has this name; errno-free by design: a name
-// that cannot be looked up is left for the write to report.
-bool nameTaken(const std::string& path);
+// What has this name now. A name that cannot be looked up counts as free: the write reports why.
+enum class NameUse { Free, File, Other };  // File: a regular file or a link; Other: a folder, a device, a pipe
+NameUse nameUse(const std::string& path);
 
 }  // namespace s2draw

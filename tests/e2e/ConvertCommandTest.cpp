@@ -154,6 +154,8 @@ TEST(ConvertCommand, RefusalsLeaveEveryFileAsItWas) {
         {"two inputs, one output", "convert -d . in.s2d ./in.s2d", 2,
          "s2draw: ./in.png: both in.s2d and ./in.s2d would be written to it; nothing was converted\n",
          {"in.s2d", "note.txt", "old.png"}},
+        {"a pipe as the output, even with --force", "convert --force -o pipe in.s2d", 1,
+         "s2draw: pipe: is not a file; it is left as it is\n", {"in.s2d", "note.txt", "old.png", "pipe"}},
         {"-o with two inputs", "convert -o x.png in.s2d note.txt", 2, "s2draw convert: -o names the output of one FILE only",
          {"in.s2d", "note.txt", "old.png"}},
     };
@@ -163,12 +165,16 @@ TEST(ConvertCommand, RefusalsLeaveEveryFileAsItWas) {
         writeFile(dir / "in.s2d", screen);
         writeFile(dir / "note.txt", "SEGA saturn scr, but not quite");
         writeFile(dir / "old.png", "precious");
+        if (std::string(c.arguments).find("pipe") != std::string::npos) {
+            ASSERT_EQ(::mkfifo((dir / "pipe").c_str(), 0600), 0);
+        }
         const CommandRun run = runCommand(dir, c.arguments);
         EXPECT_EQ(run.exitCode, c.exitCode);
         EXPECT_EQ(run.errors.substr(0, std::string(c.error).size()), c.error);
         EXPECT_EQ(run.out, "");
         expectOnly(dir.path(), c.after);
         EXPECT_EQ(readFile(dir / "old.png"), "precious");
+        if (fs::exists(dir / "pipe")) EXPECT_TRUE(fs::is_fifo(dir / "pipe"));
     }
 }
 
