@@ -174,7 +174,9 @@ TEST(ConvertCommand, RefusalsLeaveEveryFileAsItWas) {
         EXPECT_EQ(run.out, "");
         expectOnly(dir.path(), c.after);
         EXPECT_EQ(readFile(dir / "old.png"), "precious");
-        if (fs::exists(dir / "pipe")) EXPECT_TRUE(fs::is_fifo(dir / "pipe"));
+        if (fs::exists(dir / "pipe")) {
+            EXPECT_TRUE(fs::is_fifo(dir / "pipe"));
+        }
     }
 }
 
