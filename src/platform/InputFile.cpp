@@ -1,5 +1,6 @@
 #include "platform/InputFile.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -29,9 +30,13 @@ InputFile::~InputFile() {
 
 int InputFile::readUpTo(std::vector<std::uint8_t>& into, std::size_t limit) {
     while (!ended_ && into.size() < limit) {
+        // Room for what the file says it holds, so a small file with a far limit costs little;
+        // past that (a file that grew, a pipe) room grows in steps until the end shows.
         const std::size_t held = into.size();
-        into.resize(limit);
-        const ssize_t got = ::read(fd_, into.data() + held, limit - held);
+        const std::size_t step = size_ > held ? static_cast<std::size_t>(size_ - held) : std::max<std::size_t>(held, 1 << 16);
+        const std::size_t room = std::min(limit, held + step);
+        into.resize(room);
+        const ssize_t got = ::read(fd_, into.data() + held, room - held);
         if (got < 0) {
             into.resize(held);
             if (errno == EINTR) return EINTR;  // a signal: the command stops
