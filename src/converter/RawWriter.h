@@ -30,11 +30,11 @@ public:
             putByte(pixelPosition(kind_, x, y), index, where);
             return;
         }
-        const RawColor color = rawColor(screen_.readColor(index, where));
+        const ColorComponents color = colorComponents(screen_.readColor(index, where));
         const std::int32_t red = pixelPosition(kind_, x, y);
-        putByte(red, color.red, where);
-        putByte(red + 1, color.green, where);
-        putByte(red + 2, color.blue, where);
+        putByte(red, static_cast<std::uint8_t>(ComponentScale * color.red), where);
+        putByte(red + 1, static_cast<std::uint8_t>(ComponentScale * color.green), where);
+        putByte(red + 2, static_cast<std::uint8_t>(ComponentScale * color.blue), where);
     }
 
 private:
