@@ -46,8 +46,17 @@ void appendChunk(std::vector<std::uint8_t>& out, std::string_view type, std::spa
 
 // Bits of information per byte, from how often each value occurs.
 double entropyBits(std::span<const std::uint8_t> bytes) {
+    // Four tables taken in turn, so that a run of one value does not wait on its own count.
+    std::array<std::array<std::uint32_t, 256>, 4> tables{};
+    std::size_t i = 0;
+    for (; i + 4 <= bytes.size(); i += 4) {
+        for (std::size_t k = 0; k < 4; ++k) ++tables[k][bytes[i + k]];
+    }
+    for (; i < bytes.size(); ++i) ++tables[0][bytes[i]];
     std::array<std::size_t, 256> counts{};
-    for (const std::uint8_t byte : bytes) ++counts[byte];
+    for (const auto& table : tables) {
+        for (std::size_t value = 0; value < 256; ++value) counts[value] += table[value];
+    }
     double bits = 0;
     const auto total = static_cast<double>(bytes.size());
     for (const std::size_t count : counts) {
