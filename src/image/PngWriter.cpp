@@ -11,8 +11,8 @@ namespace s2draw {
 
 namespace {
 
-// Level 9 of libdeflate compresses drawn art to about 0.8 times what zlib's default level gives, in
-// about 2.4 ms for a picture; levels 10 and above take ten times longer for no gain here.
+// Level 9 of libdeflate compresses drawn art to about 0.8 times what zlib's default level gives
+// (level 6 to 1.2 times, a little faster); levels 10 and above take ten times longer for no gain.
 constexpr int CompressionLevel = 9;
 constexpr int ProbeLevel = 1;
 constexpr std::size_t RowBytes = 1 + PngWriter::Side;  // the filter type byte, then the pixels

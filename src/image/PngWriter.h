@@ -3,10 +3,12 @@
 // colours: the picture of a screen file with its indices and its colours both kept.
 //
 // The PNG framing is ours (signature, IHDR, PLTE, one IDAT, IEND, each chunk with its CRC); the
-// compressed stream comes from libdeflate, which compresses these pictures about twice as fast as
-// zlib does through libpng, at the same or a smaller size. Rows are not filtered (filter type 0):
-// colour indices are names, not amounts, so the differences that the other filters code mean
-// little, and measured on drawn art and on random pictures they lost more than they gained.
+// compressed stream comes from libdeflate. Measured on 100 pictures of drawn art and 100 random
+// ones, libpng (zlib's default level) took 2.8 ms for drawn art and 10.9 ms for a random picture;
+// this takes 2.9 ms and 0.7 ms, and its drawn art is 0.82 times the size. Rows are not filtered
+// (filter type 0): colour indices are names, not amounts, so the differences that the other
+// filters code mean little; measured, they shrank drawn art but grew random pictures and took
+// longer than the compression itself.
 #include <array>
 #include <cstddef>
 #include <cstdint>
