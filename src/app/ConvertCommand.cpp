@@ -8,7 +8,9 @@
 #include <map>
 #include <memory>
 #include <mutex>
+#include <new>
 #include <string>
+#include <system_error>
 #include <thread>
 #include <vector>
 
@@ -249,14 +251,24 @@ int runConvertCommand(int argc, char** argv) {
         while (!pendingSignal()) {
             const std::size_t i = next++;
             if (i >= total) break;
-            const std::string failure = converter.convert(options.files[i], outputs[i]);
+            std::string failure;
+            try {
+                failure = converter.convert(options.files[i], outputs[i]);
+            } catch (const std::bad_alloc&) {
+                failure = failureLine(options.files[i], "not enough memory to convert it");
+            }
             if (!failure.empty() && !pendingSignal()) reporter.failure(failure);
             reporter.fileDone();
         }
     };
     std::vector<std::jthread> workers;
     const std::size_t count = std::min<std::size_t>(options.jobs, total);
-    for (std::size_t k = 0; k < count; ++k) workers.emplace_back(work);
+    try {
+        for (std::size_t k = 0; k < count; ++k) workers.emplace_back(work);
+    } catch (const std::system_error&) {
+        // The system gave fewer threads than asked: the ones that started share the files.
+    }
+    if (workers.empty()) work();
     reporter.waitForAll();
     workers.clear();  // joins: every temporary file is gone or in place
     if (const int signal = pendingSignal()) dieOfSignal(signal);
