@@ -12,8 +12,8 @@ constexpr std::string_view HelpText =
     "       s2draw --help | --version\n"
     "\n"
     "Converts a Sega Saturn screen file (.S2D, signature \"SEGA SATURN SCR\") into the\n"
-    "512 x 512 image it describes, written as a RAW file. s2draw takes no arguments: it\n"
-    "asks four questions on the console.\n"
+    "512 x 512 image it describes, written as a RAW file. Without arguments it asks\n"
+    "four questions on the console.\n"
     "\n"
     "  Input file :                     the screen file to read\n"
     "  Output file (plase add .RAW):    the RAW file to write (used as typed)\n"
@@ -25,7 +25,7 @@ constexpr std::string_view HelpText =
     "  printf 'demo.s2d\\r\\nout.raw\\r\\n0\\r\\n1\\r\\n' | s2draw > dialogue.txt\n"
     "The exit code is 0 after every end, errors included; errors are reported in the dialogue.\n"
     "\n"
-    "Commands, with Linux file names and no dialogue ('s2draw COMMAND --help' for each):\n";
+    "Commands, with Linux file names and no questions ('s2draw COMMAND --help'):\n";
 
 constexpr std::string_view HelpEnd = "\nSee the README and s2draw(1) for more.\n";
 

@@ -210,11 +210,13 @@ int runConvertCommand(int argc, char** argv) {
     app.add_option("FILE", options.files, "Screen files to convert")->required()->type_name("");
     std::string format = "png";
     app.add_option("-f,--format", format,
-                   "png: indexed colour, the indices as pixels and the colours as palette (default);\n"
-                   "gray: 8-bit indices after a 512-byte leading area; rgb: red, green, blue after 1538 bytes")
+                   "png (default): indexed colour, the file's colour indices\n"
+                   "as pixels and its 256 colours as the palette;\n"
+                   "gray: the dialogue's 8-bit RAW (512-byte leading area);\n"
+                   "rgb: the dialogue's 24-bit RAW (1538-byte leading area)")
         ->check(CLI::IsMember({"png", "gray", "rgb"}))
-        ->type_name("png|gray|rgb");
-    app.add_flag("--full-range", options.fullRange, "PNG palette components as (v << 3) | (v >> 2), so 31 gives 255");
+        ->type_name("FORMAT");
+    app.add_flag("--full-range", options.fullRange, "PNG palette components as (v << 3) | (v >> 2):\n31 gives 255");
     auto* output = app.add_option("-o", options.output, "The output's name, for one FILE")->type_name("FILE");
     app.add_option("-d,--out-dir", options.outDir, "Write the outputs into this folder")->type_name("DIR")->excludes(output);
     app.add_flag("--force", options.force, "Replace existing outputs");
@@ -222,8 +224,9 @@ int runConvertCommand(int argc, char** argv) {
         ->check(CLI::Range(1u, 1024u))
         ->type_name("N");
     app.add_flag("-q,--quiet", options.quiet, "No progress line");
-    app.footer("Each output is NAME with its last extension replaced by .png or .raw, beside its input or in\n"
-               "--out-dir. Exit status: 0 all converted, 1 some failed, 2 usage error.");
+    app.footer("Each output is named after its input with the last extension replaced by .png or\n"
+               ".raw, beside the input or in --out-dir.\n"
+               "Exit status: 0 all converted, 1 some failed, 2 usage error.");
     if (const auto status = parseCommandOptions(app, argc, argv)) return *status;
     options.format = format == "gray" ? Format::Gray : format == "rgb" ? Format::Rgb : Format::Png;
 

@@ -58,7 +58,8 @@ int runInfoCommand(int argc, char** argv) {
     CLI::App app{"Tells what screen files hold, without converting them.", "s2draw info"};
     app.add_option("FILE", files, "Files to look at")->required()->type_name("");
     app.add_flag("--json", json, "One JSON object per file, one per line (JSON Lines)");
-    app.footer("Exit status: 0 every file is a screen file, 1 some file is not or cannot be read, 2 usage error.");
+    app.footer("Exit status: 0 every file is a screen file, 1 some file is not or cannot be\n"
+               "read, 2 usage error.");
     if (const auto status = parseCommandOptions(app, argc, argv)) return *status;
 
     int status = 0;
