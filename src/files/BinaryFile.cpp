@@ -43,6 +43,7 @@ struct BinaryFile::Record {
     int fd = -1;
     FileAccess access = FileAccess::ReadWrite;
     bool device = false;
+    FileIdentity identity;
     std::shared_ptr<SharedFile> shared;  // null for devices and literal transfers
 };
 
@@ -71,6 +72,22 @@ BinaryFile::Record* BinaryFile::find(int number) {
     if (number < 1 || number > MaxNumber) return nullptr;
     auto& record = table_->records[static_cast<std::size_t>(number)];
     return record ? &*record : nullptr;
+}
+
+const BinaryFile::Record* BinaryFile::find(int number) const {
+    return const_cast<BinaryFile*>(this)->find(number);
+}
+
+bool BinaryFile::sameFile(int first, int second) const {
+    const Record* one = find(first);
+    const Record* other = find(second);
+    if (!one || !other) return false;
+    return one->identity == other->identity;
+}
+
+bool BinaryFile::positioned(int number) const {
+    const Record* record = find(number);
+    return record && !record->device;
 }
 
 void BinaryFile::fail(int errorNumber, std::source_location where) { fatal_.raise(errorNumber, where); }
@@ -168,9 +185,9 @@ void BinaryFile::openPlatformFile(const std::string& path, int number, std::sour
         fileSystem_.close(fd);
         fail(error::PathFileAccessError, where);
     }
-    Record record{fd, granted, passesStraightThrough(facts.kind), nullptr};
+    Record record{fd, granted, passesStraightThrough(facts.kind), facts.identity, nullptr};
     try {
-        if (!record.device && transfer_ == FileTransfer::Cached) {
+        if (!record.device && transfer_ != FileTransfer::Literal) {
             record.shared = sharedFile(facts.identity);
             record.shared->cache.attach(fd, granted != FileAccess::ReadOnly);
         }
@@ -206,15 +223,15 @@ void BinaryFile::setQuickSlot(int number) {
     slot.lastPut = &record->shared->lastPut;
 }
 
-void BinaryFile::getAnyWay(int number, std::int32_t position, Bytes& buffer, std::source_location where) {
+void BinaryFile::getAnyWay(int number, std::int32_t position, std::span<char> into,
+                           std::source_location where) {
     noticeSignals();
     if (position <= 0) fail(error::BadRecordNumber, where);
     Record* record = find(number);
     if (!record) fail(error::BadFileNameOrNumber, where);
-    if (buffer.empty()) return;
+    if (into.empty()) return;
     if (record->access == FileAccess::WriteOnly) fail(error::PathFileAccessError, where);
 
-    const std::span<char> into(buffer.data(), buffer.size());
     if (!record->shared) return getStraight(*record, position - 1LL, into, where);
     const CacheFailure failure = record->shared->cache.read(record->fd, position - 1LL, into);
     if (failure.failed()) fail(fileErrorNumber(failure.error, FileStage::Read, false), where);
@@ -268,6 +285,69 @@ void BinaryFile::putStraight(int number, const Record& record, std::int64_t offs
             fail(shortWriteErrorNumber(true), where);
         }
         from = from.subspan(static_cast<std::size_t>(wrote.value));
+    }
+}
+
+// A span moves through the cache at once only where every one of its one-byte transfers would
+// pass the same checks and none of them would test for signals; every other byte takes the whole
+// way on its own.
+BinaryFile::Record* BinaryFile::wholeSpanRecord(int number, std::int32_t position, FileAccess refused) {
+    if (transfer_ != FileTransfer::Cached || untilSignalTest_ <= 1 || position <= 0) return nullptr;
+    Record* record = find(number);
+    return record && record->shared && record->access != refused ? record : nullptr;
+}
+
+// The one-byte transfers before the one that tests for signals, and none past the largest
+// position (the next one-byte transfer's position would not be valid).
+std::size_t BinaryFile::quietCount(std::int32_t position, std::size_t wanted) const {
+    const auto beforeTest = static_cast<std::size_t>(untilSignalTest_ - 1);
+    const auto upToLast = static_cast<std::size_t>(INT32_MAX - position) + 1;
+    return std::min({wanted, beforeTest, upToLast});
+}
+
+namespace {
+
+// The position of the transfer after count more bytes; one past the largest is no valid position.
+std::int32_t advanced(std::int32_t position, std::size_t count) {
+    const std::int64_t next = position + static_cast<std::int64_t>(count);
+    return next > INT32_MAX ? 0 : static_cast<std::int32_t>(next);
+}
+
+}  // namespace
+
+void BinaryFile::getEach(int number, std::int32_t position, std::span<char> into, std::source_location where) {
+    while (!into.empty()) {
+        std::size_t count = 1;
+        if (Record* record = wholeSpanRecord(number, position, FileAccess::WriteOnly)) {
+            count = quietCount(position, into.size());
+            untilSignalTest_ -= static_cast<int>(count);
+            const CacheFailure failure = record->shared->cache.read(record->fd, position - 1LL, into.first(count));
+            if (failure.failed()) fail(fileErrorNumber(failure.error, FileStage::Read, false), where);
+        } else {
+            getAnyWay(number, position, into.first(1), where);
+        }
+        into = into.subspan(count);
+        position = advanced(position, count);
+    }
+}
+
+void BinaryFile::putEach(int number, std::int32_t position, std::span<const char> bytes,
+                         std::source_location where) {
+    while (!bytes.empty()) {
+        std::size_t count = 1;
+        if (Record* record = wholeSpanRecord(number, position, FileAccess::ReadOnly)) {
+            count = quietCount(position, bytes.size());
+            untilSignalTest_ -= static_cast<int>(count);
+            SharedFile& shared = *record->shared;
+            shared.lastPut.number = number;
+            shared.lastPut.where = where;
+            const CacheFailure failure = shared.cache.write(position - 1LL, bytes.first(count));
+            if (failure.failed()) failWriteBack(shared, failure, where);
+        } else {
+            putAnyWay(number, position, {bytes.data(), 1}, where);
+        }
+        bytes = bytes.subspan(count);
+        position = advanced(position, count);
     }
 }
 

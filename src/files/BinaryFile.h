@@ -25,9 +25,11 @@ namespace s2draw {
 
 class FatalError;
 
-// Literal moves every transfer with one system call of its own; kept to show that the cache
-// changes nothing but the speed.
-enum class FileTransfer { Cached, Literal };
+// Bytewise makes every transfer of several bytes through getEach and putEach as its one-byte
+// transfers in a row, through the cache; Literal moves every transfer with one system call of its
+// own. Both are kept to show that the cache and its whole-span transfers change nothing but the
+// speed.
+enum class FileTransfer { Cached, Bytewise, Literal };
 
 class BinaryFile {
 public:
@@ -50,7 +52,7 @@ public:
             --untilSignalTest_;
             return;
         }
-        getAnyWay(number, position, buffer, where);
+        getAnyWay(number, position, {buffer.data(), buffer.size()}, where);
     }
     void put(int number, std::int32_t position, ByteView bytes,
              std::source_location where = std::source_location::current()) {
@@ -63,11 +65,28 @@ public:
         }
         putAnyWay(number, position, bytes, where);
     }
+    // The meaning of into.size() one-byte gets at position, position + 1, ... in a row: bytes past
+    // the end read as 0, a device gives its bytes in turn, a failure (or a signal) ends the run
+    // where the failing one-byte get would have, and nothing happens for an empty span. The bytes
+    // that lie in the cache move at once.
+    void getEach(int number, std::int32_t position, std::span<char> into,
+                 std::source_location where = std::source_location::current());
+    // Likewise put: the file grows, holds bytes and fails exactly as the one-byte puts would make it.
+    void putEach(int number, std::int32_t position, std::span<const char> bytes,
+                 std::source_location where = std::source_location::current());
     void close(int number, std::source_location where = std::source_location::current());
     void closeAll(std::source_location where = std::source_location::current());
 
     // Every held byte reaches its file. A failure is reported at the call that held the bytes.
     void writeBack();
+
+    // Whether both numbers are open on one file (the same device and inode, whatever names or
+    // links they were opened through), so that a put through one may change what a get through
+    // the other returns.
+    bool sameFile(int first, int second) const;
+    // Whether gets on the open number read the bytes at their positions, as a disk file's do, and
+    // not a device's next bytes in turn.
+    bool positioned(int number) const;
 
 private:
     // The last put into a shared file: a write-back that fails at the end of the run is reported there.
@@ -95,7 +114,10 @@ private:
     struct Table;
 
     Record* find(int number);
-    void getAnyWay(int number, std::int32_t position, Bytes& buffer, std::source_location where);
+    const Record* find(int number) const;
+    Record* wholeSpanRecord(int number, std::int32_t position, FileAccess refused);
+    std::size_t quietCount(std::int32_t position, std::size_t wanted) const;
+    void getAnyWay(int number, std::int32_t position, std::span<char> into, std::source_location where);
     void putAnyWay(int number, std::int32_t position, ByteView bytes, std::source_location where);
     void noticeSignals();
     [[gnu::cold, gnu::noinline]] void testSignals();

@@ -18,8 +18,9 @@ namespace {
 
 constexpr std::int32_t Span = 3 * FileCache::Blocks * FileCache::BlockSize / 2;
 
-// A fixed random mix of gets and puts of every size at positions before and past the end,
-// through number 1 and 2 (the same name) and 3 (a hard link). Returns every byte read.
+// A fixed random mix of gets and puts of every size at positions before and past the end, each
+// a single transfer or a span of one-byte transfers (getEach, putEach), through number 1 and 2
+// (the same name) and 3 (a hard link). Returns every byte read.
 std::string randomMix(FileTransfer transfer, const TempDir& dir, const std::string& file) {
     FilesHarness run(FileSystem::real(), transfer);
     const std::string name = nameOf(dir / file);
@@ -38,14 +39,24 @@ std::string randomMix(FileTransfer transfer, const TempDir& dir, const std::stri
         const int sizeClass = below(100);
         const auto length = static_cast<std::size_t>(
             sizeClass < 90 ? 1 : sizeClass < 98 ? below(64) : below(2 * FileCache::BlockSize + 7));
+        // Spans are one-byte transfers to the literal way: long ones would take it minutes.
+        const bool eachByte = length <= 1024 && below(2) == 0;
         if (below(2) == 0) {
             Bytes buffer(length, '?');
-            run.files.get(number, position, buffer);
+            if (eachByte) {
+                run.files.getEach(number, position, {buffer.data(), buffer.size()});
+            } else {
+                run.files.get(number, position, buffer);
+            }
             seen += buffer;
         } else {
             Bytes bytes(length, 0);
             for (char& c : bytes) c = static_cast<char>(random());
-            run.files.put(number, position, bytes);
+            if (eachByte) {
+                run.files.putEach(number, position, {bytes.data(), bytes.size()});
+            } else {
+                run.files.put(number, position, bytes);
+            }
         }
         if (below(5000) == 0) {
             run.files.close(number);
@@ -60,17 +71,141 @@ TEST(Cache, GivesTheSameBytesAsLiteralTransfers) {
     TempDir dir;
     std::string start(70'000, 0);
     for (std::size_t i = 0; i < start.size(); ++i) start[i] = static_cast<char>(i % 251);
-    writeFile(dir / "cached", start);
     writeFile(dir / "literal", start);
-    const std::string cachedSeen = randomMix(FileTransfer::Cached, dir, "cached");
     const std::string literalSeen = randomMix(FileTransfer::Literal, dir, "literal");
-    ASSERT_EQ(cachedSeen.size(), literalSeen.size());
-    EXPECT_TRUE(cachedSeen == literalSeen) << "first difference at byte "
-        << std::mismatch(cachedSeen.begin(), cachedSeen.end(), literalSeen.begin()).first - cachedSeen.begin();
-    const std::string cachedFile = readFile(dir / "cached");
     const std::string literalFile = readFile(dir / "literal");
-    EXPECT_EQ(cachedFile.size(), literalFile.size());
-    EXPECT_TRUE(cachedFile == literalFile);
+    for (const auto& [transfer, file] : {std::pair{FileTransfer::Cached, "cached"}, {FileTransfer::Bytewise, "bytewise"}}) {
+        SCOPED_TRACE(file);
+        writeFile(dir / file, start);
+        const std::string cachedSeen = randomMix(transfer, dir, file);
+        ASSERT_EQ(cachedSeen.size(), literalSeen.size());
+        EXPECT_TRUE(cachedSeen == literalSeen) << "first difference at byte "
+            << std::mismatch(cachedSeen.begin(), cachedSeen.end(), literalSeen.begin()).first - cachedSeen.begin();
+        const std::string cachedFile = readFile(dir / file);
+        EXPECT_EQ(cachedFile.size(), literalFile.size());
+        EXPECT_TRUE(cachedFile == literalFile);
+    }
+}
+
+// What a fixed mix of spans does under a fault at its Nth file system call, for every N: the
+// report (its text and call site), the bytes read before it and the file afterwards. Whole spans
+// (Cached) and the same spans as one-byte transfers (Bytewise) make the same calls, so they must
+// give the same outcome call for call.
+struct SpanOutcome {
+    std::string report;
+    std::string seen;
+    std::string file;
+    bool fired = false;
+    bool operator==(const SpanOutcome&) const = default;
+};
+
+SpanOutcome spanMix(FileTransfer transfer, const TempDir& dir, const FileFault& fault) {
+    const std::string name = nameOf(dir / "spans");
+    const std::string link = nameOf(dir / "spans.link");
+    std::filesystem::remove(link);
+    std::string start(3 * FileCache::BlockSize + 100, 0);
+    for (std::size_t i = 0; i < start.size(); ++i) start[i] = static_cast<char>(i % 253);
+    writeFile(dir / "spans", start);
+    std::filesystem::create_hard_link(name, link);
+
+    FaultyFileSystem faulty;
+    faulty.plant(fault);
+    FilesHarness run(faulty, transfer);
+    SpanOutcome outcome;
+    const auto where = std::source_location::current();
+    run.errorOf([&] {
+        run.files.open(name, 1);
+        run.files.open(link, 2);
+        std::mt19937 random(31);
+        for (int step = 0; step < 120; ++step) {
+            const int number = 1 + static_cast<int>(random() % 2);
+            // Spans that cross block boundaries, the file's end and the bound of held blocks.
+            const auto position = static_cast<std::int32_t>(1 + random() % (6 * FileCache::BlockSize));
+            const std::size_t length = 1 + random() % (random() % 8 == 0 ? 2 * FileCache::BlockSize : 64);
+            Bytes bytes(length, 0);
+            if (random() % 2 == 0) {
+                run.files.getEach(number, position, {bytes.data(), bytes.size()}, where);
+                outcome.seen += bytes;
+            } else {
+                for (char& c : bytes) c = static_cast<char>(random());
+                run.files.putEach(number, position, {bytes.data(), bytes.size()}, where);
+            }
+        }
+        run.fatal.endRun();
+    });
+    run.fatal.finish(RunEnd{});
+    outcome.report = run.sink.bytes();
+    outcome.file = readFile(dir / "spans");
+    outcome.fired = faulty.fired();
+    return outcome;
+}
+
+TEST(Cache, SpansFailAsTheirOneByteTransfersWould) {
+    TempDir dir;
+    const FileFault faults[] = {
+        {.only = FileCall::ReadAt, .error = EIO},
+        {.only = FileCall::WriteAt, .error = ENOSPC},
+        {.only = FileCall::WriteAt, .shortTransfer = true, .times = FileFault::Always},
+        {.only = {}, .error = EIO, .times = FileFault::Always},
+    };
+    for (const FileFault& planted : faults) {
+        for (std::size_t n = 1;; ++n) {
+            FileFault fault = planted;
+            fault.nth = n;
+            SCOPED_TRACE("fault " + std::to_string(&planted - faults) + " at call " + std::to_string(n));
+            const SpanOutcome whole = spanMix(FileTransfer::Cached, dir, fault);
+            const SpanOutcome bytewise = spanMix(FileTransfer::Bytewise, dir, fault);
+            EXPECT_EQ(whole.report, bytewise.report);
+            EXPECT_TRUE(whole.seen == bytewise.seen);
+            EXPECT_TRUE(whole.file == bytewise.file);
+            ASSERT_EQ(whole.fired, bytewise.fired);
+            if (!whole.fired) break;
+            ASSERT_NE(whole.report, "") << "a fault that ended nothing";
+        }
+    }
+}
+
+TEST(Cache, SpansStopAtTheLargestPositionAndPassDevicesInTurn) {
+    TempDir dir;
+    writeFile(dir / "f", "abc");
+    FilesHarness run;
+    run.files.open(nameOf(dir / "f"), 1);
+    char two[2] = {'x', 'x'};
+    EXPECT_EQ(run.errorOf([&] { run.files.getEach(1, INT32_MAX, two); }), 63)
+        << "the second byte's position is past the largest";
+    EXPECT_EQ(run.errorOf([&] { run.files.getEach(0, 0, std::span<char>()); }), 0) << "no transfer, no check";
+
+    ASSERT_EQ(::mkfifo((dir / "pipe").c_str(), 0600), 0);
+    FaultyFileSystem counted;
+    FilesHarness piped(counted);
+    piped.files.open(nameOf(dir / "pipe"), 1);
+    piped.files.putEach(1, 900, std::span<const char>("abc", 3));
+    char got[3] = {};
+    piped.files.getEach(1, 7, got);
+    EXPECT_EQ(std::string(got, 3), "abc") << "in turn";
+    EXPECT_EQ(counted.calls(FileCall::Write), 3u) << "one byte a call, as the one-byte puts";
+    EXPECT_FALSE(piped.files.positioned(1));
+    piped.files.close(1);
+}
+
+TEST(Cache, TellsWhichNumbersNameTheSameFile) {
+    TempDir dir;
+    writeFile(dir / "a", "a");
+    writeFile(dir / "b", "b");
+    std::filesystem::create_hard_link(dir / "a", dir / "a.link");
+    for (FileTransfer transfer : {FileTransfer::Cached, FileTransfer::Literal}) {
+        FilesHarness run(FileSystem::real(), transfer);
+        run.files.open(nameOf(dir / "a"), 1);
+        run.files.open(nameOf(dir / "a"), 2);
+        run.files.open(nameOf(dir / "a.link"), 3);
+        run.files.open(nameOf(dir / "b"), 4);
+        EXPECT_TRUE(run.files.sameFile(1, 2));
+        EXPECT_TRUE(run.files.sameFile(3, 1)) << "a hard link";
+        EXPECT_FALSE(run.files.sameFile(1, 4));
+        EXPECT_FALSE(run.files.sameFile(1, 5)) << "not open";
+        EXPECT_TRUE(run.files.positioned(4));
+        run.files.closeAll();
+    }
 }
 
 TEST(Cache, HoldsFewBytesAndReadsEachBlockOnce) {
@@ -132,6 +267,9 @@ TEST(Cache, ATerminationSignalEndsTheRunWithTheBytesWritten) {
             FilesHarness run;
             run.files.open(name, 2);
             run.files.put(2, 1, "before");
+            FilesHarness spans;  // the same puts as one span, which must stop at the same byte
+            spans.files.open(name + "2", 2);
+            spans.files.put(2, 1, "before");
             std::raise(SIGTERM);
             std::string accepted = "before";
             bool endedBySignal = false;
@@ -145,7 +283,17 @@ TEST(Cache, ATerminationSignalEndsTheRunWithTheBytesWritten) {
             }
             const bool complete = readFile(name) == accepted;
             run.fatal.finish(RunEnd{EndKind::Signal, 0, SIGTERM});
-            std::_Exit(endedBySignal && accepted.size() <= 6 + 1024 && complete ? 0 : 1);
+
+            const Bytes many(100'000, '+');
+            bool spanEnded = false;
+            try {
+                spans.files.putEach(2, 7, {many.data(), many.size()});
+            } catch (const RunEnd& end) {
+                spanEnded = end.kind == EndKind::Signal;
+            }
+            const bool sameBytes = readFile(name + "2") == accepted;
+            spans.fatal.finish(RunEnd{EndKind::Signal, 0, SIGTERM});
+            std::_Exit(endedBySignal && accepted.size() <= 6 + 1024 && complete && spanEnded && sameBytes ? 0 : 1);
         },
         ::testing::ExitedWithCode(0), "");
 }
