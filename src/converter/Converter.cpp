@@ -1,5 +1,8 @@
 #include "converter/Converter.h"
 
+#include <source_location>
+#include <span>
+
 #include "console/ConsoleOut.h"
 #include "console/LineInput.h"
 #include "converter/PreviewDrawing.h"
@@ -70,16 +73,24 @@ void Converter::run() {
     });
     if (previewOn) preview.start();
 
+    // Every pixel's colour reads and writes report here, whether it goes out alone or in its row.
+    const auto pixelSite = std::source_location::current();
     for (int tileRow = 0; tileRow < MapTiles; ++tileRow) {
         for (int tileColumn = 0; tileColumn < MapTiles; ++tileColumn) {
             const TilePattern pattern = screen.readPattern(screen.nextMapEntry());
             for (int cellRow = 0; cellRow < CellSize; ++cellRow) {
+                const int x = CellSize * tileColumn;
+                const int y = CellSize * tileRow + cellRow;
+                const auto row = std::span(pattern).subspan(static_cast<std::size_t>(CellSize * cellRow)).first<CellSize>();
+                if (!previewOn) {
+                    writer.writeRow(x, y, row, pixelSite);
+                    continue;
+                }
+                // Each pixel is shown before it is written.
                 for (int cellColumn = 0; cellColumn < CellSize; ++cellColumn) {
-                    const int x = CellSize * tileColumn + cellColumn;
-                    const int y = CellSize * tileRow + cellRow;
-                    const std::uint8_t index = pattern[CellSize * cellRow + cellColumn];
-                    if (previewOn) preview.plotPixel(x, y, index);
-                    writer.writePixel(x, y, index);
+                    const std::uint8_t index = row[static_cast<std::size_t>(cellColumn)];
+                    preview.plotPixel(x + cellColumn, y, index);
+                    writer.writePixel(x + cellColumn, y, index, pixelSite);
                 }
             }
         }

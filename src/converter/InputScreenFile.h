@@ -1,6 +1,7 @@
 #pragma once
 // The dialogue's screen file: ScreenFile reading the input, file number 1, through the numbered
-// files, so that every read is a positioned transfer that sees the file as it stands.
+// files, so that every read is a positioned transfer (or a span of them) that sees the file as it
+// stands.
 #include <cstring>
 
 #include "base/Bytes.h"
@@ -17,6 +18,10 @@ public:
 
     void read(std::int32_t position, std::span<std::uint8_t> into,
               const std::source_location& where) override {
+        files_.getEach(FileNumber, position, {reinterpret_cast<char*>(into.data()), into.size()}, where);
+    }
+    void readAtOnce(std::int32_t position, std::span<std::uint8_t> into,
+                    const std::source_location& where) override {
         buffer_.resize(into.size());
         files_.get(FileNumber, position, buffer_, where);
         std::memcpy(into.data(), buffer_.data(), into.size());
@@ -24,7 +29,7 @@ public:
 
 private:
     BinaryFile& files_;
-    Bytes buffer_;  // the transfer buffer, reused by every read
+    Bytes buffer_;  // the transfer buffer of reads at once
 };
 
 // The source is a base so that it is made before the ScreenFile that reads from it.

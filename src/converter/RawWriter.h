@@ -1,9 +1,20 @@
 #pragma once
-// The writer of the output RAW image (file number 2): 512 x 512 pixels, each written at once as one
-// or three one-byte puts at its own position. The leading area that image editors are told to skip
-// is never written, and nothing else of an existing file is touched.
+// The writer of the output RAW image (file number 2): 512 x 512 pixels at their own positions,
+// with the meaning of one-byte puts, each pixel written at once after its conversion. The leading
+// area that image editors are told to skip is never written, and nothing else of an existing file
+// is touched.
+//
+// A cell row's pixels lie side by side in the file, so they go out as one span. In Rgb24 each
+// pixel's colour comes from the input's colour table. While the input is a disk file of its own
+// the output cannot change that table, so each colour word is read once, at the first pixel that
+// needs it (the pixels before it in the row are written first, as one-byte puts would have been),
+// and kept. When both numbers name one file, every pixel reads its colour anew, so later pixels see
+// what earlier ones wrote.
+#include <array>
+#include <bitset>
 #include <cstdint>
 #include <source_location>
+#include <span>
 
 #include "base/Bytes.h"
 #include "files/BinaryFile.h"
@@ -19,33 +30,45 @@ class RawWriter {
 public:
     static constexpr int FileNumber = 2;
 
-    // Rgb24 reads each pixel's colour through screen, which must have its places read.
+    // Rgb24 reads colours through screen, which must have its places read. Both files are open:
+    // whether the colours may be kept is decided here.
     RawWriter(BinaryFile& files, ScreenFile& screen, OutputKind kind);
 
     // x and y from 0 at the top-left, both below 512 (see pixelPosition).
-    // Inline, with the file transfers' own quick paths: it runs for every pixel.
     void writePixel(int x, int y, std::uint8_t index,
                     std::source_location where = std::source_location::current()) {
         if (kind_ == OutputKind::Gray8) {
-            putByte(pixelPosition(kind_, x, y), index, where);
+            const char byte = static_cast<char>(index);
+            files_.putEach(FileNumber, pixelPosition(kind_, x, y), {&byte, 1}, where);
             return;
         }
-        const ColorComponents color = colorComponents(screen_.readColor(index, where));
-        const std::int32_t red = pixelPosition(kind_, x, y);
-        putByte(red, static_cast<std::uint8_t>(ComponentScale * color.red), where);
-        putByte(red + 1, static_cast<std::uint8_t>(ComponentScale * color.green), where);
-        putByte(red + 2, static_cast<std::uint8_t>(ComponentScale * color.blue), where);
+        std::array<char, 3> bytes;
+        colorBytes(colorOf(index, where), bytes.data());
+        files_.putEach(FileNumber, pixelPosition(kind_, x, y), bytes, where);
     }
+    // The cell row of pixels (x, y) ... (x + 7, y): the same as writePixel for each in turn.
+    void writeRow(int x, int y, std::span<const std::uint8_t, CellSize> indices,
+                  std::source_location where = std::source_location::current());
 
 private:
-    void putByte(std::int32_t position, std::uint8_t value, const std::source_location& where) {
-        const char byte = static_cast<char>(value);
-        files_.put(FileNumber, position, ByteView(&byte, 1), where);
+    static void colorBytes(const ColorComponents& color, char* into) {
+        into[0] = static_cast<char>(ComponentScale * color.red);
+        into[1] = static_cast<char>(ComponentScale * color.green);
+        into[2] = static_cast<char>(ComponentScale * color.blue);
     }
+    ColorComponents colorOf(std::uint8_t index, const std::source_location& where) {
+        if (!keepColors_) return colorComponents(screen_.readColor(index, where));
+        if (!kept_[index]) keepColor(index, where);
+        return colors_[index];
+    }
+    void keepColor(std::uint8_t index, const std::source_location& where);
 
     BinaryFile& files_;
     ScreenFile& screen_;
     OutputKind kind_;
+    bool keepColors_;
+    std::bitset<ColorCount> kept_;
+    std::array<ColorComponents, ColorCount> colors_{};
 };
 
 }  // namespace s2draw

@@ -11,7 +11,7 @@ std::int32_t colorBaseFor(std::uint32_t colorField) {
 
 bool ScreenFile::checkSignature(std::source_location where) {
     std::array<std::uint8_t, Signature.size()> start{};
-    source_.read(1, start, where);
+    source_.readAtOnce(1, start, where);
     return std::equal(start.begin(), start.end(), Signature.begin(),
                       [](std::uint8_t byte, char expected) { return byte == static_cast<std::uint8_t>(expected); });
 }
@@ -41,18 +41,16 @@ ScreenFile::Places ScreenFile::readPlaces(const PlaceReport& report, std::source
 }
 
 MapEntry ScreenFile::nextMapEntry(std::source_location where) {
-    const unsigned high = readByte(places_.mapCursor, where);
-    const unsigned low = readByte(places_.mapCursor + 1, where);
+    std::array<std::uint8_t, 2> word;  // high byte first
+    source_.read(places_.mapCursor, word, where);
     places_.mapCursor += 2;
-    return static_cast<MapEntry>(high * 256 + low);
+    return static_cast<MapEntry>(word[0] * 256u + word[1]);
 }
 
 TilePattern ScreenFile::readPattern(MapEntry word, std::source_location where) {
     const std::int32_t start = places_.patternBase + PatternUnit * static_cast<std::int32_t>(word);
-    TilePattern pattern{};
-    for (std::int32_t z = 1; z <= PatternBytes; ++z) {
-        pattern[static_cast<std::size_t>(z - 1)] = readByte(start + z, where);
-    }
+    TilePattern pattern;
+    source_.read(start + 1, pattern, where);
     return pattern;
 }
 

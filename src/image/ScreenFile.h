@@ -3,12 +3,14 @@
 // words, the cell patterns and the colour table. The dialogue, convert, info and view all read
 // through it, so their pixels cannot differ.
 //
-// Every byte is read from the source at its 1-based position when it is needed; bytes past the end
-// read as 0. Nothing is kept between calls except the places, so when the dialogue's output is the
-// same file as its input, later reads see the pixels written meanwhile.
+// Every byte is read from the source at its 1-based position when it is needed (the bytes of a map
+// word, a pattern or a colour word with one read); bytes past the end read as 0. Nothing is kept
+// between calls except the places, so when the dialogue's output is the same file as its input,
+// later reads see the pixels written meanwhile.
 //
 // Folder image/: what every way in shares: the format, the reading of a screen file, the image
 // layouts and encoders. It uses base/ only, and makes no system calls.
+#include <array>
 #include <cstdint>
 #include <functional>
 #include <source_location>
@@ -51,10 +53,9 @@ public:
     // Read from the source at every call: the table is never kept.
     ColorWord readColor(std::uint8_t index,
                         std::source_location where = std::source_location::current()) {
-        const std::int32_t position = places_.colorBase + 2 * static_cast<std::int32_t>(index);
-        const unsigned high = readByte(position, where);
-        const unsigned low = readByte(position + 1, where);
-        return static_cast<ColorWord>(high * 256 + low);
+        std::array<std::uint8_t, 2> word;  // high byte first
+        source_.read(places_.colorBase + 2 * static_cast<std::int32_t>(index), word, where);
+        return static_cast<ColorWord>(word[0] * 256u + word[1]);
     }
 
     const Places& places() const { return places_; }

@@ -10,10 +10,16 @@ namespace s2draw {
 class ScreenSource {
 public:
     virtual ~ScreenSource() = default;
-    // Fills into with the bytes that start at the 1-based position. where is the caller's call
-    // site, which a failing read reports.
+    // Fills into with the bytes that start at the 1-based position, as that many one-byte reads in
+    // a row would give them. where is the caller's call site, which a failing read reports.
     virtual void read(std::int32_t position, std::span<std::uint8_t> into,
                       const std::source_location& where) = 0;
+    // The same bytes as one read: where the source is a device, all that it has at once, the rest
+    // 0. The signature is read so.
+    virtual void readAtOnce(std::int32_t position, std::span<std::uint8_t> into,
+                            const std::source_location& where) {
+        read(position, into, where);
+    }
 };
 
 }  // namespace s2draw
