@@ -1,19 +1,22 @@
-// The floor of a whole run: the same output file from the same input, made with one read of the
-// input and one write of the image, and nothing else. wholerun.sh compares s2draw with it.
+// The floor of a whole run: the same output file from the same input, made with nothing but the
+// input bytes that the conversion needs and one write of the image. wholerun.sh compares s2draw
+// with it.
 //
 //   bench_floor INPUT OUTPUT KIND      KIND 1 writes Gray8, anything else Rgb24
 //
-// Like s2draw it never truncates the output and leaves the leading area to the file system.
+// The input is mapped, not read: the system brings in only the pages that hold the header, the
+// map, the patterns that the map addresses and the colour table, and nothing is copied. Like
+// s2draw it never truncates the output and leaves the leading area to the file system.
 #include <fcntl.h>
+#include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <cstdint>
 #include <cstdio>
-#include <cstdlib>
-#include <string>
+#include <cstring>
+#include <memory>
 #include <string_view>
-#include <vector>
 
 namespace {
 
@@ -35,11 +38,17 @@ int main(int argc, char** argv) {
     if (in < 0) return fail(argv[1]);
     struct stat status {};
     if (::fstat(in, &status) != 0) return fail(argv[1]);
-    std::vector<unsigned char> file(static_cast<std::size_t>(status.st_size));
-    if (::read(in, file.data(), file.size()) != static_cast<ssize_t>(file.size())) return fail(argv[1]);
+    const auto size = static_cast<std::size_t>(status.st_size);
+    const unsigned char* file = nullptr;
+    if (size > 0) {
+        void* mapped = ::mmap(nullptr, size, PROT_READ, MAP_PRIVATE, in, 0);
+        if (mapped == MAP_FAILED) return fail(argv[1]);
+        file = static_cast<const unsigned char*>(mapped);
+    }
     ::close(in);
 
-    const auto at = [&file](std::size_t offset) -> unsigned { return offset < file.size() ? file[offset] : 0u; };
+    // Bytes past the end read as 0.
+    const auto at = [file, size](std::size_t offset) -> unsigned { return offset < size ? file[offset] : 0u; };
     const auto word = [&at](std::size_t offset) { return at(offset) * 256u + at(offset + 1); };
     const std::size_t patterns = at(49) + 256u * at(50) + 52u;
     const std::size_t map = at(33) + 256u * at(34) + 36u;
@@ -48,28 +57,39 @@ int main(int argc, char** argv) {
 
     const std::size_t lead = gray ? 512 : 1538;
     const std::size_t pixelBytes = gray ? 1 : 3;
-    std::vector<unsigned char> image(pixelBytes * 512 * 512);
+    const std::size_t imageSize = pixelBytes * 512 * 512;
+    const auto image = std::make_unique_for_overwrite<unsigned char[]>(imageSize);  // every byte is set below
+    unsigned char rgb[256][3];
+    for (unsigned index = 0; index < 256 && !gray; ++index) {
+        const unsigned color = word(colors + 2 * index);
+        rgb[index][0] = static_cast<unsigned char>(8 * (color & 31));
+        rgb[index][1] = static_cast<unsigned char>(8 * ((color >> 5) & 31));
+        rgb[index][2] = static_cast<unsigned char>(8 * ((color >> 10) & 31));
+    }
+    unsigned char pattern[64];
     for (std::size_t tile = 0; tile < 64 * 64; ++tile) {
-        const std::size_t pattern = patterns + 32u * word(map + 2 * tile);
-        for (std::size_t i = 0; i < 64; ++i) {
-            const std::size_t x = 8 * (tile % 64) + i % 8;
-            const std::size_t y = 8 * (tile / 64) + i / 8;
-            const unsigned index = at(pattern + i);
-            unsigned char* pixel = &image[pixelBytes * (512 * y + x)];
+        const std::size_t start = patterns + 32u * word(map + 2 * tile);
+        if (start + 64 <= size) {
+            std::memcpy(pattern, file + start, 64);
+        } else {
+            for (std::size_t i = 0; i < 64; ++i) pattern[i] = static_cast<unsigned char>(at(start + i));
+        }
+        const std::size_t x = 8 * (tile % 64);
+        const std::size_t top = 8 * (tile / 64);
+        for (std::size_t row = 0; row < 8; ++row) {
+            unsigned char* pixel = &image[pixelBytes * (512 * (top + row) + x)];
+            const unsigned char* indices = pattern + 8 * row;
             if (gray) {
-                pixel[0] = static_cast<unsigned char>(index);
+                std::memcpy(pixel, indices, 8);
                 continue;
             }
-            const unsigned color = word(colors + 2 * index);
-            pixel[0] = static_cast<unsigned char>(8 * (color & 31));
-            pixel[1] = static_cast<unsigned char>(8 * ((color >> 5) & 31));
-            pixel[2] = static_cast<unsigned char>(8 * ((color >> 10) & 31));
+            for (std::size_t i = 0; i < 8; ++i, pixel += 3) std::memcpy(pixel, rgb[indices[i]], 3);
         }
     }
 
     const int out = ::open(argv[2], O_WRONLY | O_CREAT, 0666);
     if (out < 0) return fail(argv[2]);
-    if (::pwrite(out, image.data(), image.size(), static_cast<off_t>(lead)) != static_cast<ssize_t>(image.size())) {
+    if (::pwrite(out, image.get(), imageSize, static_cast<off_t>(lead)) != static_cast<ssize_t>(imageSize)) {
         return fail(argv[2]);
     }
     if (::close(out) != 0) return fail(argv[2]);

@@ -109,7 +109,6 @@ void BinaryFile::release(int number) {
     const int fd = record->fd;
     if (record->shared) record->shared->cache.detach(fd);
     table_->records[static_cast<std::size_t>(number)].reset();
-    setQuickSlot(number);
     fileSystem_.close(fd);
 }
 
@@ -192,7 +191,6 @@ void BinaryFile::openPlatformFile(const std::string& path, int number, std::sour
             record.shared->cache.attach(fd, granted != FileAccess::ReadOnly);
         }
         table_->records[static_cast<std::size_t>(number)] = std::move(record);
-        setQuickSlot(number);
     } catch (const std::bad_alloc&) {
         if (record.shared) record.shared->cache.detach(fd);
         fileSystem_.close(fd);
@@ -212,19 +210,8 @@ void BinaryFile::testSignals() {
     fatal_.pollSignals();
 }
 
-void BinaryFile::setQuickSlot(int number) {
-    QuickSlot& slot = quick_[static_cast<std::size_t>(number)];
-    slot = {};
-    const Record* record = find(number);
-    if (!record || !record->shared) return;
-    FileCache* cache = &record->shared->cache;
-    slot.readCache = record->access != FileAccess::WriteOnly ? cache : nullptr;
-    slot.writeCache = record->access != FileAccess::ReadOnly ? cache : nullptr;
-    slot.lastPut = &record->shared->lastPut;
-}
-
-void BinaryFile::getAnyWay(int number, std::int32_t position, std::span<char> into,
-                           std::source_location where) {
+void BinaryFile::getOnce(int number, std::int32_t position, std::span<char> into,
+                         std::source_location where) {
     noticeSignals();
     if (position <= 0) fail(error::BadRecordNumber, where);
     Record* record = find(number);
@@ -247,15 +234,15 @@ void BinaryFile::getStraight(const Record& record, std::int64_t offset, std::spa
     std::fill(into.begin() + got.value, into.end(), 0);
 }
 
-void BinaryFile::putAnyWay(int number, std::int32_t position, ByteView bytes, std::source_location where) {
+void BinaryFile::putOnce(int number, std::int32_t position, std::span<const char> from,
+                         std::source_location where) {
     noticeSignals();
     if (position <= 0) fail(error::BadRecordNumber, where);
     Record* record = find(number);
     if (!record) fail(error::BadFileNameOrNumber, where);
-    if (bytes.empty()) return;
+    if (from.empty()) return;
     if (record->access == FileAccess::ReadOnly) fail(error::PathFileAccessError, where);
 
-    const std::span<const char> from(bytes.data(), bytes.size());
     if (!record->shared) return putStraight(number, *record, position - 1LL, from, where);
     SharedFile& shared = *record->shared;
     shared.lastPut.number = number;
@@ -324,7 +311,7 @@ void BinaryFile::getEach(int number, std::int32_t position, std::span<char> into
             const CacheFailure failure = record->shared->cache.read(record->fd, position - 1LL, into.first(count));
             if (failure.failed()) fail(fileErrorNumber(failure.error, FileStage::Read, false), where);
         } else {
-            getAnyWay(number, position, into.first(1), where);
+            getOnce(number, position, into.first(1), where);
         }
         into = into.subspan(count);
         position = advanced(position, count);
@@ -344,7 +331,7 @@ void BinaryFile::putEach(int number, std::int32_t position, std::span<const char
             const CacheFailure failure = shared.cache.write(position - 1LL, bytes.first(count));
             if (failure.failed()) failWriteBack(shared, failure, where);
         } else {
-            putAnyWay(number, position, {bytes.data(), 1}, where);
+            putOnce(number, position, bytes.first(1), where);
         }
         bytes = bytes.subspan(count);
         position = advanced(position, count);
@@ -366,7 +353,6 @@ void BinaryFile::close(int number, std::source_location where) {
     if (!record) return;
     const Record closing = std::move(*record);
     table_->records[static_cast<std::size_t>(number)].reset();
-    setQuickSlot(number);
     if (closing.shared) {
         const CacheFailure failure = closing.shared->cache.writeBack();
         closing.shared->cache.detach(closing.fd);

@@ -7,7 +7,7 @@
 // FatalError with its numbered report, located at the caller's call site.
 //
 // Disk files are served through a cache shared by every number that names the same file, so that
-// one-byte transfers cost almost no system calls while each get still sees exactly what the file
+// small transfers cost almost no system calls while each get still sees exactly what the file
 // holds, bytes put through another number included. Bytes put are held only in a small bounded
 // amount and reach the file before any end of the run, any report, and at close. Character
 // devices (and pipes) pass straight through, in order.
@@ -44,26 +44,14 @@ public:
 
     void open(ByteView name, int number,
               std::source_location where = std::source_location::current());
-    // Fills buffer (its length is n) with the n bytes that start at position.
+    // Fills buffer (its length is n) with the n bytes that start at position: one transfer.
     void get(int number, std::int32_t position, Bytes& buffer,
              std::source_location where = std::source_location::current()) {
-        if (QuickSlot* slot = quickSlot(number, position); slot && slot->readCache &&
-            slot->readCache->readRecent(position - 1LL, {buffer.data(), buffer.size()})) {
-            --untilSignalTest_;
-            return;
-        }
-        getAnyWay(number, position, {buffer.data(), buffer.size()}, where);
+        getOnce(number, position, {buffer.data(), buffer.size()}, where);
     }
     void put(int number, std::int32_t position, ByteView bytes,
              std::source_location where = std::source_location::current()) {
-        if (QuickSlot* slot = quickSlot(number, position); slot && slot->writeCache &&
-            slot->writeCache->writeRecent(position - 1LL, {bytes.data(), bytes.size()})) {
-            --untilSignalTest_;
-            slot->lastPut->number = number;
-            slot->lastPut->where = where;
-            return;
-        }
-        putAnyWay(number, position, bytes, where);
+        putOnce(number, position, {bytes.data(), bytes.size()}, where);
     }
     // The meaning of into.size() one-byte gets at position, position + 1, ... in a row: bytes past
     // the end read as 0, a device gives its bytes in turn, a failure (or a signal) ends the run
@@ -94,20 +82,6 @@ private:
         int number = 0;
         std::source_location where;
     };
-    // What the quick paths of get and put need of an open disk file, kept beside the table so that
-    // a one-byte transfer inside the block of the file's last transfer costs no call at all.
-    struct QuickSlot {
-        FileCache* readCache = nullptr;   // null: not open, a device, literal, or no reading granted
-        FileCache* writeCache = nullptr;  // null likewise, or no writing granted
-        LastPut* lastPut = nullptr;
-    };
-    // The slot of a transfer that may take the quick path: its checks (the position, the number,
-    // the signal test's turn) all pass. Every other transfer takes the whole way, checks in order.
-    QuickSlot* quickSlot(int number, std::int32_t position) {
-        if (untilSignalTest_ <= 1 || position <= 0 || number < 1 || number > MaxNumber) return nullptr;
-        return &quick_[static_cast<std::size_t>(number)];
-    }
-    void setQuickSlot(int number);
 
     struct SharedFile;
     struct Record;
@@ -117,8 +91,8 @@ private:
     const Record* find(int number) const;
     Record* wholeSpanRecord(int number, std::int32_t position, FileAccess refused);
     std::size_t quietCount(std::int32_t position, std::size_t wanted) const;
-    void getAnyWay(int number, std::int32_t position, std::span<char> into, std::source_location where);
-    void putAnyWay(int number, std::int32_t position, ByteView bytes, std::source_location where);
+    void getOnce(int number, std::int32_t position, std::span<char> into, std::source_location where);
+    void putOnce(int number, std::int32_t position, std::span<const char> bytes, std::source_location where);
     void noticeSignals();
     [[gnu::cold, gnu::noinline]] void testSignals();
     void getStraight(const Record& record, std::int64_t offset, std::span<char> into,
@@ -138,7 +112,6 @@ private:
     FileSystem& fileSystem_;
     FileTransfer transfer_;
     std::unique_ptr<Table> table_;
-    std::array<QuickSlot, MaxNumber + 1> quick_{};
     static constexpr int SignalInterval = 1024;
     int untilSignalTest_ = 1;
 };

@@ -9,23 +9,41 @@ namespace s2draw {
 FileCache::FileCache(FileSystem& fileSystem)
     : fileSystem_(fileSystem),
       storage_(std::make_unique_for_overwrite<char[]>(Blocks * BlockSize)),
-      heldBits_(Blocks * HeldWords),
+      heldBits_(MaxHeldBlocks * HeldWords),
       blocks_(Blocks),
       indices_(Blocks, -1),
+      slotOf_(std::make_unique<std::uint8_t[]>(TabledIndices)),
       scratch_(std::make_unique_for_overwrite<char[]>(BlockSize)) {
-    for (std::size_t i = 0; i < Blocks; ++i) {
-        blocks_[i].bytes = storage_.get() + i * BlockSize;
-        blocks_[i].held = heldBits_.data() + i * HeldWords;
-    }
+    static_assert(Blocks < 256, "a slot fits the table's bytes");
+    for (std::size_t i = 0; i < Blocks; ++i) blocks_[i].bytes = storage_.get() + i * BlockSize;
+    for (std::size_t i = 0; i < MaxHeldBlocks; ++i) freeMarks_.push_back(heldBits_.data() + i * HeldWords);
 }
 
 // The block starts afresh as the one of index (-1: unused).
 void FileCache::place(Block& block, std::int64_t index) {
+    if (block.holding) stopHolding(block);
+    const auto slot = static_cast<std::size_t>(&block - blocks_.data());
+    if (block.index >= 0 && block.index < TabledIndices) slotOf_[static_cast<std::size_t>(block.index)] = 0;
+    if (index >= 0 && index < TabledIndices) slotOf_[static_cast<std::size_t>(index)] = static_cast<std::uint8_t>(slot + 1);
     block.index = index;
     block.loaded = false;
-    block.holding = false;
+    indices_[slot] = index;
+}
+
+// Only a holding block has marks: few blocks hold bytes at once, so few marks exist.
+void FileCache::startHolding(Block& block) {
+    block.held = freeMarks_.back();
+    freeMarks_.pop_back();
+    block.holding = true;
+    ++heldBlocks_;
+}
+
+void FileCache::stopHolding(Block& block) {
     std::fill_n(block.held, HeldWords, 0);
-    indices_[static_cast<std::size_t>(&block - blocks_.data())] = index;
+    freeMarks_.push_back(block.held);
+    block.held = nullptr;
+    block.holding = false;
+    --heldBlocks_;
 }
 
 FileCache::~FileCache() = default;
@@ -54,6 +72,10 @@ int FileCache::writer() const {
 
 FileCache::Block* FileCache::find(std::int64_t index) {
     if (recent_ && recent_->index == index) return recent_;
+    if (index < TabledIndices) {
+        const std::uint8_t slot = slotOf_[static_cast<std::size_t>(index)];
+        return slot == 0 ? nullptr : &blocks_[slot - 1u];
+    }
     const auto found = std::find(indices_.begin(), indices_.end(), index);
     return found == indices_.end() ? nullptr : &blocks_[static_cast<std::size_t>(found - indices_.begin())];
 }
@@ -136,7 +158,7 @@ CacheFailure FileCache::writeBlocks(std::int64_t offset, std::span<const char> b
         const std::size_t count = std::min(bytes.size(), BlockSize - at);
         Block& block = blockFor(blockOf(offset));
         if (const CacheFailure failure = holdRoomFor(block); failure.failed()) return failure;
-        if (!block.holding) ++heldBlocks_;
+        if (!block.holding) startHolding(block);
         block.take(at, bytes.first(count));
         bytes = bytes.subspan(count);
         offset += static_cast<std::int64_t>(count);
@@ -173,9 +195,7 @@ CacheFailure FileCache::writeBack(Block& block) {
         if (static_cast<std::size_t>(wrote.value) < run.size()) return forgetAfter({0, true}, block);
         at = end;
     }
-    std::fill_n(block.held, HeldWords, 0);
-    block.holding = false;
-    --heldBlocks_;
+    stopHolding(block);
     refreshFast();
     return {};
 }
@@ -191,15 +211,11 @@ CacheFailure FileCache::writeBack() {
 // write that failed: they still go to the file (a failure of theirs is not reported on top of
 // this one), so a passing fault loses no more than the run that it struck.
 CacheFailure FileCache::forgetAfter(CacheFailure failure, Block& failed) {
-    if (failed.holding) {
-        failed.holding = false;
-        --heldBlocks_;
-    }
+    if (failed.holding) stopHolding(failed);
     for (Block& block : blocks_) {
         if (block.holding) writeBack(block);
     }
     for (Block& block : blocks_) place(block, -1);
-    heldBlocks_ = 0;
     recent_ = nullptr;
     refreshFast();
     return failure;

@@ -10,7 +10,7 @@
 //   writes back the one held longest unused. So at most MaxUnwritten bytes are ever unwritten.
 // - Nothing else changes the file while it is open, so a block once read stays true.
 // Memory is fixed at construction, whatever the file's size; a block's bytes take room only once
-// it is used.
+// it is used, and only the few blocks that hold bytes have their marks.
 #include <algorithm>
 #include <cstdint>
 #include <memory>
@@ -56,23 +56,17 @@ public:
         if (writeRecent(offset, bytes)) return {};
         return writeBlocks(offset, bytes);
     }
-    // The converter's transfers mostly fall into the block of the one before, and are single
-    // bytes: those are done at once, with no call. False when the transfer needs more.
+    // The converter's transfers mostly fall into the block of the one before: those are done at
+    // once, with no call. False when the transfer needs more.
     bool readRecent(std::int64_t offset, std::span<char> into) {
         if (blockOf(offset) != fast_.readIndex || within(offset) + into.size() > BlockSize) return false;
-        const char* from = fast_.bytes + within(offset);
-        if (into.size() == 1) {
-            into[0] = *from;
-        } else {
-            std::copy_n(from, into.size(), into.begin());
-        }
+        std::copy_n(fast_.bytes + within(offset), into.size(), into.begin());
         return true;
     }
     bool writeRecent(std::int64_t offset, std::span<const char> bytes) {
-        if (blockOf(offset) != fast_.writeIndex || bytes.size() != 1) return false;
-        const std::size_t at = within(offset);
-        fast_.bytes[at] = bytes[0];
-        fast_.held[at / 64] |= std::uint64_t{1} << (at % 64);
+        if (blockOf(offset) != fast_.writeIndex || within(offset) + bytes.size() > BlockSize) return false;
+        std::copy(bytes.begin(), bytes.end(), fast_.bytes + within(offset));
+        markHeld(fast_.held, within(offset), bytes.size());
         return true;
     }
     // Every held byte reaches the file. After a failure nothing is held any more and every block
@@ -82,6 +76,19 @@ public:
 
 private:
     static constexpr std::size_t HeldWords = BlockSize / 64;
+    // Block indices below this are found through a table; beyond it (past 2 GB) by a search.
+    static constexpr std::int64_t TabledIndices = 65536;
+
+    // Marks count bytes from at as held, a bit a byte.
+    static void markHeld(std::uint64_t* held, std::size_t at, std::size_t count) {
+        while (count > 0) {
+            const std::size_t bit = at % 64;
+            const std::size_t ones = std::min(count, 64 - bit);
+            held[at / 64] |= (ones == 64 ? ~std::uint64_t{0} : (std::uint64_t{1} << ones) - 1) << bit;
+            at += ones;
+            count -= ones;
+        }
+    }
 
     struct Block {
         std::int64_t index = -1;  // offset / BlockSize, or -1 while unused
@@ -89,13 +96,12 @@ private:
         bool holding = false;     // some byte is held
         std::uint64_t lastUse = 0;  // when it stopped being the block of the last access
         char* bytes = nullptr;          // its BlockSize bytes in storage_
-        std::uint64_t* held = nullptr;  // its HeldWords words in heldBits_, a bit a byte
+        std::uint64_t* held = nullptr;  // while holding: HeldWords words of heldBits_, a bit a byte
 
         bool isHeld(std::size_t at) const { return (held[at / 64] >> (at % 64)) & 1u; }
         void take(std::size_t at, std::span<const char> from) {
             std::copy(from.begin(), from.end(), bytes + at);
-            for (std::size_t i = at; i < at + from.size(); ++i) held[i / 64] |= std::uint64_t{1} << (i % 64);
-            holding = true;
+            markHeld(held, at, from.size());
         }
     };
     struct Descriptor {
@@ -121,17 +127,21 @@ private:
     CacheFailure writeBack(Block& block);
     CacheFailure holdRoomFor(const Block& block);
     CacheFailure forgetAfter(CacheFailure failure, Block& failed);
+    void startHolding(Block& block);
+    void stopHolding(Block& block);
     int writer() const;
 
     FileSystem& fileSystem_;
     // One allocation each, whose pages the system provides only as blocks come into use.
     std::unique_ptr<char[]> storage_;
-    std::vector<std::uint64_t> heldBits_;
+    std::vector<std::uint64_t> heldBits_;  // the marks of MaxHeldBlocks blocks
+    std::vector<std::uint64_t*> freeMarks_;  // those not taken by a holding block, all zero
     std::vector<Block> blocks_;
-    std::vector<std::int64_t> indices_;  // the index of each block, kept together for a quick search
+    std::vector<std::int64_t> indices_;  // the index of each block, kept together for a search
+    std::unique_ptr<std::uint8_t[]> slotOf_;  // for each tabled index, 1 + its block's slot, or 0
     std::unique_ptr<char[]> scratch_;  // a block as the file holds it, before held bytes are laid over
     std::vector<Descriptor> descriptors_;
-    std::size_t heldBlocks_ = 0;
+    std::size_t heldBlocks_ = 0;  // blocks holding bytes
     std::uint64_t clock_ = 0;    // ticks when the block of the last access changes
     Block* recent_ = nullptr;    // the block of the last access, tried first
     // What the transfers within recent_ need, kept here to spare them a chain of loads.
