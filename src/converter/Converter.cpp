@@ -1,7 +1,6 @@
 #include "converter/Converter.h"
 
 #include <source_location>
-#include <span>
 
 #include "console/ConsoleOut.h"
 #include "console/LineInput.h"
@@ -73,24 +72,23 @@ void Converter::run() {
     });
     if (previewOn) preview.start();
 
-    // Every pixel's colour reads and writes report here, whether it goes out alone or in its row.
+    // Every pixel's colour reads and writes report here, whether it goes out alone or in its tile.
     const auto pixelSite = std::source_location::current();
     for (int tileRow = 0; tileRow < MapTiles; ++tileRow) {
         for (int tileColumn = 0; tileColumn < MapTiles; ++tileColumn) {
             const TilePattern pattern = screen.readPattern(screen.nextMapEntry());
+            const int left = CellSize * tileColumn;
+            const int top = CellSize * tileRow;
+            if (!previewOn) {
+                writer.writeTile(left, top, pattern, pixelSite);
+                continue;
+            }
+            // Each pixel is shown before it is written.
             for (int cellRow = 0; cellRow < CellSize; ++cellRow) {
-                const int x = CellSize * tileColumn;
-                const int y = CellSize * tileRow + cellRow;
-                const auto row = std::span(pattern).subspan(static_cast<std::size_t>(CellSize * cellRow)).first<CellSize>();
-                if (!previewOn) {
-                    writer.writeRow(x, y, row, pixelSite);
-                    continue;
-                }
-                // Each pixel is shown before it is written.
                 for (int cellColumn = 0; cellColumn < CellSize; ++cellColumn) {
-                    const std::uint8_t index = row[static_cast<std::size_t>(cellColumn)];
-                    preview.plotPixel(x + cellColumn, y, index);
-                    writer.writePixel(x + cellColumn, y, index, pixelSite);
+                    const std::uint8_t index = pattern[static_cast<std::size_t>(CellSize * cellRow + cellColumn)];
+                    preview.plotPixel(left + cellColumn, top + cellRow, index);
+                    writer.writePixel(left + cellColumn, top + cellRow, index, pixelSite);
                 }
             }
         }

@@ -4,11 +4,11 @@
 // area that image editors are told to skip is never written, and nothing else of an existing file
 // is touched.
 //
-// A cell row's pixels lie side by side in the file, so they go out as one span. In Rgb24 each
-// pixel's colour comes from the input's colour table. While the input is a disk file of its own
-// the output cannot change that table, so each colour word is read once, at the first pixel that
-// needs it (the pixels before it in the row are written first, as one-byte puts would have been),
-// and kept. When both numbers name one file, every pixel reads its colour anew, so later pixels see
+// A tile's cell rows lie at fixed distances in the file, so a tile goes out with one transfer. In
+// Rgb24 each pixel's colour comes from the input's colour table. While the input is a disk file of
+// its own the output cannot change that table, so each colour word is read once, at the first pixel
+// that needs it (the pixels before it are written first, as one-byte puts would have been), and
+// kept. When both numbers name one file, every pixel reads its colour anew, so later pixels see
 // what earlier ones wrote.
 #include <array>
 #include <bitset>
@@ -36,39 +36,27 @@ public:
 
     // x and y from 0 at the top-left, both below 512 (see pixelPosition).
     void writePixel(int x, int y, std::uint8_t index,
-                    std::source_location where = std::source_location::current()) {
-        if (kind_ == OutputKind::Gray8) {
-            const char byte = static_cast<char>(index);
-            files_.putEach(FileNumber, pixelPosition(kind_, x, y), {&byte, 1}, where);
-            return;
-        }
-        std::array<char, 3> bytes;
-        colorBytes(colorOf(index, where), bytes.data());
-        files_.putEach(FileNumber, pixelPosition(kind_, x, y), bytes, where);
-    }
-    // The cell row of pixels (x, y) ... (x + 7, y): the same as writePixel for each in turn.
-    void writeRow(int x, int y, std::span<const std::uint8_t, CellSize> indices,
-                  std::source_location where = std::source_location::current());
+                    std::source_location where = std::source_location::current());
+    // The tile whose top-left pixel is (x, y): the same as writePixel for each of its pixels in
+    // turn, row by row.
+    void writeTile(int x, int y, const TilePattern& pattern,
+                   std::source_location where = std::source_location::current());
 
 private:
-    static void colorBytes(const ColorComponents& color, char* into) {
-        into[0] = static_cast<char>(ComponentScale * color.red);
-        into[1] = static_cast<char>(ComponentScale * color.green);
-        into[2] = static_cast<char>(ComponentScale * color.blue);
-    }
-    ColorComponents colorOf(std::uint8_t index, const std::source_location& where) {
-        if (!keepColors_) return colorComponents(screen_.readColor(index, where));
-        if (!kept_[index]) keepColor(index, where);
-        return colors_[index];
-    }
+    using PixelBytes = std::array<char, 3>;
+
+    const PixelBytes& colorOf(std::uint8_t index, const std::source_location& where);
     void keepColor(std::uint8_t index, const std::source_location& where);
+    void putPixels(int x, int y, std::span<const char> tileBytes, std::size_t from, std::size_t to,
+                   const std::source_location& where);
 
     BinaryFile& files_;
     ScreenFile& screen_;
     OutputKind kind_;
     bool keepColors_;
     std::bitset<ColorCount> kept_;
-    std::array<ColorComponents, ColorCount> colors_{};
+    std::array<PixelBytes, ColorCount> rgb_{};  // the bytes of each kept colour
+    PixelBytes read_{};                         // the bytes of the colour read last
 };
 
 }  // namespace s2draw

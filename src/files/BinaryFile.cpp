@@ -109,6 +109,7 @@ void BinaryFile::release(int number) {
     const int fd = record->fd;
     if (record->shared) record->shared->cache.detach(fd);
     table_->records[static_cast<std::size_t>(number)].reset();
+    setQuickSlot(number);
     fileSystem_.close(fd);
 }
 
@@ -191,6 +192,7 @@ void BinaryFile::openPlatformFile(const std::string& path, int number, std::sour
             record.shared->cache.attach(fd, granted != FileAccess::ReadOnly);
         }
         table_->records[static_cast<std::size_t>(number)] = std::move(record);
+        setQuickSlot(number);
     } catch (const std::bad_alloc&) {
         if (record.shared) record.shared->cache.detach(fd);
         fileSystem_.close(fd);
@@ -198,8 +200,8 @@ void BinaryFile::openPlatformFile(const std::string& path, int number, std::sour
     }
 }
 
-// Testing for a signal costs a third of a cached transfer (two calls out of this unit), so cached
-// transfers test only every SignalInterval-th time; every transfer that reaches the file system
+// Testing for a signal costs more than a cached transfer (two calls out of this unit), so cached
+// transfers test only every SignalInterval-th byte; every transfer that reaches the file system
 // tests. A termination signal still ends the run within microseconds.
 void BinaryFile::noticeSignals() {
     if (--untilSignalTest_ <= 0) [[unlikely]] testSignals();
@@ -208,6 +210,17 @@ void BinaryFile::noticeSignals() {
 void BinaryFile::testSignals() {
     untilSignalTest_ = SignalInterval;
     fatal_.pollSignals();
+}
+
+void BinaryFile::setQuickSlot(int number) {
+    QuickSlot& slot = quick_[static_cast<std::size_t>(number)];
+    slot = {};
+    const Record* record = find(number);
+    if (!record || !record->shared || transfer_ != FileTransfer::Cached) return;
+    FileCache* cache = &record->shared->cache;
+    slot.readCache = record->access != FileAccess::WriteOnly ? cache : nullptr;
+    slot.writeCache = record->access != FileAccess::ReadOnly ? cache : nullptr;
+    slot.lastPut = &record->shared->lastPut;
 }
 
 void BinaryFile::getOnce(int number, std::int32_t position, std::span<char> into,
@@ -302,7 +315,8 @@ std::int32_t advanced(std::int32_t position, std::size_t count) {
 
 }  // namespace
 
-void BinaryFile::getEach(int number, std::int32_t position, std::span<char> into, std::source_location where) {
+void BinaryFile::getEachAnyWay(int number, std::int32_t position, std::span<char> into,
+                               std::source_location where) {
     while (!into.empty()) {
         std::size_t count = 1;
         if (Record* record = wholeSpanRecord(number, position, FileAccess::WriteOnly)) {
@@ -318,8 +332,8 @@ void BinaryFile::getEach(int number, std::int32_t position, std::span<char> into
     }
 }
 
-void BinaryFile::putEach(int number, std::int32_t position, std::span<const char> bytes,
-                         std::source_location where) {
+void BinaryFile::putEachAnyWay(int number, std::int32_t position, std::span<const char> bytes,
+                               std::source_location where) {
     while (!bytes.empty()) {
         std::size_t count = 1;
         if (Record* record = wholeSpanRecord(number, position, FileAccess::ReadOnly)) {
@@ -338,6 +352,18 @@ void BinaryFile::putEach(int number, std::int32_t position, std::span<const char
     }
 }
 
+// Row by row, each the way that putEach takes.
+void BinaryFile::putEachRowsAnyWay(int number, std::int32_t position, std::span<const char> bytes,
+                                   std::size_t rowLength, std::int32_t stride, std::source_location where) {
+    if (bytes.empty() || rowLength == 0) return;
+    const std::size_t rows = (bytes.size() + rowLength - 1) / rowLength;
+    for (std::size_t row = 0; row < rows; ++row) {
+        const std::int64_t at = position + static_cast<std::int64_t>(row) * stride;
+        const std::int32_t rowPosition = at > INT32_MAX || at < INT32_MIN ? 0 : static_cast<std::int32_t>(at);
+        putEach(number, rowPosition, bytes.subspan(row * rowLength, std::min(rowLength, bytes.size() - row * rowLength)), where);
+    }
+}
+
 void BinaryFile::writeBack() {
     for (const auto& record : table_->records) {
         if (!record || !record->shared || !record->shared->cache.holdsBytes()) continue;
@@ -353,6 +379,7 @@ void BinaryFile::close(int number, std::source_location where) {
     if (!record) return;
     const Record closing = std::move(*record);
     table_->records[static_cast<std::size_t>(number)].reset();
+    setQuickSlot(number);
     if (closing.shared) {
         const CacheFailure failure = closing.shared->cache.writeBack();
         closing.shared->cache.detach(closing.fd);

@@ -58,10 +58,47 @@ public:
     // where the failing one-byte get would have, and nothing happens for an empty span. The bytes
     // that lie in the cache move at once.
     void getEach(int number, std::int32_t position, std::span<char> into,
-                 std::source_location where = std::source_location::current());
+                 std::source_location where = std::source_location::current()) {
+        if (QuickSlot* slot = quickSlot(number, position, into.size()); slot && slot->readCache &&
+            slot->readCache->readKnown(position - 1LL, into)) {
+            untilSignalTest_ -= static_cast<int>(into.size());
+            return;
+        }
+        getEachAnyWay(number, position, into, where);
+    }
     // Likewise put: the file grows, holds bytes and fails exactly as the one-byte puts would make it.
     void putEach(int number, std::int32_t position, std::span<const char> bytes,
-                 std::source_location where = std::source_location::current());
+                 std::source_location where = std::source_location::current()) {
+        if (QuickSlot* slot = quickSlot(number, position, bytes.size()); slot && slot->writeCache &&
+            slot->writeCache->writeKnown(position - 1LL, bytes)) {
+            untilSignalTest_ -= static_cast<int>(bytes.size());
+            slot->lastPut->number = number;
+            slot->lastPut->where = where;
+            return;
+        }
+        putEachAnyWay(number, position, bytes, where);
+    }
+    // The meaning of the one-byte puts of bytes in rows of rowLength, in turn: the first row at
+    // position, each next one stride positions after the one before (an image's rows, say).
+    void putEachRows(int number, std::int32_t position, std::span<const char> bytes,
+                     std::size_t rowLength, std::int32_t stride,
+                     std::source_location where = std::source_location::current()) {
+        if (QuickSlot* slot = quickSlot(number, position, bytes.size()); slot && slot->writeCache &&
+            rowLength > 0 && stride > 0 &&
+            position + std::int64_t{stride} * std::int64_t(bytes.size() / rowLength) <= INT32_MAX - SignalInterval) {
+            const std::size_t rows =
+                slot->writeCache->writeRowsKnown(position - 1LL, bytes, rowLength, static_cast<std::size_t>(stride));
+            if (rows > 0) {
+                untilSignalTest_ -= static_cast<int>(rows * rowLength);
+                slot->lastPut->number = number;
+                slot->lastPut->where = where;
+                position += stride * static_cast<std::int32_t>(rows);
+                bytes = bytes.subspan(rows * rowLength);
+                if (bytes.empty()) return;
+            }
+        }
+        putEachRowsAnyWay(number, position, bytes, rowLength, stride, where);
+    }
     void close(int number, std::source_location where = std::source_location::current());
     void closeAll(std::source_location where = std::source_location::current());
 
@@ -82,6 +119,24 @@ private:
         int number = 0;
         std::source_location where;
     };
+    // What the quick paths of getEach and putEach need of an open disk file, kept beside the
+    // table so that a span inside a block of the cache costs no call at all.
+    struct QuickSlot {
+        FileCache* readCache = nullptr;   // null: not open, a device, literal, or no reading granted
+        FileCache* writeCache = nullptr;  // null likewise, or no writing granted
+        LastPut* lastPut = nullptr;
+    };
+    // The slot of a span that may take the quick path: its number and position are valid, and it
+    // ends before the signal test's turn (so its last position is valid too). Every other span
+    // takes the whole way, byte by byte where it must.
+    QuickSlot* quickSlot(int number, std::int32_t position, std::size_t count) {
+        if (count >= static_cast<std::size_t>(untilSignalTest_) || position <= 0 ||
+            position > INT32_MAX - SignalInterval || number < 1 || number > MaxNumber) {
+            return nullptr;
+        }
+        return &quick_[static_cast<std::size_t>(number)];
+    }
+    void setQuickSlot(int number);
 
     struct SharedFile;
     struct Record;
@@ -91,6 +146,11 @@ private:
     const Record* find(int number) const;
     Record* wholeSpanRecord(int number, std::int32_t position, FileAccess refused);
     std::size_t quietCount(std::int32_t position, std::size_t wanted) const;
+    void getEachAnyWay(int number, std::int32_t position, std::span<char> into, std::source_location where);
+    void putEachAnyWay(int number, std::int32_t position, std::span<const char> bytes,
+                       std::source_location where);
+    void putEachRowsAnyWay(int number, std::int32_t position, std::span<const char> bytes,
+                           std::size_t rowLength, std::int32_t stride, std::source_location where);
     void getOnce(int number, std::int32_t position, std::span<char> into, std::source_location where);
     void putOnce(int number, std::int32_t position, std::span<const char> bytes, std::source_location where);
     void noticeSignals();
@@ -112,6 +172,7 @@ private:
     FileSystem& fileSystem_;
     FileTransfer transfer_;
     std::unique_ptr<Table> table_;
+    std::array<QuickSlot, MaxNumber + 1> quick_{};
     static constexpr int SignalInterval = 1024;
     int untilSignalTest_ = 1;
 };

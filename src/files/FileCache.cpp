@@ -12,7 +12,6 @@ FileCache::FileCache(FileSystem& fileSystem)
       heldBits_(MaxHeldBlocks * HeldWords),
       blocks_(Blocks),
       indices_(Blocks, -1),
-      slotOf_(std::make_unique<std::uint8_t[]>(TabledIndices)),
       scratch_(std::make_unique_for_overwrite<char[]>(BlockSize)) {
     static_assert(Blocks < 256, "a slot fits the table's bytes");
     for (std::size_t i = 0; i < Blocks; ++i) blocks_[i].bytes = storage_.get() + i * BlockSize;
@@ -24,7 +23,11 @@ void FileCache::place(Block& block, std::int64_t index) {
     if (block.holding) stopHolding(block);
     const auto slot = static_cast<std::size_t>(&block - blocks_.data());
     if (block.index >= 0 && block.index < TabledIndices) slotOf_[static_cast<std::size_t>(block.index)] = 0;
-    if (index >= 0 && index < TabledIndices) slotOf_[static_cast<std::size_t>(index)] = static_cast<std::uint8_t>(slot + 1);
+    if (index >= 0 && index < TabledIndices) {
+        const auto at = static_cast<std::size_t>(index);
+        if (at >= slotOf_.size()) slotOf_.resize(at + 1, 0);
+        slotOf_[at] = static_cast<std::uint8_t>(slot + 1);
+    }
     block.index = index;
     block.loaded = false;
     indices_[slot] = index;
@@ -48,15 +51,6 @@ void FileCache::stopHolding(Block& block) {
 
 FileCache::~FileCache() = default;
 
-void FileCache::refreshFast() {
-    if (!recent_ || recent_->index < 0) {
-        fast_ = {};
-        return;
-    }
-    fast_ = {recent_->loaded ? recent_->index : -1, recent_->holding ? recent_->index : -1,
-             recent_->bytes, recent_->held};
-}
-
 void FileCache::attach(int fd, bool writable) { descriptors_.push_back({fd, writable}); }
 
 void FileCache::detach(int fd) {
@@ -71,9 +65,9 @@ int FileCache::writer() const {
 }
 
 FileCache::Block* FileCache::find(std::int64_t index) {
-    if (recent_ && recent_->index == index) return recent_;
     if (index < TabledIndices) {
-        const std::uint8_t slot = slotOf_[static_cast<std::size_t>(index)];
+        const auto at = static_cast<std::size_t>(index);
+        const std::uint8_t slot = at < slotOf_.size() ? slotOf_[at] : 0;
         return slot == 0 ? nullptr : &blocks_[slot - 1u];
     }
     const auto found = std::find(indices_.begin(), indices_.end(), index);
@@ -96,12 +90,7 @@ FileCache::Block& FileCache::blockFor(std::int64_t index) {
         }
         place(*block, index);
     }
-    if (recent_ != block) {
-        if (recent_) recent_->lastUse = ++clock_;
-        block->lastUse = ++clock_;
-        recent_ = block;
-        refreshFast();
-    }
+    block->lastUse = ++clock_;
     return *block;
 }
 
@@ -136,7 +125,6 @@ CacheFailure FileCache::readBlocks(int fd, std::int64_t offset, std::span<char> 
         into = into.subspan(count);
         offset += static_cast<std::int64_t>(count);
     }
-    refreshFast();
     return {};
 }
 
@@ -163,7 +151,6 @@ CacheFailure FileCache::writeBlocks(std::int64_t offset, std::span<const char> b
         bytes = bytes.subspan(count);
         offset += static_cast<std::int64_t>(count);
     }
-    refreshFast();
     return {};
 }
 
@@ -196,7 +183,6 @@ CacheFailure FileCache::writeBack(Block& block) {
         at = end;
     }
     stopHolding(block);
-    refreshFast();
     return {};
 }
 
@@ -216,8 +202,6 @@ CacheFailure FileCache::forgetAfter(CacheFailure failure, Block& failed) {
         if (block.holding) writeBack(block);
     }
     for (Block& block : blocks_) place(block, -1);
-    recent_ = nullptr;
-    refreshFast();
     return failure;
 }
 

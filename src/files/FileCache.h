@@ -13,6 +13,7 @@
 // it is used, and only the few blocks that hold bytes have their marks.
 #include <algorithm>
 #include <cstdint>
+#include <cstring>
 #include <memory>
 #include <span>
 #include <vector>
@@ -48,26 +49,55 @@ public:
 
     // Reads through fd (which can read) the blocks that are not known yet.
     CacheFailure read(int fd, std::int64_t offset, std::span<char> into) {
-        if (readRecent(offset, into)) return {};
+        if (readKnown(offset, into)) return {};
         return readBlocks(fd, offset, into);
     }
     // Holds the bytes; may first write back an earlier block to stay within MaxHeldBlocks.
     CacheFailure write(std::int64_t offset, std::span<const char> bytes) {
-        if (writeRecent(offset, bytes)) return {};
+        if (writeKnown(offset, bytes)) return {};
         return writeBlocks(offset, bytes);
     }
-    // The converter's transfers mostly fall into the block of the one before: those are done at
-    // once, with no call. False when the transfer needs more.
-    bool readRecent(std::int64_t offset, std::span<char> into) {
-        if (blockOf(offset) != fast_.readIndex || within(offset) + into.size() > BlockSize) return false;
-        std::copy_n(fast_.bytes + within(offset), into.size(), into.begin());
+    // A transfer within one block that is read already (a get) or holds bytes already (a put) is
+    // done at once, with no call: most of a conversion's are. False when the transfer needs more.
+    bool readKnown(std::int64_t offset, std::span<char> into) {
+        Block* block = tabled(offset);
+        if (!block || !block->loaded || within(offset) + into.size() > BlockSize) return false;
+        block->lastUse = ++clock_;
+        std::copy_n(block->bytes + within(offset), into.size(), into.begin());
         return true;
     }
-    bool writeRecent(std::int64_t offset, std::span<const char> bytes) {
-        if (blockOf(offset) != fast_.writeIndex || within(offset) + bytes.size() > BlockSize) return false;
-        std::copy(bytes.begin(), bytes.end(), fast_.bytes + within(offset));
-        markHeld(fast_.held, within(offset), bytes.size());
+    bool writeKnown(std::int64_t offset, std::span<const char> bytes) {
+        Block* block = tabled(offset);
+        if (!block || !block->holding || within(offset) + bytes.size() > BlockSize) return false;
+        block->lastUse = ++clock_;
+        block->take(within(offset), bytes);
         return true;
+    }
+    // Likewise rows of rowLength bytes, each stride (more than 0) bytes after the one before: the
+    // rows from the first on that are each within a block holding bytes already. Returns how many
+    // were.
+    std::size_t writeRowsKnown(std::int64_t offset, std::span<const char> bytes, std::size_t rowLength,
+                               std::size_t stride) {
+        const std::size_t rows = bytes.size() / rowLength;
+        std::size_t row = 0;
+        while (row < rows) {
+            Block* block = tabled(offset);
+            const std::size_t at = within(offset);
+            if (!block || !block->holding || at + rowLength > BlockSize) break;
+            block->lastUse = ++clock_;
+            // The rows that lie in this block, kept in locals: the copies could change any memory.
+            const std::size_t fit = std::min(rows - row, (BlockSize - at - rowLength) / stride + 1);
+            char* const into = block->bytes;
+            std::uint64_t* const held = block->held;
+            const char* from = bytes.data() + row * rowLength;
+            for (std::size_t i = 0, to = at; i < fit; ++i, to += stride, from += rowLength) {
+                std::memcpy(into + to, from, rowLength);
+                markHeld(held, to, rowLength);
+            }
+            row += fit;
+            offset += static_cast<std::int64_t>(fit * stride);
+        }
+        return row;
     }
     // Every held byte reaches the file. After a failure nothing is held any more and every block
     // is read again when needed: the file keeps what it took.
@@ -79,28 +109,33 @@ private:
     // Block indices below this are found through a table; beyond it (past 2 GB) by a search.
     static constexpr std::int64_t TabledIndices = 65536;
 
-    // Marks count bytes from at as held, a bit a byte.
+    // Marks count bytes (at least one) from at as held, a bit a byte.
     static void markHeld(std::uint64_t* held, std::size_t at, std::size_t count) {
-        while (count > 0) {
-            const std::size_t bit = at % 64;
-            const std::size_t ones = std::min(count, 64 - bit);
-            held[at / 64] |= (ones == 64 ? ~std::uint64_t{0} : (std::uint64_t{1} << ones) - 1) << bit;
-            at += ones;
-            count -= ones;
+        const std::size_t last = at + count - 1;
+        std::size_t word = at / 64;
+        const std::uint64_t first = ~std::uint64_t{0} << (at % 64);
+        const std::uint64_t final = ~std::uint64_t{0} >> (63 - last % 64);
+        if (word == last / 64) {
+            held[word] |= first & final;
+            return;
         }
+        held[word] |= first;
+        while (++word < last / 64) held[word] = ~std::uint64_t{0};
+        held[word] |= final;
     }
 
     struct Block {
         std::int64_t index = -1;  // offset / BlockSize, or -1 while unused
         bool loaded = false;      // the bytes not held are the file's
         bool holding = false;     // some byte is held
-        std::uint64_t lastUse = 0;  // when it stopped being the block of the last access
+        std::uint64_t lastUse = 0;  // the clock at its last access
         char* bytes = nullptr;          // its BlockSize bytes in storage_
         std::uint64_t* held = nullptr;  // while holding: HeldWords words of heldBits_, a bit a byte
 
         bool isHeld(std::size_t at) const { return (held[at / 64] >> (at % 64)) & 1u; }
         void take(std::size_t at, std::span<const char> from) {
-            std::copy(from.begin(), from.end(), bytes + at);
+            if (from.empty()) return;
+            std::memcpy(bytes + at, from.data(), from.size());
             markHeld(held, at, from.size());
         }
     };
@@ -116,8 +151,13 @@ private:
     static std::size_t within(std::int64_t offset) {
         return static_cast<std::size_t>(static_cast<std::uint64_t>(offset) % BlockSize);
     }
-    // Sets fast_ from recent_ after anything that may have changed either.
-    void refreshFast();
+    // The block of offset, found through the table; null when it has none or lies past it.
+    Block* tabled(std::int64_t offset) {
+        const auto index = static_cast<std::size_t>(blockOf(offset));
+        if (index >= slotOf_.size()) return nullptr;
+        const std::uint8_t slot = slotOf_[index];
+        return slot == 0 ? nullptr : &blocks_[slot - 1u];
+    }
     CacheFailure readBlocks(int fd, std::int64_t offset, std::span<char> into);
     CacheFailure writeBlocks(std::int64_t offset, std::span<const char> bytes);
     Block& blockFor(std::int64_t index);
@@ -138,21 +178,12 @@ private:
     std::vector<std::uint64_t*> freeMarks_;  // those not taken by a holding block, all zero
     std::vector<Block> blocks_;
     std::vector<std::int64_t> indices_;  // the index of each block, kept together for a search
-    std::unique_ptr<std::uint8_t[]> slotOf_;  // for each tabled index, 1 + its block's slot, or 0
+    // For each index of a block ever used (up to TabledIndices), 1 + its block's slot, or 0.
+    std::vector<std::uint8_t> slotOf_;
     std::unique_ptr<char[]> scratch_;  // a block as the file holds it, before held bytes are laid over
     std::vector<Descriptor> descriptors_;
     std::size_t heldBlocks_ = 0;  // blocks holding bytes
-    std::uint64_t clock_ = 0;    // ticks when the block of the last access changes
-    Block* recent_ = nullptr;    // the block of the last access, tried first
-    // What the transfers within recent_ need, kept here to spare them a chain of loads.
-    // A transfer inside it needs one comparison: each index is -1 when that kind of transfer must
-    // take the whole way (the block is not loaded, or holds no bytes yet).
-    struct Fast {
-        std::int64_t readIndex = -1;    // the block's index while it is loaded
-        std::int64_t writeIndex = -1;   // the block's index while it holds bytes
-        char* bytes = nullptr;
-        std::uint64_t* held = nullptr;  // its held bits
-    } fast_;
+    std::uint64_t clock_ = 0;  // ticks at every access
 };
 
 }  // namespace s2draw
