@@ -1,46 +1,51 @@
 #!/usr/bin/env bash
 # The whole run of s2draw against its floor: a screen file whose patterns spread over about 2 MB,
-# converted by build/s2draw with redirected answers (no preview) in both output kinds, and by
-# bench_floor with one read and one write. Both outputs must be identical; the script prints the
-# median wall time of several runs, the ratio to the floor and s2draw's peak memory.
+# converted by build/s2draw with redirected answers (no preview) into a fresh output, in both
+# output kinds, and by bench_floor, which maps the input and writes the image with one write. Both
+# outputs must be identical.
 #
-# Usage: bench/wholerun.sh [BUILD_DIR]     RUNS=N sets the number of runs (default 9).
-# Targets: within 1.5 x the floor for both kinds, peak memory under 8 MB.
+# The two programs run in turn, s2draw then the floor, RUNS times; each pair gives a ratio of wall
+# times, so a machine that drifts in speed changes both sides alike. Printed: the median wall time
+# of each, the median of the pairs' ratios, and s2draw's peak memory. With INSTRUCTIONS=1 also the
+# instruction counts under callgrind: s2draw, the floor, and s2draw's start-up alone (a run that
+# ends at the signature check of an empty input), with the target 3 x floor + start-up.
+#
+# Usage: bench/wholerun.sh [BUILD_DIR]     RUNS=N (default 21), INSTRUCTIONS=1
+# Targets: a ratio of 1.3 or less for both kinds, peak memory under 8 MB.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 build_dir=$(cd "${1:-build}" 2>/dev/null && pwd) || { echo "no build folder ${1:-build}" >&2; exit 2; }
-runs=${RUNS:-9}
+runs=${RUNS:-21}
 cmake --build "$build_dir" --target s2draw s2dgen bench_floor >/dev/null
 
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 cd "$work"  # short relative names: the converter's names are limited in length
 "$build_dir/tools/s2dgen" --random 20261222 --spread 2097152 -o IN.S2D
-
-now_ns() { date +%s%N; }
+s2draw=$build_dir/s2draw
+floor=$build_dir/bench/bench_floor
 
 # The median of the numbers on standard input.
-median() { sort -n | awk '{ v[NR] = $1 } END { print (NR % 2) ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2 }'; }
+median() { sort -g | awk '{ v[NR] = $1 } END { print (NR % 2) ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2 }'; }
 
-# Runs a command RUNS times after removing OUT.RAW each time; prints each run's nanoseconds.
-time_runs() {
-  for _ in $(seq "$runs"); do
-    rm -f OUT.RAW
-    local start end
-    start=$(now_ns)
-    "$@"
-    end=$(now_ns)
-    echo $((end - start))
-  done
+# Microseconds of one run of the command, after the output is removed; the clock is the shell's
+# own, so no process is started for it.
+microseconds() {
+  rm -f OUT.RAW
+  local start=$EPOCHREALTIME
+  "$@"
+  local end=$EPOCHREALTIME
+  echo $(( (${end/./} - ${start/./}) ))
 }
 
-run_s2draw() { printf 'IN.S2D\r\nOUT.RAW\r\n0\r\n%s\r\n' "$1" | "$build_dir/s2draw" >s2draw.log 2>&1; }
-run_floor() { "$build_dir/bench/bench_floor" IN.S2D OUT.RAW "$1"; }
+run_s2draw() { "$s2draw" <"ANSWERS.$1" >s2draw.log 2>&1; }
+run_floor() { "$floor" IN.S2D OUT.RAW "$1"; }
 
 status=0
-printf '%-6s %12s %12s %7s %14s\n' kind "s2draw ms" "floor ms" ratio "peak memory"
+printf '%-6s %11s %11s %13s %14s\n' kind "s2draw ms" "floor ms" "median ratio" "peak memory"
 for kind in 1 0; do
   name=$([ "$kind" = 1 ] && echo Gray8 || echo Rgb24)
+  printf 'IN.S2D\r\nOUT.RAW\r\n0\r\n%s\r\n' "$kind" >"ANSWERS.$kind"
 
   rm -f OUT.RAW; run_floor "$kind"; mv OUT.RAW FLOOR.RAW
   rm -f OUT.RAW; run_s2draw "$kind"
@@ -51,17 +56,40 @@ for kind in 1 0; do
     continue
   fi
 
-  s2draw_ns=$(time_runs run_s2draw "$kind" | median)
-  floor_ns=$(time_runs run_floor "$kind" | median)
+  : >pairs
+  for _ in $(seq "$runs"); do
+    a=$(microseconds run_s2draw "$kind")
+    b=$(microseconds run_floor "$kind")
+    echo "$a $b" >>pairs
+  done
+  s2draw_us=$(awk '{ print $1 }' pairs | median)
+  floor_us=$(awk '{ print $2 }' pairs | median)
+  ratio=$(awk '{ print $1 / $2 }' pairs | median)
   peak="unmeasured"
   if [ -x /usr/bin/time ]; then
     rm -f OUT.RAW
-    peak_kb=$(printf 'IN.S2D\r\nOUT.RAW\r\n0\r\n%s\r\n' "$kind" |
-      /usr/bin/time -f %M "$build_dir/s2draw" 2>&1 >/dev/null | tail -1)
-    peak="${peak_kb} KB"
+    peak="$(/usr/bin/time -f %M "$s2draw" <"ANSWERS.$kind" 2>&1 >/dev/null | tail -1) KB"
   fi
-  awk -v name="$name" -v s="$s2draw_ns" -v f="$floor_ns" -v peak="$peak" \
-    'BEGIN { printf "%-6s %12.2f %12.2f %7.2f %14s\n", name, s / 1e6, f / 1e6, s / f, peak }'
+  awk -v name="$name" -v s="$s2draw_us" -v f="$floor_us" -v r="$ratio" -v peak="$peak" \
+    'BEGIN { printf "%-6s %11.2f %11.2f %13.2f %14s\n", name, s / 1e3, f / 1e3, r, peak }'
 done
-echo "targets: ratio 1.5 or less, peak memory under 8192 KB; $runs runs each, median"
+echo "targets: median ratio 1.3 or less, peak memory under 8192 KB; $runs interleaved pairs each"
+
+if [ "${INSTRUCTIONS:-0}" = 1 ]; then
+  instructions() {
+    valgrind --tool=callgrind --callgrind-out-file=/dev/null "$@" 2>&1 >/dev/null |
+      awk '/Collected/ { print $NF }'
+  }
+  : >EMPTY.S2D
+  printf 'EMPTY.S2D\r\n' >ANSWERS.start
+  rm -f OUT.RAW
+  start=$(instructions "$s2draw" <ANSWERS.start)
+  printf '\n%-6s %12s %12s %12s %14s\n' kind "s2draw" "floor" "start-up" "3 x floor + start-up"
+  for kind in 1 0; do
+    name=$([ "$kind" = 1 ] && echo Gray8 || echo Rgb24)
+    rm -f OUT.RAW; whole=$(instructions "$s2draw" <"ANSWERS.$kind")
+    rm -f OUT.RAW; base=$(instructions "$floor" IN.S2D OUT.RAW "$kind")
+    printf '%-6s %12s %12s %12s %14s\n' "$name" "$whole" "$base" "$start" $((3 * base + start))
+  done
+fi
 exit $status

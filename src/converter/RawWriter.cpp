@@ -25,8 +25,7 @@ RawWriter::RawWriter(BinaryFile& files, ScreenFile& screen, OutputKind kind)
     : files_(files),
       screen_(screen),
       kind_(kind),
-      keepColors_(files.positioned(InputScreenFile::FileNumber) &&
-                  !files.sameFile(InputScreenFile::FileNumber, FileNumber)) {}
+      keepColors_(files.keepable(InputScreenFile::FileNumber, FileNumber)) {}
 
 void RawWriter::keepColor(std::uint8_t index, const std::source_location& where) {
     rgb_[index] = bytesOf(screen_.readColor(index, where));

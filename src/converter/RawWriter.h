@@ -8,8 +8,8 @@
 // Rgb24 each pixel's colour comes from the input's colour table. While the input is a disk file of
 // its own the output cannot change that table, so each colour word is read once, at the first pixel
 // that needs it (the pixels before it are written first, as one-byte puts would have been), and
-// kept. When both numbers name one file, every pixel reads its colour anew, so later pixels see
-// what earlier ones wrote.
+// kept. When both numbers name one file (or the input is a device), every pixel reads its colour
+// anew, so later pixels see what earlier ones wrote.
 #include <array>
 #include <bitset>
 #include <cstdint>

@@ -85,9 +85,9 @@ bool BinaryFile::sameFile(int first, int second) const {
     return one->identity == other->identity;
 }
 
-bool BinaryFile::positioned(int number) const {
-    const Record* record = find(number);
-    return record && !record->device;
+bool BinaryFile::keepable(int from, int to) const {
+    const Record* record = find(from);
+    return record && !record->device && !sameFile(from, to) && transfer_ != FileTransfer::Bytewise;
 }
 
 void BinaryFile::fail(int errorNumber, std::source_location where) { fatal_.raise(errorNumber, where); }

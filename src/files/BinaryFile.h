@@ -26,9 +26,9 @@ namespace s2draw {
 class FatalError;
 
 // Bytewise makes every transfer of several bytes through getEach and putEach as its one-byte
-// transfers in a row, through the cache; Literal moves every transfer with one system call of its
-// own. Both are kept to show that the cache and its whole-span transfers change nothing but the
-// speed.
+// transfers in a row, through the cache, and lets no caller keep what it read (keepable); Literal
+// moves every transfer with one system call of its own. Both are kept to show that the cache, its
+// whole-span transfers and what callers keep change nothing but the speed.
 enum class FileTransfer { Cached, Bytewise, Literal };
 
 class BinaryFile {
@@ -109,9 +109,11 @@ public:
     // links they were opened through), so that a put through one may change what a get through
     // the other returns.
     bool sameFile(int first, int second) const;
-    // Whether gets on the open number read the bytes at their positions, as a disk file's do, and
-    // not a device's next bytes in turn.
-    bool positioned(int number) const;
+    // Whether a caller may keep bytes got through number from while it puts through number to:
+    // from is a disk file (whose gets read the bytes at their positions, not a device's next ones)
+    // that to does not name. Never with Bytewise transfers, which keep the caller as literal as
+    // the transfers themselves.
+    bool keepable(int from, int to) const;
 
 private:
     // The last put into a shared file: a write-back that fails at the end of the run is reported there.

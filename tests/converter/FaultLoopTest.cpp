@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <map>
+#include <random>
 #include <tuple>
 #include <set>
 #include <vector>
@@ -281,6 +282,114 @@ INSTANTIATE_TEST_SUITE_P(ConversionsAndFaults, FaultLoop,
                          ::testing::Combine(::testing::Range(0, static_cast<int>(std::size(Conversions))),
                                             ::testing::Range(0, static_cast<int>(std::size(Modes)))),
                          caseName);
+
+// The walk's spans (patterns, tiles, map and colour words, each colour kept after its first read
+// while the output is another file) against the same walk made of one-byte transfers through the
+// cache (Bytewise). Both make the same file system calls, so a fault at any one call must end
+// both alike: the same dialogue with its reports, the same end, the same bytes in the output.
+struct SpanConversion {
+    const char* name;
+    int preview;
+    int kind;  // 1: Gray8, 0: Rgb24
+    enum class Output { Separate, TheInput, AHardLink } output;
+    bool straddling;  // the input of straddlingScreenFile, else one whose image area it covers
+};
+
+const SpanConversion SpanConversions[] = {
+    {"gray", 0, 1, SpanConversion::Output::Separate, true},
+    {"colour, colours kept", 0, 0, SpanConversion::Output::Separate, true},
+    {"colour into a hard link of the input", 0, 0, SpanConversion::Output::AHardLink, false},
+    {"gray into the input itself", 0, 1, SpanConversion::Output::TheInput, false},
+    {"gray into the input itself, preview", 1, 1, SpanConversion::Output::TheInput, false},
+};
+
+// The colour table straddles the first block boundary and the patterns lie before it, so the
+// first colour past the boundary is read mid-tile, with pixels of the tile still to be written
+// before it: a colour read moved before them would change what a failing read leaves behind.
+Bytes straddlingScreenFile() {
+    ScreenLayout layout;
+    layout.colorField = static_cast<std::uint32_t>(FileCache::BlockSize) - 16 - 256;
+    ScreenFileBuilder builder(layout);
+    std::mt19937 random(5);
+    for (int y = 0; y < MapTiles; ++y) {
+        for (int x = 0; x < MapTiles; ++x) builder.setMapEntry(x, y, static_cast<MapEntry>(random() % 700));
+    }
+    Bytes patterns(PatternUnit * 700 + PatternBytes, '\0');
+    for (char& byte : patterns) byte = static_cast<char>(random());
+    builder.place(builder.patternOffset(0), patterns);
+    TilePattern first{};
+    first[5] = 200;  // in the table's second block
+    builder.setMapEntry(0, 0, 0);
+    builder.setPattern(0, first);
+    for (int index = 0; index < 256; ++index) {
+        builder.setColor(static_cast<std::uint8_t>(index), static_cast<ColorWord>(random()));
+    }
+    return builder.bytes();
+}
+
+struct SpanOutcome {
+    std::string dialogue;
+    RunEnd end;
+    std::string output;
+    bool fired = false;
+};
+
+class SpanFaultLoop : public ::testing::TestWithParam<std::tuple<int, int>> {
+protected:
+    SpanOutcome run(const SpanConversion& c, const FileFault& fault, FileTransfer transfer) {
+        const std::filesystem::path input = dir_ / "IN.S2D";
+        std::filesystem::path output = dir_ / "OUT.RAW";
+        std::filesystem::remove(output);
+        writeFile(input, c.straddling ? straddling_ : covering_);
+        if (c.output == SpanConversion::Output::TheInput) output = input;
+        if (c.output == SpanConversion::Output::AHardLink) std::filesystem::create_hard_link(input, output);
+        FaultyFileSystem faulty;
+        faulty.plant(fault);
+        WholeRunSetup setup;
+        setup.answers = answersFor(input.string(), output.string(), c.preview, c.kind);
+        setup.fileSystem = &faulty;
+        setup.transfer = transfer;
+        const WholeRunResult result = runWhole(std::move(setup));
+        return {result.dialogue, result.end, readFile(output), faulty.fired()};
+    }
+
+    TempDir dir_;
+    Bytes straddling_ = straddlingScreenFile();
+    // Its blocks are read before the image is written over them, as the held ones are written back.
+    Bytes covering_ = randomScreenFile(11, 300 * 1024).bytes();
+};
+
+TEST_P(SpanFaultLoop, AFailingCallEndsTheSpansAsItEndsTheOneByteTransfers) {
+    const SpanConversion& c = SpanConversions[std::get<0>(GetParam())];
+    const Mode& mode = Modes[std::get<1>(GetParam())];
+    for (std::size_t n = 1;; ++n) {
+        SCOPED_TRACE(std::string(c.name) + ", " + mode.name + ", call " + std::to_string(n));
+        FileFault fault = mode.fault;
+        fault.nth = n;
+        const SpanOutcome spans = run(c, fault, FileTransfer::Cached);
+        const SpanOutcome bytewise = run(c, fault, FileTransfer::Bytewise);
+        ASSERT_EQ(spans.fired, bytewise.fired);
+        EXPECT_EQ(spans.dialogue, bytewise.dialogue);
+        EXPECT_EQ(spans.end.kind, bytewise.end.kind);
+        EXPECT_EQ(spans.end.errorNumber, bytewise.end.errorNumber);
+        EXPECT_TRUE(spans.output == bytewise.output) << "the output differs";
+        if (!spans.fired || ::testing::Test::HasFailure()) break;
+        // Past the first hundred calls, every seventh: the writes of a whole image are thousands.
+        if (n >= 100) n += 6;
+    }
+}
+
+std::string spanCaseName(const ::testing::TestParamInfo<SpanFaultLoop::ParamType>& param) {
+    static const char* const conversionNames[] = {"Gray", "ColourKept", "ColourIntoAHardLink", "GrayIntoItsInput",
+                                                     "GrayIntoItsInputPreview"};
+    static const char* const modeNames[] = {"Once", "FromThenOn", "ShortWrites"};
+    return std::string(conversionNames[std::get<0>(param.param)]) + modeNames[std::get<1>(param.param)];
+}
+
+INSTANTIATE_TEST_SUITE_P(ConversionsAndFaults, SpanFaultLoop,
+                         ::testing::Combine(::testing::Range(0, static_cast<int>(std::size(SpanConversions))),
+                                            ::testing::Range(0, static_cast<int>(std::size(Modes)))),
+                         spanCaseName);
 
 }  // namespace
 }  // namespace s2draw::test

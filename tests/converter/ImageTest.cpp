@@ -1,5 +1,6 @@
-// Whole images: the tile walk over ScreenFile and RawWriter against an image computed straight
-// from the file's bytes, for both output kinds, with the output a separate file or the input itself.
+// Whole images: the tile walk over ScreenFile and RawWriter, and the dialogue's own walk, against
+// an image computed straight from the file's bytes one byte at a time, for both output kinds, with
+// the output a separate file or the input itself (under its name or through a hard link).
 #include <algorithm>
 #include <cstdint>
 #include <string>
@@ -12,6 +13,7 @@
 #include "image/ScreenFile.h"
 #include "generator/ScreenFileBuilder.h"
 #include "support/ReferenceImage.h"
+#include "support/WholeRun.h"
 
 namespace s2draw::test {
 namespace {
@@ -93,6 +95,51 @@ TEST(Image, AnOutputThatIsTheInputIsReadBackAsItIsWritten) {
         ASSERT_NE(same.bytes.substr(lead, end - lead), separate.substr(lead, end - lead))
             << "the case does not show the difference";
         EXPECT_EQ(firstDifference(readFile(run.inputPath()), same.bytes), "");
+    }
+}
+
+// The dialogue's walk moves patterns, tiles and colours in spans, and keeps colours only while the
+// output is another file: a hard link is the same file too, so its pixels must see the pixels
+// written before them as the one-byte transfers would.
+TEST(Image, TheDialoguesWalkEqualsTheOneByteAtATimeImage) {
+    const Bytes original = randomScreenFile(4321, 300 * 1024).bytes();
+    enum class Output { Separate, TheInput, AHardLink };
+    struct Case {
+        const char* what;
+        Output output;
+        int preview;
+    };
+    const Case cases[] = {
+        {"a separate output", Output::Separate, 0},
+        {"the input as its output", Output::TheInput, 0},
+        {"the input through a hard link", Output::AHardLink, 0},
+        {"the input through a hard link, preview on", Output::AHardLink, 1},
+    };
+    for (const Case& c : cases) {
+        for (const OutputKind kind : {OutputKind::Gray8, OutputKind::Rgb24}) {
+            SCOPED_TRACE(std::string(c.what) + ", " + nameOf(kind));
+            TempDir dir;
+            writeFile(dir / "IN.S2D", original);
+            std::filesystem::path output = dir / "OUT.RAW";
+            if (c.output == Output::TheInput) output = dir / "IN.S2D";
+            if (c.output == Output::AHardLink) std::filesystem::create_hard_link(dir / "IN.S2D", output);
+            WholeRunSetup setup;
+            setup.answers = answersFor((dir / "IN.S2D").string(), output.string(), c.preview,
+                                       kind == OutputKind::Gray8 ? 1 : 0);
+            const WholeRunResult result = runWhole(std::move(setup));
+            ASSERT_EQ(result.end.kind, EndKind::Normal) << result.dialogue;
+
+            MemoryFile in{original};
+            MemoryFile out;
+            if (c.output == Output::Separate) {
+                computeImage(in, out, kind);
+                EXPECT_EQ(firstDifference(readFile(output), out.bytes), "");
+                EXPECT_EQ(readFile(dir / "IN.S2D"), original) << "the input changed";
+            } else {
+                computeImage(in, in, kind);
+                EXPECT_EQ(firstDifference(readFile(output), in.bytes), "");
+            }
+        }
     }
 }
 

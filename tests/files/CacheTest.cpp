@@ -184,16 +184,16 @@ TEST(Cache, SpansStopAtTheLargestPositionAndPassDevicesInTurn) {
     piped.files.getEach(1, 7, got);
     EXPECT_EQ(std::string(got, 3), "abc") << "in turn";
     EXPECT_EQ(counted.calls(FileCall::Write), 3u) << "one byte a call, as the one-byte puts";
-    EXPECT_FALSE(piped.files.positioned(1));
+    EXPECT_FALSE(piped.files.keepable(1, 2)) << "a device's bytes come in turn";
     piped.files.close(1);
 }
 
-TEST(Cache, TellsWhichNumbersNameTheSameFile) {
+TEST(Cache, TellsWhichNumbersNameTheSameFileAndWhatMayBeKept) {
     TempDir dir;
     writeFile(dir / "a", "a");
     writeFile(dir / "b", "b");
     std::filesystem::create_hard_link(dir / "a", dir / "a.link");
-    for (FileTransfer transfer : {FileTransfer::Cached, FileTransfer::Literal}) {
+    for (FileTransfer transfer : {FileTransfer::Cached, FileTransfer::Literal, FileTransfer::Bytewise}) {
         FilesHarness run(FileSystem::real(), transfer);
         run.files.open(nameOf(dir / "a"), 1);
         run.files.open(nameOf(dir / "a"), 2);
@@ -203,7 +203,8 @@ TEST(Cache, TellsWhichNumbersNameTheSameFile) {
         EXPECT_TRUE(run.files.sameFile(3, 1)) << "a hard link";
         EXPECT_FALSE(run.files.sameFile(1, 4));
         EXPECT_FALSE(run.files.sameFile(1, 5)) << "not open";
-        EXPECT_TRUE(run.files.positioned(4));
+        EXPECT_FALSE(run.files.keepable(3, 2));
+        EXPECT_EQ(run.files.keepable(4, 1), transfer != FileTransfer::Bytewise);
         run.files.closeAll();
     }
 }
