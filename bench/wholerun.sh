@@ -1,12 +1,13 @@
 #!/usr/bin/env bash
 # The whole run of s2draw against its floor: a screen file whose patterns spread over about 2 MB,
 # converted by build/s2draw with redirected answers (no preview) into a fresh output, in both
-# output kinds, and by bench_floor, which maps the input and writes the image with one write. Both
-# outputs must be identical.
+# output kinds, and by bench_floor, which maps the input and writes the image with one write, and
+# which also reads it instead with one positioned read per area and per pattern ("read floor").
+# The outputs must be identical.
 #
-# The two programs run in turn, s2draw then the floor, RUNS times; each pair gives a ratio of wall
-# times, so a machine that drifts in speed changes both sides alike. Printed: the median wall time
-# of each, the median of the pairs' ratios, and s2draw's peak memory. With INSTRUCTIONS=1 also the
+# The programs run in turn, s2draw, the floor, the read floor, RUNS times; each turn gives ratios of
+# wall times, so a machine that drifts in speed changes every side alike. Printed: the median wall
+# time of each, the median of the turns' ratios, and s2draw's peak memory. With INSTRUCTIONS=1 also the
 # instruction counts under callgrind: s2draw, the floor, and s2draw's start-up alone (a run that
 # ends at the signature check of an empty input), with the target 3 x floor + start-up.
 #
@@ -40,9 +41,10 @@ microseconds() {
 
 run_s2draw() { "$s2draw" <"ANSWERS.$1" >s2draw.log 2>&1; }
 run_floor() { "$floor" IN.S2D OUT.RAW "$1"; }
+run_read_floor() { "$floor" IN.S2D OUT.RAW "$1" read; }
 
 status=0
-printf '%-6s %11s %11s %13s %14s\n' kind "s2draw ms" "floor ms" "median ratio" "peak memory"
+printf '%-6s %10s %10s %8s %15s %8s %12s\n' kind "s2draw ms" "floor ms" ratio "read floor ms" ratio "peak memory"
 for kind in 1 0; do
   name=$([ "$kind" = 1 ] && echo Gray8 || echo Rgb24)
   printf 'IN.S2D\r\nOUT.RAW\r\n0\r\n%s\r\n' "$kind" >"ANSWERS.$kind"
@@ -56,24 +58,27 @@ for kind in 1 0; do
     continue
   fi
 
-  : >pairs
+  : >turns
   for _ in $(seq "$runs"); do
     a=$(microseconds run_s2draw "$kind")
     b=$(microseconds run_floor "$kind")
-    echo "$a $b" >>pairs
+    c=$(microseconds run_read_floor "$kind")
+    echo "$a $b $c" >>turns
   done
-  s2draw_us=$(awk '{ print $1 }' pairs | median)
-  floor_us=$(awk '{ print $2 }' pairs | median)
-  ratio=$(awk '{ print $1 / $2 }' pairs | median)
+  s2draw_us=$(awk '{ print $1 }' turns | median)
+  floor_us=$(awk '{ print $2 }' turns | median)
+  read_us=$(awk '{ print $3 }' turns | median)
+  ratio=$(awk '{ print $1 / $2 }' turns | median)
+  read_ratio=$(awk '{ print $1 / $3 }' turns | median)
   peak="unmeasured"
   if [ -x /usr/bin/time ]; then
     rm -f OUT.RAW
     peak="$(/usr/bin/time -f %M "$s2draw" <"ANSWERS.$kind" 2>&1 >/dev/null | tail -1) KB"
   fi
-  awk -v name="$name" -v s="$s2draw_us" -v f="$floor_us" -v r="$ratio" -v peak="$peak" \
-    'BEGIN { printf "%-6s %11.2f %11.2f %13.2f %14s\n", name, s / 1e3, f / 1e3, r, peak }'
+  awk -v name="$name" -v s="$s2draw_us" -v f="$floor_us" -v r="$ratio" -v g="$read_us" -v q="$read_ratio" \
+    -v peak="$peak" 'BEGIN { printf "%-6s %10.2f %10.2f %8.2f %15.2f %8.2f %12s\n", name, s / 1e3, f / 1e3, r, g / 1e3, q, peak }'
 done
-echo "targets: median ratio 1.3 or less, peak memory under 8192 KB; $runs interleaved pairs each"
+echo "targets: median ratio to the floor 1.3 or less, peak memory under 8192 KB; $runs interleaved turns each"
 
 if [ "${INSTRUCTIONS:-0}" = 1 ]; then
   instructions() {
