@@ -90,9 +90,19 @@ public:
             char* const into = block->bytes;
             std::uint64_t* const held = block->held;
             const char* from = bytes.data() + row * rowLength;
-            for (std::size_t i = 0, to = at; i < fit; ++i, to += stride, from += rowLength) {
-                std::memcpy(into + to, from, rowLength);
-                markHeld(held, to, rowLength);
+            if (stride % 64 == 0 && at % 64 + rowLength <= 64) {
+                // Each row's marks lie in one word, at the same place in it: one mask for all.
+                const std::uint64_t mask =
+                    (rowLength == 64 ? ~std::uint64_t{0} : (std::uint64_t{1} << rowLength) - 1) << (at % 64);
+                for (std::size_t i = 0, to = at; i < fit; ++i, to += stride, from += rowLength) {
+                    copyRow(into + to, from, rowLength);
+                    held[to / 64] |= mask;
+                }
+            } else {
+                for (std::size_t i = 0, to = at; i < fit; ++i, to += stride, from += rowLength) {
+                    copyRow(into + to, from, rowLength);
+                    markHeld(held, to, rowLength);
+                }
             }
             row += fit;
             offset += static_cast<std::int64_t>(fit * stride);
@@ -109,6 +119,16 @@ private:
     // Block indices below this are found through a table; beyond it (past 2 GB) by a search.
     static constexpr std::int64_t TabledIndices = 65536;
 
+    // A row of 8 to 16 bytes (a tile's cell row) as two moves of eight that may overlap, which
+    // costs less than a call; any other length through memcpy.
+    static void copyRow(char* to, const char* from, std::size_t count) {
+        if (count < 8 || count > 16) {
+            std::memcpy(to, from, count);
+            return;
+        }
+        std::memcpy(to, from, 8);
+        std::memcpy(to + count - 8, from + count - 8, 8);
+    }
     // Marks count bytes (at least one) from at as held, a bit a byte.
     static void markHeld(std::uint64_t* held, std::size_t at, std::size_t count) {
         const std::size_t last = at + count - 1;
