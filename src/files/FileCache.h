@@ -1,6 +1,6 @@
 #pragma once
 // The bytes of one disk file as every number that names it sees them, kept in a few aligned
-// blocks so that one-byte transfers cost almost no system calls.
+// blocks so that small transfers cost almost no system calls.
 //
 // - A get is served from a block read whole from the file; bytes past the file's end read as 0.
 // - A put is held in its block and marked byte by byte. Held bytes go to the file in runs of
@@ -9,8 +9,9 @@
 // - At most MaxHeldBlocks blocks hold bytes at any moment: a put into a further block first
 //   writes back the one held longest unused. So at most MaxUnwritten bytes are ever unwritten.
 // - Nothing else changes the file while it is open, so a block once read stays true.
-// Memory is fixed at construction, whatever the file's size; a block's bytes take room only once
-// it is used, and only the few blocks that hold bytes have their marks.
+// Memory is bounded whatever the file's size: a block's bytes take room only once it is used,
+// only the few blocks that hold bytes have their marks, and the table that finds a block by its
+// index grows to the largest index used (a byte each, at most 64 KB for a 2 GB file).
 #include <algorithm>
 #include <cstdint>
 #include <cstring>
