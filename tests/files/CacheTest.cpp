@@ -19,8 +19,8 @@ namespace {
 constexpr std::int32_t Span = 3 * FileCache::Blocks * FileCache::BlockSize / 2;
 
 // A fixed random mix of gets and puts of every size at positions before and past the end, each
-// a single transfer or a span of one-byte transfers (getEach, putEach), through number 1 and 2
-// (the same name) and 3 (a hard link). Returns every byte read.
+// a single transfer or a span of one-byte transfers (getEach, putEach, putEachRows), through
+// number 1 and 2 (the same name) and 3 (a hard link). Returns every byte read.
 std::string randomMix(FileTransfer transfer, const TempDir& dir, const std::string& file) {
     FilesHarness run(FileSystem::real(), transfer);
     const std::string name = nameOf(dir / file);
@@ -52,7 +52,11 @@ std::string randomMix(FileTransfer transfer, const TempDir& dir, const std::stri
         } else {
             Bytes bytes(length, 0);
             for (char& c : bytes) c = static_cast<char>(random());
-            if (eachByte) {
+            if (eachByte && below(3) == 0 && length > 0) {
+                // Rows, as an image's: some wider than their stride, some reaching into a far block.
+                const auto rowLength = static_cast<std::size_t>(1 + below(static_cast<std::uint32_t>(length)));
+                run.files.putEachRows(number, position, {bytes.data(), bytes.size()}, rowLength, 1 + below(9000));
+            } else if (eachByte) {
                 run.files.putEach(number, position, {bytes.data(), bytes.size()});
             } else {
                 run.files.put(number, position, bytes);
@@ -112,7 +116,9 @@ SpanOutcome spanMix(FileTransfer transfer, const TempDir& dir, const FileFault& 
     faulty.plant(fault);
     FilesHarness run(faulty, transfer);
     SpanOutcome outcome;
+    // A site for each kind of span: a failing write-back is reported at the last put's.
     const auto where = std::source_location::current();
+    const auto rowsWhere = std::source_location::current();
     run.errorOf([&] {
         run.files.open(name, 1);
         run.files.open(link, 2);
@@ -126,11 +132,21 @@ SpanOutcome spanMix(FileTransfer transfer, const TempDir& dir, const FileFault& 
             if (random() % 2 == 0) {
                 run.files.getEach(number, position, {bytes.data(), bytes.size()}, where);
                 outcome.seen += bytes;
+            } else if (random() % 3 == 0) {
+                // Up to 16 rows and a part of one more.
+                const std::size_t rowLength = 1 + random() % 100;
+                bytes.resize(rowLength * (1 + random() % 16) + random() % rowLength);
+                for (char& c : bytes) c = static_cast<char>(random());
+                const auto stride = static_cast<std::int32_t>(1 + random() % 4000);
+                run.files.putEachRows(number, position, {bytes.data(), bytes.size()}, rowLength, stride, rowsWhere);
             } else {
                 for (char& c : bytes) c = static_cast<char>(random());
                 run.files.putEach(number, position, {bytes.data(), bytes.size()}, where);
             }
         }
+        // The last put held at one site, the one before at another: the end's write-back reports the last.
+        run.files.putEach(1, 1, std::span<const char>("a", 1), where);
+        run.files.putEachRows(2, 2, std::span<const char>("bc", 2), 1, 1, rowsWhere);
         run.fatal.endRun();
     });
     run.fatal.finish(RunEnd{});
