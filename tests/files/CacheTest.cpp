@@ -156,30 +156,36 @@ SpanOutcome spanMix(FileTransfer transfer, const TempDir& dir, const FileFault& 
     return outcome;
 }
 
-TEST(Cache, SpansFailAsTheirOneByteTransfersWould) {
+const FileFault PlantedFaults[] = {
+    {.only = FileCall::ReadAt, .error = EIO},
+    {.only = FileCall::WriteAt, .error = ENOSPC},
+    {.only = FileCall::WriteAt, .shortTransfer = true, .times = FileFault::Always},
+    {.only = {}, .error = EIO, .times = FileFault::Always},
+};
+
+// One fault kind each, so that each stays short under the sanitizers.
+class SpanFaults : public ::testing::TestWithParam<int> {};
+
+TEST_P(SpanFaults, FailAsTheirOneByteTransfersWould) {
     TempDir dir;
-    const FileFault faults[] = {
-        {.only = FileCall::ReadAt, .error = EIO},
-        {.only = FileCall::WriteAt, .error = ENOSPC},
-        {.only = FileCall::WriteAt, .shortTransfer = true, .times = FileFault::Always},
-        {.only = {}, .error = EIO, .times = FileFault::Always},
-    };
-    for (const FileFault& planted : faults) {
-        for (std::size_t n = 1;; ++n) {
-            FileFault fault = planted;
-            fault.nth = n;
-            SCOPED_TRACE("fault " + std::to_string(&planted - faults) + " at call " + std::to_string(n));
-            const SpanOutcome whole = spanMix(FileTransfer::Cached, dir, fault);
-            const SpanOutcome bytewise = spanMix(FileTransfer::Bytewise, dir, fault);
-            EXPECT_EQ(whole.report, bytewise.report);
-            EXPECT_TRUE(whole.seen == bytewise.seen);
-            EXPECT_TRUE(whole.file == bytewise.file);
-            ASSERT_EQ(whole.fired, bytewise.fired);
-            if (!whole.fired) break;
-            ASSERT_NE(whole.report, "") << "a fault that ended nothing";
-        }
+    const FileFault& planted = PlantedFaults[GetParam()];
+    for (std::size_t n = 1;; ++n) {
+        FileFault fault = planted;
+        fault.nth = n;
+        SCOPED_TRACE("call " + std::to_string(n));
+        const SpanOutcome whole = spanMix(FileTransfer::Cached, dir, fault);
+        const SpanOutcome bytewise = spanMix(FileTransfer::Bytewise, dir, fault);
+        EXPECT_EQ(whole.report, bytewise.report);
+        EXPECT_TRUE(whole.seen == bytewise.seen);
+        EXPECT_TRUE(whole.file == bytewise.file);
+        ASSERT_EQ(whole.fired, bytewise.fired);
+        if (!whole.fired) break;
+        ASSERT_NE(whole.report, "") << "a fault that ended nothing";
     }
 }
+
+INSTANTIATE_TEST_SUITE_P(ReadsWritesShortWritesAndAll, SpanFaults,
+                         ::testing::Range(0, static_cast<int>(std::size(PlantedFaults))));
 
 TEST(Cache, SpansStopAtTheLargestPositionAndPassDevicesInTurn) {
     TempDir dir;
