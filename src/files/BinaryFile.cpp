@@ -200,17 +200,7 @@ void BinaryFile::openPlatformFile(const std::string& path, int number, std::sour
     }
 }
 
-// Testing for a signal costs more than a cached transfer (two calls out of this unit), so cached
-// transfers test only every SignalInterval-th byte; every transfer that reaches the file system
-// tests. A termination signal still ends the run within microseconds.
-void BinaryFile::noticeSignals() {
-    if (--untilSignalTest_ <= 0) [[unlikely]] testSignals();
-}
-
-void BinaryFile::testSignals() {
-    untilSignalTest_ = SignalInterval;
-    fatal_.pollSignals();
-}
+void BinaryFile::endBySignal() { fatal_.pollSignals(); }
 
 void BinaryFile::setQuickSlot(int number) {
     QuickSlot& slot = quick_[static_cast<std::size_t>(number)];
@@ -289,20 +279,16 @@ void BinaryFile::putStraight(int number, const Record& record, std::int64_t offs
 }
 
 // A span moves through the cache at once only where every one of its one-byte transfers would
-// pass the same checks and none of them would test for signals; every other byte takes the whole
-// way on its own.
+// pass the same checks; every other byte takes the whole way on its own.
 BinaryFile::Record* BinaryFile::wholeSpanRecord(int number, std::int32_t position, FileAccess refused) {
-    if (transfer_ != FileTransfer::Cached || untilSignalTest_ <= 1 || position <= 0) return nullptr;
+    if (transfer_ != FileTransfer::Cached || position <= 0) return nullptr;
     Record* record = find(number);
     return record && record->shared && record->access != refused ? record : nullptr;
 }
 
-// The one-byte transfers before the one that tests for signals, and none past the largest
-// position (the next one-byte transfer's position would not be valid).
-std::size_t BinaryFile::quietCount(std::int32_t position, std::size_t wanted) const {
-    const auto beforeTest = static_cast<std::size_t>(untilSignalTest_ - 1);
-    const auto upToLast = static_cast<std::size_t>(INT32_MAX - position) + 1;
-    return std::min({wanted, beforeTest, upToLast});
+// The bytes up to the largest position at most: the next one-byte transfer's would not be valid.
+std::size_t BinaryFile::upToLast(std::int32_t position, std::size_t wanted) {
+    return std::min(wanted, static_cast<std::size_t>(INT32_MAX - position) + 1);
 }
 
 namespace {
@@ -320,8 +306,8 @@ void BinaryFile::getEachAnyWay(int number, std::int32_t position, std::span<char
     while (!into.empty()) {
         std::size_t count = 1;
         if (Record* record = wholeSpanRecord(number, position, FileAccess::WriteOnly)) {
-            count = quietCount(position, into.size());
-            untilSignalTest_ -= static_cast<int>(count);
+            noticeSignals();
+            count = upToLast(position, into.size());
             const CacheFailure failure = record->shared->cache.read(record->fd, position - 1LL, into.first(count));
             if (failure.failed()) fail(fileErrorNumber(failure.error, FileStage::Read, false), where);
         } else {
@@ -337,8 +323,8 @@ void BinaryFile::putEachAnyWay(int number, std::int32_t position, std::span<cons
     while (!bytes.empty()) {
         std::size_t count = 1;
         if (Record* record = wholeSpanRecord(number, position, FileAccess::ReadOnly)) {
-            count = quietCount(position, bytes.size());
-            untilSignalTest_ -= static_cast<int>(count);
+            noticeSignals();
+            count = upToLast(position, bytes.size());
             SharedFile& shared = *record->shared;
             shared.lastPut.number = number;
             shared.lastPut.where = where;

@@ -17,6 +17,7 @@
 #include <source_location>
 #include <span>
 
+#include "base/StopRequest.h"
 #include "files/FileCache.h"
 #include "platform/FileSystem.h"
 #include "base/Bytes.h"
@@ -59,22 +60,22 @@ public:
     // that lie in the cache move at once.
     void getEach(int number, std::int32_t position, std::span<char> into,
                  std::source_location where = std::source_location::current()) {
-        if (QuickSlot* slot = quickSlot(number, position, into.size()); slot && slot->readCache &&
-            slot->readCache->readKnown(position - 1LL, into)) {
-            untilSignalTest_ -= static_cast<int>(into.size());
-            return;
+        if (QuickSlot* slot = quickSlot(number, position, into.size()); slot && slot->readCache) {
+            noticeSignals();
+            if (slot->readCache->readKnown(position - 1LL, into)) return;
         }
         getEachAnyWay(number, position, into, where);
     }
     // Likewise put: the file grows, holds bytes and fails exactly as the one-byte puts would make it.
     void putEach(int number, std::int32_t position, std::span<const char> bytes,
                  std::source_location where = std::source_location::current()) {
-        if (QuickSlot* slot = quickSlot(number, position, bytes.size()); slot && slot->writeCache &&
-            slot->writeCache->writeKnown(position - 1LL, bytes)) {
-            untilSignalTest_ -= static_cast<int>(bytes.size());
-            slot->lastPut->number = number;
-            slot->lastPut->where = where;
-            return;
+        if (QuickSlot* slot = quickSlot(number, position, bytes.size()); slot && slot->writeCache) {
+            noticeSignals();
+            if (slot->writeCache->writeKnown(position - 1LL, bytes)) {
+                slot->lastPut->number = number;
+                slot->lastPut->where = where;
+                return;
+            }
         }
         putEachAnyWay(number, position, bytes, where);
     }
@@ -83,13 +84,14 @@ public:
     void putEachRows(int number, std::int32_t position, std::span<const char> bytes,
                      std::size_t rowLength, std::int32_t stride,
                      std::source_location where = std::source_location::current()) {
-        if (QuickSlot* slot = quickSlot(number, position, bytes.size()); slot && slot->writeCache &&
+        if (QuickSlot* slot = quickSlot(number, position, rowLength); slot && slot->writeCache &&
             rowLength > 0 && stride > 0 &&
-            position + std::int64_t{stride} * std::int64_t(bytes.size() / rowLength) <= INT32_MAX - SignalInterval) {
+            position + std::int64_t{stride} * std::int64_t(bytes.size() / rowLength) + std::int64_t(rowLength) <=
+                std::int64_t{INT32_MAX} + 1) {
+            noticeSignals();
             const std::size_t rows =
                 slot->writeCache->writeRowsKnown(position - 1LL, bytes, rowLength, static_cast<std::size_t>(stride));
             if (rows > 0) {
-                untilSignalTest_ -= static_cast<int>(rows * rowLength);
                 slot->lastPut->number = number;
                 slot->lastPut->where = where;
                 position += stride * static_cast<std::int32_t>(rows);
@@ -128,16 +130,21 @@ private:
         FileCache* writeCache = nullptr;  // null likewise, or no writing granted
         LastPut* lastPut = nullptr;
     };
-    // The slot of a span that may take the quick path: its number and position are valid, and it
-    // ends before the signal test's turn (so its last position is valid too). Every other span
-    // takes the whole way, byte by byte where it must.
+    // The slot of a span that may take the quick path: its number, its position and the position
+    // of its last byte are valid. Every other span takes the whole way, byte by byte where it must.
     QuickSlot* quickSlot(int number, std::int32_t position, std::size_t count) {
-        if (count >= static_cast<std::size_t>(untilSignalTest_) || position <= 0 ||
-            position > INT32_MAX - SignalInterval || number < 1 || number > MaxNumber) {
+        if (position <= 0 || count > static_cast<std::size_t>(INT32_MAX - position) + 1 || number < 1 ||
+            number > MaxNumber) {
             return nullptr;
         }
         return &quick_[static_cast<std::size_t>(number)];
     }
+    // Every transfer, a span as a whole, first looks whether a termination signal has arrived; a
+    // look costs a call and a load, no more than a few bytes' copy.
+    void noticeSignals() {
+        if (pendingSignal() != 0) [[unlikely]] endBySignal();
+    }
+    [[gnu::cold, gnu::noinline]] void endBySignal();
     void setQuickSlot(int number);
 
     struct SharedFile;
@@ -147,7 +154,7 @@ private:
     Record* find(int number);
     const Record* find(int number) const;
     Record* wholeSpanRecord(int number, std::int32_t position, FileAccess refused);
-    std::size_t quietCount(std::int32_t position, std::size_t wanted) const;
+    static std::size_t upToLast(std::int32_t position, std::size_t wanted);
     void getEachAnyWay(int number, std::int32_t position, std::span<char> into, std::source_location where);
     void putEachAnyWay(int number, std::int32_t position, std::span<const char> bytes,
                        std::source_location where);
@@ -155,8 +162,6 @@ private:
                            std::size_t rowLength, std::int32_t stride, std::source_location where);
     void getOnce(int number, std::int32_t position, std::span<char> into, std::source_location where);
     void putOnce(int number, std::int32_t position, std::span<const char> bytes, std::source_location where);
-    void noticeSignals();
-    [[gnu::cold, gnu::noinline]] void testSignals();
     void getStraight(const Record& record, std::int64_t offset, std::span<char> into,
                      std::source_location where);
     void putStraight(int number, const Record& record, std::int64_t offset,
@@ -175,8 +180,6 @@ private:
     FileTransfer transfer_;
     std::unique_ptr<Table> table_;
     std::array<QuickSlot, MaxNumber + 1> quick_{};
-    static constexpr int SignalInterval = 1024;
-    int untilSignalTest_ = 1;
 };
 
 }  // namespace s2draw
