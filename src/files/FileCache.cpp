@@ -80,18 +80,25 @@ FileCache::Block* FileCache::find(std::int64_t index) {
 FileCache::Block& FileCache::blockFor(std::int64_t index) {
     Block* block = find(index);
     if (!block) {
-        auto rank = [](const Block& b) { return b.loaded ? 2 : b.index >= 0 ? 0 : 1; };
-        for (Block& candidate : blocks_) {
-            if (candidate.holding) continue;
-            if (!block || rank(candidate) < rank(*block) ||
-                (rank(candidate) == rank(*block) && candidate.lastUse < block->lastUse)) {
-                block = &candidate;
-            }
-        }
+        block = freeBlock();
         place(*block, index);
     }
     block->lastUse = ++clock_;
     return *block;
+}
+
+FileCache::Block* FileCache::freeBlock() {
+    while (!spent_.empty()) {
+        Block* block = spent_.back();
+        spent_.pop_back();
+        if (block->index >= 0 && !block->loaded && !block->holding) return block;
+    }
+    if (unused_ < Blocks) return &blocks_[unused_++];
+    Block* oldest = nullptr;
+    for (Block& candidate : blocks_) {
+        if (!candidate.holding && (!oldest || candidate.lastUse < oldest->lastUse)) oldest = &candidate;
+    }
+    return oldest;
 }
 
 CacheFailure FileCache::load(int fd, Block& block) {
@@ -183,6 +190,7 @@ CacheFailure FileCache::writeBack(Block& block) {
         at = end;
     }
     stopHolding(block);
+    if (!block.loaded) spent_.push_back(&block);
     return {};
 }
 
@@ -202,6 +210,8 @@ CacheFailure FileCache::forgetAfter(CacheFailure failure, Block& failed) {
         if (block.holding) writeBack(block);
     }
     for (Block& block : blocks_) place(block, -1);
+    spent_.clear();
+    unused_ = 0;
     return failure;
 }
 

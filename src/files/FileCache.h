@@ -182,6 +182,7 @@ private:
     CacheFailure readBlocks(int fd, std::int64_t offset, std::span<char> into);
     CacheFailure writeBlocks(std::int64_t offset, std::span<const char> bytes);
     Block& blockFor(std::int64_t index);
+    Block* freeBlock();
     void place(Block& block, std::int64_t index);
     Block* find(std::int64_t index);
     CacheFailure load(int fd, Block& block);
@@ -204,6 +205,8 @@ private:
     std::unique_ptr<char[]> scratch_;  // a block as the file holds it, before held bytes are laid over
     std::vector<Descriptor> descriptors_;
     std::size_t heldBlocks_ = 0;  // blocks holding bytes
+    std::size_t unused_ = 0;      // blocks_[unused_] on were never used since the start or a failure
+    std::vector<Block*> spent_;   // blocks written back that held no bytes read, newest last
     std::uint64_t clock_ = 0;  // ticks at every access
 };
 
