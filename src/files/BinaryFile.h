@@ -126,7 +126,7 @@ private:
     // What the quick paths of getEach and putEach need of an open disk file, kept beside the
     // table so that a span inside a block of the cache costs no call at all.
     struct QuickSlot {
-        FileCache* readCache = nullptr;   // null: not open, a device, literal, or no reading granted
+        FileCache* readCache = nullptr;   // null: not open, a device, not Cached, or no reading granted
         FileCache* writeCache = nullptr;  // null likewise, or no writing granted
         LastPut* lastPut = nullptr;
     };
