@@ -44,10 +44,13 @@ FatalError::Pause ConsoleSession::pause() {
         if (keyboard_) keyboard_->discardInput();
     };
     pause.waitForKey = [this] {
-        while (keyboard_ && pendingSignal() == 0) {
+        if (!keyboard_) return;
+        keyboard_->setBreakIsKey(true);  // any key, Ctrl+C too
+        while (pendingSignal() == 0) {
             const auto read = keyboard_->readByte(-1);
             if (read.status == Terminal::ReadStatus::Byte || read.status == Terminal::ReadStatus::Closed) break;
         }
+        keyboard_->setBreakIsKey(false);
     };
     return pause;
 }

@@ -16,6 +16,7 @@ RunEnd runProgram(ProgramParts parts) {
     // run while it is being made, so every step refers to a live service when finish() runs it.
     FileSystem& fileSystem = parts.fileSystem ? *parts.fileSystem : FileSystem::real();
     BinaryFile files(fatal, fileSystem, parts.transfer);
+    console.setBeforeOutput([&fatal] { fatal.beforeOutput(); });
     std::unique_ptr<FrameOutput> display =
         parts.display ? std::move(parts.display) : std::make_unique<OffScreenOutput>();
     PreviewSurface surface(console, fatal, std::move(display));

@@ -93,6 +93,7 @@ void FatalError::runStep(EndStep place) {
 // The guard is lowered however the steps are left, the nested report's throw included, so that
 // the next report is prepared too.
 void FatalError::prepareReport() {
+    ending_ = true;
     if (preparingReport_) return;
     preparingReport_ = true;
     struct Lower {
@@ -118,6 +119,7 @@ void FatalError::raise(int errorNumber, std::source_location where) {
 }
 
 void FatalError::endRun() {
+    pollSignals();  // a request that came at the very end is not lost
     prepareReport();
     throw RunEnd{EndKind::Normal, 0, 0};
 }
@@ -134,8 +136,12 @@ void FatalError::endBySignal(int signalNumber) {
     throw RunEnd{EndKind::Signal, 0, signalNumber};
 }
 
-void FatalError::pollSignals() {
+void FatalError::pollSignals(std::source_location where) {
     if (const int signalNumber = pendingSignal()) endBySignal(signalNumber);
+    if (const int errorNumber = pendingFailure()) [[unlikely]] {
+        clearFailure();
+        raise(errorNumber, where);
+    }
 }
 
 RunEnd FatalError::finish(RunEnd end) {
@@ -159,6 +165,10 @@ RunEnd FatalError::finish(RunEnd end) {
     }
     runStep(EndStep::RestoreDisplay);
     runStep(EndStep::RestoreConsole);
+    // A signal during the end sequence (the pause included) is obeyed once the terminal is right.
+    if (end.kind != EndKind::Signal) {
+        if (const int signalNumber = pendingSignal()) end = RunEnd{EndKind::Signal, 0, signalNumber};
+    }
     return end;
 }
 

@@ -6,7 +6,9 @@
 //
 // raise, endRun, breakRun and endBySignal never return: they throw a RunEnd, which main catches
 // once and hands to finish(), which runs the end sequence (close files, the pause after an error
-// or a break, restore the display, restore the terminal). Tests catch the RunEnd instead.
+// or a break, restore the display, restore the terminal). Tests catch the RunEnd instead. A
+// termination signal that arrives before the end sequence is over makes it an end by that signal,
+// so the process dies of it.
 #include <array>
 #include <functional>
 #include <source_location>
@@ -62,8 +64,17 @@ public:
     [[noreturn]] void breakRun();
     [[noreturn]] void endBySignal(int signalNumber);
 
-    // Ends the run at once when a termination signal has arrived. Cheap: call it freely.
-    void pollSignals();
+    // Ends the run at once when a stop request is pending: a termination signal (the end by that
+    // signal), or a failure noted by another thread (its report, located here). Cheap: call it
+    // freely.
+    void pollSignals(std::source_location where = std::source_location::current());
+
+    // Before each visible output (a dot, a text, a report): held file bytes reach their files, so
+    // that a failure to write them is reported before the output that follows them. Nothing is
+    // done once the run is ending: the end sequence writes them.
+    void beforeOutput() {
+        if (!ending_) runStep(EndStep::WriteBack);
+    }
 
     // The end sequence for a caught end. A file that fails to close raises again; that report's
     // end sequence starts over with the files that remain, so each failing file is reported once.
@@ -87,6 +98,7 @@ private:
     std::array<std::function<void()>, static_cast<std::size_t>(EndStep::Count)> steps_{};
     Pause pause_{};
     bool preparingReport_ = false;
+    bool ending_ = false;
 };
 
 }  // namespace s2draw

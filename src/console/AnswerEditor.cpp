@@ -34,11 +34,22 @@ Bytes AnswerEditor::readAnswer(std::source_location where) {
     startedLineFull_ = start.column >= Width;
     origin_ = (start.row - 1) * Width + start.column;
     placeAt(0);
+    // Ctrl+C is the break only while an answer is read; elsewhere the keyboard gives SIGINT.
+    struct Answering {
+        KeySource& keys;
+        explicit Answering(KeySource& source) : keys(source) { keys.answering(true); }
+        ~Answering() { keys.answering(false); }
+    } answering(keys_);
     for (;;) {
+        // Keys that wait already (a paste, a long redirected answer) do not hold a stop request up.
+        fatal_.pollSignals();
         showCursor(line);
         const KeySource::Result next = keys_.nextKey();
         if (next.status == KeySource::Status::Interrupted) {
             fatal_.pollSignals();
+            // Continued after a stop: the terminal showed the shell meanwhile.
+            hideCursor();
+            redraw(Bytes{}, line);
             continue;
         }
         if (next.status == KeySource::Status::End) {

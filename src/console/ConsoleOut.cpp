@@ -110,11 +110,20 @@ void ConsoleOut::flush() {
 }
 
 void ConsoleOut::flushNow() {
+    const Bytes screenOut = screenTarget_.take();
+    if (streamOut_.empty() && screenOut.empty()) return;
+    if (beforeOutput_) {
+        try {
+            beforeOutput_();
+        } catch (...) {
+            streamOut_.clear();
+            throw;
+        }
+    }
     if (!streamOut_.empty()) {
         if (stream_) stream_->write(streamOut_);
         streamOut_.clear();
     }
-    const Bytes screenOut = screenTarget_.take();
     if (!screenOut.empty() && screen_) screen_->write(screenOut);
 }
 

@@ -13,6 +13,7 @@
 // Each operation gathers its output and writes it with one call. See ScreenTarget.h for the
 // sequences that the screen target sends.
 #include <cstdint>
+#include <functional>
 
 #include "console/NumberText.h"
 #include "console/ScreenTarget.h"
@@ -78,6 +79,10 @@ public:
     void setCursorShape(CursorShape shape);
 
     bool redirected() const { return redirected_; }
+
+    // Runs before each write of gathered output; when it throws (a report ends the run), what
+    // was gathered is dropped unwritten, so that the report comes first.
+    void setBeforeOutput(std::function<void()> hook) { beforeOutput_ = std::move(hook); }
     int screenRows() const { return screenRows_; }
 
     // While a Hold lives, output is gathered instead of written; the last one to go writes it all
@@ -111,6 +116,7 @@ private:
     int streamColumn_ = 0;
     Bytes streamOut_;  // gathered for one write, like the screen target's output
     int holds_ = 0;    // Holds alive
+    std::function<void()> beforeOutput_;
 };
 
 }  // namespace s2draw

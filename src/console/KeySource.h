@@ -9,7 +9,8 @@ public:
     enum class Status {
         Key,          // `key` holds the next key
         End,          // no key will ever come: redirected input ran out, or the terminal closed
-        Interrupted,  // a signal arrived while waiting; ask again after looking at it
+        Interrupted,  // a stop request is pending, or the process was continued after a stop:
+                      // look at the request, draw the answer again and ask again
     };
     struct Result {
         Status status = Status::Key;
@@ -22,6 +23,8 @@ public:
     virtual void discardTypedAhead() = 0;
     // A terminal echoes nothing by itself: the editor shows the answer whatever output does.
     virtual bool fromTerminal() const = 0;
+    // An answer is being read (Ctrl+C is its break) or not (Ctrl+C ends the run as SIGINT does).
+    virtual void answering(bool) {}
 };
 
 }  // namespace s2draw

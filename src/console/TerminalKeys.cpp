@@ -6,7 +6,8 @@ namespace s2draw {
 
 TerminalKeys::TerminalKeys(Terminal& terminal)
     : keyboard_{[&terminal](int timeoutMs) { return terminal.readByte(timeoutMs); },
-                [&terminal] { terminal.discardInput(); }} {}
+                [&terminal] { terminal.discardInput(); },
+                [&terminal](bool isKey) { terminal.setBreakIsKey(isKey); }} {}
 
 TerminalKeys::TerminalKeys(Keyboard keyboard) : keyboard_(std::move(keyboard)) {}
 

@@ -16,6 +16,7 @@ public:
     struct Keyboard {
         std::function<Terminal::ReadResult(int timeoutMs)> readByte;  // timeoutMs < 0: no limit
         std::function<void()> discardInput;
+        std::function<void(bool isKey)> breakIsKey = {};  // may be empty
     };
     explicit TerminalKeys(Terminal& terminal);
     explicit TerminalKeys(Keyboard keyboard);
@@ -23,6 +24,9 @@ public:
     Result nextKey() override;
     void discardTypedAhead() override;
     bool fromTerminal() const override { return true; }
+    void answering(bool inAnswer) override {
+        if (keyboard_.breakIsKey) keyboard_.breakIsKey(inAnswer);
+    }
 
 private:
     Keyboard keyboard_;

@@ -1,6 +1,10 @@
 #include "display/FramePacer.h"
 
+#include <new>
 #include <utility>
+
+#include "base/ErrorNumber.h"
+#include "base/StopRequest.h"
 
 namespace s2draw {
 
@@ -16,6 +20,7 @@ void FramePacer::start(const Frame& shown) {
         std::lock_guard lock(mutex_);
         stopping_ = false;
         framesDrawn_ = 0;
+        failed_.store(false);
     }
     thread_ = std::thread([this] { loop(); });
 }
@@ -28,7 +33,7 @@ void FramePacer::stop(bool drawLast) {
     }
     wake_.notify_one();
     thread_.join();
-    if (drawLast) drawIfChanged();
+    if (drawLast && !failed_.load()) drawIfChanged();
 }
 
 int FramePacer::framesDrawn() const {
@@ -41,7 +46,14 @@ void FramePacer::loop() {
     for (;;) {
         if (wake_.wait_for(lock, interval_, [this] { return stopping_; })) return;
         lock.unlock();
-        drawIfChanged();
+        try {
+            drawIfChanged();
+        } catch (const std::bad_alloc&) {
+            // Nothing on this thread can report: the run's own thread does, at its next look.
+            failed_.store(true);
+            noteFailure(error::OutOfMemory);
+            return;
+        }
         lock.lock();
     }
 }

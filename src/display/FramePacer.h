@@ -7,6 +7,7 @@
 // (a long disk wait). The thread compares a copy of the surface with the frame it drew last, so
 // plot needs no "changed" flag. It draws only between start and stop; the converter's thread
 // writes nothing to the terminal meanwhile (console text arrives only after stop, in a report).
+#include <atomic>
 #include <chrono>
 #include <condition_variable>
 #include <functional>
@@ -36,6 +37,9 @@ public:
 
     // Frames drawn since start (the one given to start not counted).
     int framesDrawn() const;
+    // The drawing thread ran out of memory and stopped; the failure is noted as a stop request
+    // (error 7), which the run reports at its next look.
+    bool failed() const { return failed_.load(); }
 
 private:
     void loop();
@@ -49,6 +53,7 @@ private:
     std::condition_variable wake_;
     bool stopping_ = false;
     int framesDrawn_ = 0;
+    std::atomic<bool> failed_{false};
     // Two frames of 64 KB each: kept off the thread's stack and allocated once.
     std::unique_ptr<Frame> shown_ = std::make_unique<Frame>();
     std::unique_ptr<Frame> latest_ = std::make_unique<Frame>();

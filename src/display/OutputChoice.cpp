@@ -29,6 +29,8 @@ public:
         return asker_.query(request, finalBytes, QueryTimeoutMs);
     }
 
+    void graphicsShown(bool shown) override { screen_.noteGraphicsShown(shown); }
+
 private:
     Terminal& screen_;
     Terminal& asker_;

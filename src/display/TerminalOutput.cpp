@@ -4,6 +4,7 @@
 #include <string>
 #include <utility>
 
+#include "platform/StopWait.h"
 #include "platform/TerminalSequences.h"
 
 namespace s2draw {
@@ -46,6 +47,8 @@ bool TerminalOutput::open() {
             cellPixels_ = {width, height};
         }
     }
+    link_->graphicsShown(true);
+    seenContinuations_ = continuations();
     link_->write(std::string(EnterGraphics) + std::string(blank()));
     drawnFor_ = measure();  // a black screen of this size is what the surface shows now
     return true;
@@ -66,7 +69,10 @@ void TerminalOutput::draw(const Frame& frame) {
     if (!encoder_) encoder_ = makePictureEncoder(*mode_, environment_);
     const ScreenGeometry screen = measure();
     buffer_.clear();
-    if (drawnFor_ != screen) buffer_ += blank();  // the old picture may lie outside the new box
+    const unsigned continued = continuations();
+    // The old picture may lie outside the new box; after a stop the shell may have written.
+    if (drawnFor_ != screen || continued != seenContinuations_) buffer_ += blank();
+    seenContinuations_ = continued;
     if (*mode_ == DrawingMode::Kitty) buffer_ += DeleteKittyImages;
     const PictureBox box = fitPicture(screen, *mode_);
     buffer_ += "\x1b[" + std::to_string(box.top + 1) + ";" + std::to_string(box.left + 1) + "H";
@@ -80,7 +86,9 @@ std::string_view TerminalOutput::blank() const {
     return mode_ == DrawingMode::Symbols16 ? BlankBlack16 : BlankBlack;
 }
 
-bool TerminalOutput::needsRedraw() { return drawnFor_ && *drawnFor_ != measure(); }
+bool TerminalOutput::needsRedraw() {
+    return drawnFor_ && (*drawnFor_ != measure() || continuations() != seenContinuations_);
+}
 
 void TerminalOutput::settle() {
     link_->write(std::string(EndCutSequence) + std::string(EndPicture));
@@ -90,6 +98,7 @@ void TerminalOutput::close() {
     std::string bytes(EndCutSequence);
     if (mode_ == DrawingMode::Kitty) bytes += DeleteKittyImages;
     bytes += LeaveGraphics;
+    link_->graphicsShown(false);
     link_->write(bytes);
     drawnFor_.reset();
 }

@@ -32,6 +32,8 @@ public:
     // Sends a query and returns the reply (ESC ... one of finalBytes), or nothing when none came
     // in time.
     virtual std::optional<std::string> ask(std::string_view request, std::string_view finalBytes) = 0;
+    // The alternate screen is shown (between open and close): a stop and continue take it back.
+    virtual void graphicsShown(bool) {}
 };
 
 class TerminalOutput final : public FrameOutput {
@@ -59,6 +61,7 @@ private:
     std::optional<ScreenGeometry> drawnFor_;  // the size that the screen was last drawn for
     std::optional<std::pair<int, int>> cellPixels_;  // width, height from ESC [16t
     std::string buffer_;                      // one frame, written with one call
+    unsigned seenContinuations_ = 0;          // after a stop the screen is drawn again whole
 };
 
 }  // namespace s2draw

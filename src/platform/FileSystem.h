@@ -42,7 +42,9 @@ public:
     // Positioned transfers of disk files: one call each, a short count returned as it came.
     virtual SysResult readAt(int fd, std::span<char> into, std::int64_t offset) = 0;
     virtual SysResult writeAt(int fd, std::span<const char> bytes, std::int64_t offset) = 0;
-    // Transfers of devices, in turn.
+    // Transfers of devices, in turn. A named pipe is read until the bytes asked for have come or
+    // its writer has closed it, and written as far as its reader takes; a wait for a writer or a
+    // reader, or for bytes, ends with EINTR when the run is asked to stop.
     virtual SysResult read(int fd, std::span<char> into) = 0;
     virtual SysResult write(int fd, std::span<const char> bytes) = 0;
     virtual SysResult close(int fd) = 0;

@@ -1,65 +1,177 @@
 #include "platform/Signals.h"
 
 #include "base/StopRequest.h"
+#include "platform/StopWait.h"
 #include "platform/TerminalSequences.h"
 
+#include <cerrno>
 #include <csignal>
 #include <initializer_list>
-#include <termios.h>
 #include <unistd.h>
 
 namespace s2draw {
 
 namespace {
 
-// Written by the owner of the terminal's modes before it changes them; read in a crash handler.
-volatile int emergencyFd = -1;
-struct termios emergencyModes;
+// What a handler needs to know of one terminal. The fields are written by the main thread with
+// the slot's fd at -1 (or before the flags that make them matter), and read by handlers.
+struct TerminalSlot {
+    volatile int fd = -1;
+    struct termios found {};
+    struct termios current {};
+    volatile std::sig_atomic_t changedModes = 0;
+    volatile std::sig_atomic_t written = 0;
+    volatile std::sig_atomic_t graphics = 0;
+};
+constexpr int SlotCount = 4;  // the keyboard, the screen, and a spare for tests
+TerminalSlot slots[SlotCount];
+
+void writeAll(int fd, const char* bytes, std::size_t size) {
+    while (size > 0) {
+        const ssize_t written = ::write(fd, bytes, size);
+        if (written < 0 && errno == EINTR) continue;
+        if (written <= 0) return;
+        bytes += written;
+        size -= static_cast<std::size_t>(written);
+    }
+}
+
+void write(int fd, std::string_view bytes) { writeAll(fd, bytes.data(), bytes.size()); }
+
+// Async-signal-safe: every terminal as the program found it.
+void putTerminalsBack() {
+    const int saved = errno;
+    for (TerminalSlot& slot : slots) {
+        const int fd = slot.fd;
+        if (fd < 0) continue;
+        if (slot.written) write(fd, sequence::TerminalReset);
+        if (slot.changedModes) tcsetattr(fd, TCSANOW, &slot.found);
+    }
+    errno = saved;
+}
+
+// Async-signal-safe: the program's own modes and screens again.
+void takeTerminalsBack() {
+    const int saved = errno;
+    for (TerminalSlot& slot : slots) {
+        const int fd = slot.fd;
+        if (fd < 0) continue;
+        if (slot.changedModes) tcsetattr(fd, TCSANOW, &slot.current);
+        if (slot.graphics) {
+            write(fd, sequence::EnterAlternateScreen);
+            write(fd, sequence::HideCursor);
+        }
+    }
+    errno = saved;
+}
 
 void onTermination(int signalNumber) { noteSignal(signalNumber); }
 
-void restoreTerminalNow() {
-    const int fd = emergencyFd;
-    if (fd < 0) return;
-    tcsetattr(fd, TCSAFLUSH, &emergencyModes);
-    ssize_t ignored = ::write(fd, sequence::TerminalReset.data(), sequence::TerminalReset.size());
-    (void)ignored;
-}
-
-void onCrash(int signalNumber) {
-    restoreTerminalNow();
+void onFatal(int signalNumber) {
+    putTerminalsBack();
     std::signal(signalNumber, SIG_DFL);
-    std::raise(signalNumber);
+    std::raise(signalNumber);  // delivered when this handler returns
 }
 
-void install(int signalNumber, void (*handler)(int)) {
+void install(int signalNumber, void (*handler)(int), int flags = 0) {
     struct sigaction action {};
     action.sa_handler = handler;
     sigemptyset(&action.sa_mask);
-    action.sa_flags = 0;  // no SA_RESTART: a blocking read or write returns so the run can notice
+    action.sa_flags = flags;  // no SA_RESTART: a blocking call returns so the run can notice
     sigaction(signalNumber, &action, nullptr);
+}
+
+void onStop(int) {
+    const int saved = errno;
+    putTerminalsBack();
+    // Stop as the default action would: with the default action, unblocked, raised again.
+    std::signal(SIGTSTP, SIG_DFL);
+    sigset_t stop;
+    sigemptyset(&stop);
+    sigaddset(&stop, SIGTSTP);
+    sigprocmask(SIG_UNBLOCK, &stop, nullptr);
+    std::raise(SIGTSTP);
+    // Continued (the SIGCONT handler has taken the terminals back).
+    install(SIGTSTP, onStop);
+    errno = saved;
+}
+
+void onContinue(int) {
+    takeTerminalsBack();
+    noteContinued();
+}
+
+bool ignoredAtStart(int signalNumber) {
+    struct sigaction found {};
+    return sigaction(signalNumber, nullptr, &found) == 0 && found.sa_handler == SIG_IGN;
+}
+
+void installUnlessIgnored(int signalNumber, void (*handler)(int)) {
+    if (!ignoredAtStart(signalNumber)) install(signalNumber, handler);
 }
 
 }  // namespace
 
 void installSignalHandlers() {
-    for (int signalNumber : {SIGINT, SIGTERM, SIGHUP}) install(signalNumber, onTermination);
-    for (int signalNumber : {SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT}) install(signalNumber, onCrash);
+    prepareStopWaits();
+    for (int signalNumber : {SIGINT, SIGTERM, SIGHUP, SIGQUIT}) installUnlessIgnored(signalNumber, onTermination);
+    // A crash is handled even when it was ignored: ignoring it would not stop it.
+    for (int signalNumber : {SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT, SIGSYS}) {
+        install(signalNumber, onFatal, SA_RESETHAND);
+    }
+    for (int signalNumber : {SIGUSR1, SIGUSR2, SIGALRM, SIGVTALRM, SIGPROF, SIGIO, SIGPWR, SIGSTKFLT, SIGXCPU}) {
+        installUnlessIgnored(signalNumber, onFatal);
+    }
+    installUnlessIgnored(SIGTSTP, onStop);
+    install(SIGCONT, onContinue);
+    std::signal(SIGXFSZ, SIG_IGN);
     std::signal(SIGPIPE, SIG_IGN);
 }
 
 void dieOfSignal(int signalNumber) {
     std::signal(signalNumber, SIG_DFL);
+    sigset_t only;
+    sigemptyset(&only);
+    sigaddset(&only, signalNumber);
+    sigprocmask(SIG_UNBLOCK, &only, nullptr);
     std::raise(signalNumber);
     _exit(128 + signalNumber);
 }
 
-void setEmergencyTerminal(int fd, const void* savedTermios) {
-    emergencyFd = -1;
-    emergencyModes = *static_cast<const struct termios*>(savedTermios);
-    emergencyFd = fd;
+int registerTerminal(int fd, const struct termios& found) {
+    for (int index = 0; index < SlotCount; ++index) {
+        TerminalSlot& slot = slots[index];
+        if (slot.fd >= 0) continue;
+        slot.changedModes = 0;
+        slot.written = 0;
+        slot.graphics = 0;
+        slot.found = found;
+        slot.current = found;
+        slot.fd = fd;
+        return index;
+    }
+    return -1;
 }
 
-void clearEmergencyTerminal() { emergencyFd = -1; }
+void unregisterTerminal(int slot) {
+    if (slot >= 0) slots[slot].fd = -1;
+}
+
+// The modes are copied with the flag down, so that a handler never applies half of them.
+void noteTerminalModes(int slot, const struct termios* current) {
+    if (slot < 0) return;
+    slots[slot].changedModes = 0;
+    if (!current) return;
+    slots[slot].current = *current;
+    slots[slot].changedModes = 1;
+}
+
+void noteTerminalWritten(int slot) {
+    if (slot >= 0) slots[slot].written = 1;
+}
+
+void noteTerminalGraphics(int slot, bool shown) {
+    if (slot >= 0) slots[slot].graphics = shown ? 1 : 0;
+}
 
 }  // namespace s2draw

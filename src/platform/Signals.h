@@ -1,9 +1,18 @@
 #pragma once
-// Signals from outside. SIGINT, SIGTERM and SIGHUP are only noted here; the run notices them at its
-// next file transfer, key wait or frame (base/StopRequest, FatalError::pollSignals) and ends through the end
-// sequence, so held file bytes are written and the terminal restored. SIGPIPE is ignored: a closed
-// pipe on standard output loses the console text, never the run. A crash restores the terminal
-// (only async-signal-safe calls) and then dies as it would have.
+// Signals from outside, and what each one does to the terminals that the program changed.
+//  - SIGINT, SIGTERM, SIGHUP and SIGQUIT are only noted (base/StopRequest), which wakes every wait
+//    (platform/StopWait); the run ends through its end sequence (held file bytes written, terminals
+//    restored) and then dies of the same signal (dieOfSignal).
+//  - SIGTSTP puts every terminal back as the program found it and stops the process; SIGCONT takes
+//    the program's modes back (raw mode, the preview's alternate screen) and wakes the waits, so
+//    that the answer being typed and the preview are drawn again.
+//  - SIGXFSZ is ignored: a write past the file-size limit fails, and is reported as a full disk.
+//  - SIGPIPE is ignored: a closed pipe on standard output loses the console text, never the run.
+//  - Crashes and every other signal that ends a process put the terminals right (async-signal-safe
+//    calls only) and then end it as they would have.
+// A signal that was ignored when the program started stays ignored (nohup, a script's background job).
+#include <termios.h>
+
 namespace s2draw {
 
 void installSignalHandlers();
@@ -11,9 +20,15 @@ void installSignalHandlers();
 // After the end sequence of a signal end: die of the same signal, as callers expect.
 [[noreturn]] void dieOfSignal(int signalNumber);
 
-// What the crash handler writes to a terminal to put it right, and the terminal whose saved modes
-// it restores. Set by Terminal when it changes the modes.
-void setEmergencyTerminal(int fd, const void* savedTermios);
-void clearEmergencyTerminal();
+// The terminals that a handler puts right: each Terminal registers itself here and says what it
+// has changed. A slot is an index, or -1 when every slot is taken.
+int registerTerminal(int fd, const struct termios& found);
+void unregisterTerminal(int slot);
+// The modes the program has set now (null: the modes found are back).
+void noteTerminalModes(int slot, const struct termios* current);
+// The program has written to the terminal: the cursor and the colours may have changed.
+void noteTerminalWritten(int slot);
+// The preview's alternate screen is shown on the terminal.
+void noteTerminalGraphics(int slot, bool shown);
 
 }  // namespace s2draw

@@ -10,6 +10,7 @@
 
 #include "base/StopRequest.h"
 #include "platform/Signals.h"
+#include "platform/StopWait.h"
 #include "platform/TerminalSequences.h"
 
 namespace s2draw {
@@ -47,31 +48,62 @@ std::unique_ptr<Terminal> Terminal::openControlling() {
 }
 
 Terminal::Terminal(int fd, bool owned, const struct termios& modes)
-    : fd_(fd), owned_(owned), savedModes_(modes) {}
+    : fd_(fd), owned_(owned), slot_(registerTerminal(fd, modes)), seenContinuations_(continuations()),
+      savedModes_(modes) {}
 
 Terminal::~Terminal() {
     restoreModes();
+    unregisterTerminal(slot_);
     if (owned_) ::close(fd_);
 }
 
-void Terminal::write(std::string_view bytes) { writeAll(fd_, bytes); }
+void Terminal::write(std::string_view bytes) {
+    if (!written_) {
+        noteTerminalWritten(slot_);
+        written_ = true;
+    }
+    writeAll(fd_, bytes);
+}
 
 void Terminal::enterRawMode() {
     if (raw_) return;
+    raw_ = true;
+    applyRawModes();
+}
+
+void Terminal::setBreakIsKey(bool isKey) {
+    if (breakIsKey_ == isKey) return;
+    breakIsKey_ = isKey;
+    if (raw_) applyRawModes();
+}
+
+// Ctrl+C stays byte 3 in the input already typed: the kernel judges each byte as it arrives.
+void Terminal::applyRawModes() {
     struct termios modes = savedModes_;
     cfmakeraw(&modes);
     modes.c_cc[VMIN] = 1;
     modes.c_cc[VTIME] = 0;
-    setEmergencyTerminal(fd_, &savedModes_);
-    if (tcsetattr(fd_, TCSADRAIN, &modes) == 0) raw_ = true;
+    if (!breakIsKey_) {
+        modes.c_lflag |= ISIG | NOFLSH;
+        modes.c_cc[VINTR] = 3;
+        modes.c_cc[VQUIT] = _POSIX_VDISABLE;
+        modes.c_cc[VSUSP] = _POSIX_VDISABLE;
+    }
+    noteTerminalModes(slot_, &modes);
+    if (tcsetattr(fd_, TCSANOW, &modes) != 0) {
+        noteTerminalModes(slot_, nullptr);
+        raw_ = false;
+    }
 }
 
 void Terminal::restoreModes() {
     if (!raw_) return;
     tcsetattr(fd_, TCSADRAIN, &savedModes_);
-    clearEmergencyTerminal();
+    noteTerminalModes(slot_, nullptr);
     raw_ = false;
 }
+
+void Terminal::noteGraphicsShown(bool shown) { noteTerminalGraphics(slot_, shown); }
 
 Terminal::ReadResult Terminal::readByte(int timeoutMs) {
     if (!typedAhead_.empty()) {
@@ -79,10 +111,12 @@ Terminal::ReadResult Terminal::readByte(int timeoutMs) {
         typedAhead_.pop_front();
         return {ReadStatus::Byte, byte};
     }
-    struct pollfd wait {fd_, POLLIN, 0};
-    const int ready = ::poll(&wait, 1, timeoutMs);
-    if (ready < 0) return {errno == EINTR ? ReadStatus::Interrupted : ReadStatus::Closed};
-    if (ready == 0) return {ReadStatus::Timeout};
+    switch (waitReady(fd_, POLLIN, timeoutMs, &seenContinuations_)) {
+    case WaitOutcome::Ready: break;
+    case WaitOutcome::Timeout: return {ReadStatus::Timeout};
+    case WaitOutcome::Stop:
+    case WaitOutcome::Continued: return {ReadStatus::Interrupted};
+    }
     unsigned char byte = 0;
     const ssize_t got = ::read(fd_, &byte, 1);
     if (got == 1) return {ReadStatus::Byte, byte};
@@ -112,6 +146,66 @@ Terminal::Size Terminal::size() const {
     return result;
 }
 
+namespace {
+
+// Picks a query's reply out of the bytes that arrive while it is awaited: ESC [, parameter bytes
+// (digits, ";", "?" and the like) and one of the final bytes. Everything else, a key's escape
+// sequence included, is a key typed meanwhile and is kept in order.
+class ReplyScanner {
+public:
+    explicit ReplyScanner(std::string_view finalBytes) : finalBytes_(finalBytes) {}
+
+    // True once the reply is complete.
+    bool take(unsigned char byte) {
+        if (reply_.empty()) {
+            if (byte == 0x1b) {
+                reply_.push_back(static_cast<char>(byte));
+            } else {
+                typed_.push_back(byte);
+            }
+            return false;
+        }
+        if (reply_.size() == 1) {
+            if (byte == '[') {
+                reply_.push_back('[');
+                return false;
+            }
+            giveUp();
+            return take(byte);
+        }
+        const bool parameter = byte >= 0x30 && byte <= 0x3f;
+        if (parameter && reply_.size() < 64) {
+            reply_.push_back(static_cast<char>(byte));
+            return false;
+        }
+        if (reply_.size() > 2 && finalBytes_.find(static_cast<char>(byte)) != std::string_view::npos) {
+            reply_.push_back(static_cast<char>(byte));
+            return true;
+        }
+        if (byte == 0x1b) {
+            giveUp();
+            return take(byte);
+        }
+        reply_.push_back(static_cast<char>(byte));
+        giveUp();
+        return false;
+    }
+    // What was not a reply goes to the typed keys, in the order it came.
+    void giveUp() {
+        typed_.insert(typed_.end(), reply_.begin(), reply_.end());
+        reply_.clear();
+    }
+    const std::string& reply() const { return reply_; }
+    std::deque<unsigned char>& typed() { return typed_; }
+
+private:
+    std::string_view finalBytes_;
+    std::string reply_;
+    std::deque<unsigned char> typed_;
+};
+
+}  // namespace
+
 std::optional<std::string> Terminal::query(std::string_view request, std::string_view finalBytes,
                                            int timeoutMs) {
     // Without raw mode the reply would be echoed and held back until a line end.
@@ -119,34 +213,24 @@ std::optional<std::string> Terminal::query(std::string_view request, std::string
     enterRawMode();
     write(request);
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
-    std::string reply;
-    std::deque<unsigned char> typed;
+    ReplyScanner scanner(finalBytes);
     std::optional<std::string> answer;
     while (!answer) {
         const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
             deadline - std::chrono::steady_clock::now());
         if (left.count() <= 0) break;
-        struct pollfd wait {fd_, POLLIN, 0};
-        const int ready = ::poll(&wait, 1, static_cast<int>(left.count()));
-        if (ready < 0 && errno == EINTR) continue;
-        if (ready <= 0) break;
+        // A stop request ends the wait; the run notices it at its next step.
+        const WaitOutcome outcome = waitReady(fd_, POLLIN, static_cast<int>(left.count()));
+        if (outcome == WaitOutcome::Continued) continue;
+        if (outcome != WaitOutcome::Ready) break;
         unsigned char byte = 0;
-        if (::read(fd_, &byte, 1) != 1) break;
-        if (reply.empty() && byte != 0x1b) {
-            typed.push_back(byte);  // a key typed ahead of the reply
-            continue;
-        }
-        reply.push_back(static_cast<char>(byte));
-        if (reply.size() > 2 && finalBytes.find(static_cast<char>(byte)) != std::string_view::npos) {
-            answer = reply;
-        } else if (reply.size() > 64) {
-            // Not a reply after all: keep it as typed keys.
-            typed.insert(typed.end(), reply.begin(), reply.end());
-            reply.clear();
-        }
+        const ssize_t got = ::read(fd_, &byte, 1);
+        if (got < 0 && (errno == EINTR || errno == EAGAIN)) continue;
+        if (got != 1) break;
+        if (scanner.take(byte)) answer = scanner.reply();
     }
-    if (!answer) typed.insert(typed.end(), reply.begin(), reply.end());
-    typedAhead_.insert(typedAhead_.end(), typed.begin(), typed.end());
+    if (!answer) scanner.giveUp();
+    typedAhead_.insert(typedAhead_.end(), scanner.typed().begin(), scanner.typed().end());
     if (!wasRaw) restoreModes();
     return answer;
 }
@@ -178,9 +262,17 @@ void occupyClosedStandardStreams() {
 void StandardOutput::write(std::string_view bytes) { writeAll(STDOUT_FILENO, bytes); }
 
 StandardInput::Result StandardInput::readByte() {
-    if (next_ == filled_) {
+    while (next_ == filled_) {
+        // The wait comes first, so that a signal that arrives before the read is not missed.
+        const WaitOutcome outcome = waitReady(STDIN_FILENO, POLLIN, -1, &seenContinuations_);
+        if (outcome == WaitOutcome::Stop || outcome == WaitOutcome::Continued) return {Status::Interrupted};
         const ssize_t got = ::read(STDIN_FILENO, buffer_, sizeof buffer_);
-        if (got < 0 && errno == EINTR) return {Status::Interrupted};
+        // Interrupted is not the end of the input, nor is a descriptor that another program made
+        // non-blocking and that has nothing yet.
+        if (got < 0 && (errno == EINTR || errno == EAGAIN)) {
+            if (errno == EINTR) return {Status::Interrupted};
+            continue;
+        }
         if (got <= 0) return {Status::End};
         filled_ = static_cast<std::size_t>(got);
         next_ = 0;

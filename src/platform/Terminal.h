@@ -5,7 +5,9 @@
 //
 // Sequences sent here: ESC [6n (cursor position query) and ESC [c (device attributes query), each
 // answered within a short timeout or taken as unanswered. Raw mode is cfmakeraw's: no echo, no line
-// editing, no signals from keys (Ctrl+C arrives as byte 3), no output processing.
+// editing, no output processing; Ctrl+C gives SIGINT, except while an answer is read (then it
+// arrives as byte 3, the break): outside an answer nothing reads the keys, and a run that waits
+// on a slow file can still be stopped from the keyboard. No other key gives a signal.
 #include <deque>
 #include <memory>
 #include <optional>
@@ -34,13 +36,20 @@ public:
     void enterRawMode();
     void restoreModes();  // the modes found at attach; safe to call more than once
     bool inRawMode() const { return raw_; }
+    // In raw mode: whether Ctrl+C is a key (while an answer or the pause's key is read) or SIGINT.
+    void setBreakIsKey(bool isKey);
+
+    // The preview's alternate screen is shown: a stop and continue take it back.
+    void noteGraphicsShown(bool shown);
 
     enum class ReadStatus { Byte, Timeout, Interrupted, Closed };
     struct ReadResult {
         ReadStatus status;
         unsigned char byte = 0;
     };
-    // One input byte; timeoutMs < 0 waits for ever. Interrupted means a signal arrived.
+    // One input byte; timeoutMs < 0 waits for ever. Interrupted means that a stop request is
+    // pending (FatalError::pollSignals ends the run), or that the process was continued after a
+    // stop (what the terminal shows may have to be drawn again).
     ReadResult readByte(int timeoutMs);
     // Drops every byte typed so far.
     void discardInput();
@@ -63,10 +72,15 @@ public:
 
 private:
     Terminal(int fd, bool owned, const struct termios& modes);
+    void applyRawModes();
 
     int fd_;
     bool owned_;
     bool raw_ = false;
+    bool breakIsKey_ = false;
+    bool written_ = false;
+    int slot_;  // where the signal handlers find this terminal
+    unsigned seenContinuations_ = 0;
     struct termios savedModes_;
     std::deque<unsigned char> typedAhead_;  // keys that arrived while a query waited for its reply
 };
@@ -88,7 +102,8 @@ public:
     void write(std::string_view bytes) override;
 };
 
-// Bytes from a redirected standard input, read in blocks but handed out one at a time.
+// Bytes from a redirected standard input, read in blocks but handed out one at a time. Interrupted:
+// as for Terminal::readByte; the input goes on after it.
 class StandardInput {
 public:
     enum class Status { Byte, End, Interrupted };
@@ -99,6 +114,7 @@ public:
     Result readByte();
 
 private:
+    unsigned seenContinuations_ = 0;
     unsigned char buffer_[4096];
     std::size_t filled_ = 0;
     std::size_t next_ = 0;

@@ -1,0 +1,32 @@
+#pragma once
+// The one way this program waits for a descriptor: together with a wake-up pipe that every stop
+// request writes to (a termination signal, a failure on another thread, see base/StopRequest) and
+// that SIGCONT writes to. The stop request is looked at after the pipe is emptied and before each
+// wait, and a request made later writes to the pipe again, so no request can slip in between the
+// look and the wait: a wait always comes back within moments of a request.
+//
+// Callers turn a Stop into the end of the run with FatalError::pollSignals.
+namespace s2draw {
+
+enum class WaitOutcome {
+    Ready,      // the descriptor is ready for the events asked for (or has hung up or failed)
+    Timeout,    // the time ran out
+    Stop,       // a stop request is pending
+    Continued,  // the process was continued after a stop (SIGCONT): the screen may need redrawing
+};
+
+// Waits until fd is ready for events (POLLIN, POLLOUT), for at most timeoutMs (< 0: no limit).
+// Continued is returned when the count of continuations differs from *seenContinuations, which is
+// then brought up to date; with no count given, continuations only wake the wait up.
+WaitOutcome waitReady(int fd, short events, int timeoutMs, unsigned* seenContinuations = nullptr);
+
+// The times the process has been continued after a stop.
+unsigned continuations();
+
+// Makes the wake-up pipe and hands its writer to base/StopRequest. Called once, before any handler
+// that notes a request is installed.
+void prepareStopWaits();
+// Async-signal-safe: the process was continued.
+void noteContinued();
+
+}  // namespace s2draw
