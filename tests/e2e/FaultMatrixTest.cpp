@@ -1,10 +1,13 @@
 // The built program under faults from outside: outputs that cannot be written, a disk that fills
-// during the walk, the input as its own output, lost standard streams, termination signals and a
+// during the walk, the input as its own output, lost standard streams, termination signals at
+// every moment of a run, stop and continue, named pipes that are slow or never written, and a
 // window resized during the preview. Each case checks the report, the exit (code 0, or death by
 // the signal that ended it), that the terminal is as the program found it, and that the bytes
 // accepted before the fault are in the output file.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <atomic>
 #include <csignal>
 #include <cstdlib>
 #include <fcntl.h>
@@ -12,7 +15,10 @@
 #include <sys/mount.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
+#include <optional>
+#include <thread>
 #include <unistd.h>
+#include <vector>
 
 #include "converter/RawWriter.h"
 #include "generator/ScreenFileBuilder.h"
@@ -48,6 +54,51 @@ public:
 private:
     fs::path at_;
     bool mounted_ = false;
+};
+
+// The writer of a named pipe, on a thread of the test: it opens the pipe once the program has
+// opened it for reading, writes its pieces with the pauses given after them, and then closes the
+// pipe, or holds it open until the test ends (a writer that stalls).
+class PipeWriter {
+public:
+    struct Piece {
+        std::string bytes;
+        std::chrono::milliseconds pauseAfter{0};
+    };
+
+    PipeWriter(fs::path pipe, std::vector<Piece> pieces, bool holdOpen)
+        : thread_([this, pipe = std::move(pipe), pieces = std::move(pieces), holdOpen] {
+              int fd = -1;
+              while (!stop_ && (fd = ::open(pipe.c_str(), O_WRONLY | O_NONBLOCK | O_CLOEXEC)) < 0) {
+                  std::this_thread::sleep_for(5ms);
+              }
+              if (fd < 0) return;
+              ::fcntl(fd, F_SETFL, 0);
+              for (const Piece& piece : pieces) {
+                  std::string_view left = piece.bytes;
+                  while (!left.empty() && !stop_) {
+                      const ssize_t wrote = ::write(fd, left.data(), left.size());
+                      if (wrote <= 0) break;
+                      left.remove_prefix(static_cast<std::size_t>(wrote));
+                  }
+                  waitUnlessStopped(piece.pauseAfter);
+              }
+              if (holdOpen) waitUnlessStopped(std::chrono::hours(1));
+              ::close(fd);
+          }) {}
+    ~PipeWriter() {
+        stop_ = true;
+        thread_.join();
+    }
+
+private:
+    void waitUnlessStopped(std::chrono::milliseconds time) const {
+        const auto until = std::chrono::steady_clock::now() + time;
+        while (!stop_ && std::chrono::steady_clock::now() < until) std::this_thread::sleep_for(5ms);
+    }
+
+    std::atomic<bool> stop_{false};
+    std::thread thread_;
 };
 
 // Whether strace can slow this machine's file writes down (it needs ptrace).
@@ -264,7 +315,7 @@ TEST_F(FaultMatrix, ClosedStandardInputEndsAtTheFirstQuestion) {
 
 TEST_F(FaultMatrix, TerminationSignalsDuringTheWalkKeepTheBytesWritten) {
     if (!straceWorks()) GTEST_SKIP() << "strace cannot trace here; the walk cannot be slowed down";
-    for (const int signalNumber : {SIGTERM, SIGHUP, SIGINT}) {
+    for (const int signalNumber : {SIGTERM, SIGHUP, SIGINT, SIGQUIT}) {
         SCOPED_TRACE(strsignal(signalNumber));
         fs::remove(dir / "OUT.RAW");
         PtyProcess run(slowWrites(150'000));
@@ -285,6 +336,123 @@ TEST_F(FaultMatrix, TerminationSignalsDuringTheWalkKeepTheBytesWritten) {
         expectPixelsKept(dir / "OUT.RAW", gray, dots);
     }
 }
+
+// The moments at which a stop request must end the run promptly, however busy the run is.
+enum class Moment {
+    StartUp,                     // the cursor position query waits for its reply
+    QuestionWithKeysWaiting,     // a paste is still being read at the first question
+    LongRedirectedAnswer,        // 10 MB of one answer from a file
+    WalkOnStalledPipe,           // the input is a named pipe whose writer stalls mid-walk
+    WalkOnStalledPipeWithPreview,
+    Pause,                       // "Hit any key" after a report
+};
+
+std::string momentName(const ::testing::TestParamInfo<Moment>& info) {
+    switch (info.param) {
+        case Moment::StartUp: return "StartUp";
+        case Moment::QuestionWithKeysWaiting: return "QuestionWithKeysWaiting";
+        case Moment::LongRedirectedAnswer: return "LongRedirectedAnswer";
+        case Moment::WalkOnStalledPipe: return "WalkOnStalledPipe";
+        case Moment::WalkOnStalledPipeWithPreview: return "WalkOnStalledPipeWithPreview";
+        case Moment::Pause: return "Pause";
+    }
+    return "?";
+}
+
+class StopAtEveryMoment : public FaultMatrix, public ::testing::WithParamInterface<Moment> {
+protected:
+    static constexpr int TypedBreak = 0;  // Ctrl+C typed at the keyboard in place of a signal
+    static constexpr int TilesFed = 100;
+    static constexpr char Untouched = '\xAA';
+    static constexpr std::size_t ExistingSize = 512 + 512 * 512 + 100;
+
+    static bool onTheWalk(Moment moment) {
+        return moment == Moment::WalkOnStalledPipe || moment == Moment::WalkOnStalledPipeWithPreview;
+    }
+
+    // A screen file in the order a pipe gives it: the signature, the seven bytes of the places
+    // (all 0), the palette for the preview, then the map word and pattern of each tile, all 0.
+    static std::string stalledStream(bool preview) {
+        constexpr std::size_t PerTile = 2 + 64;
+        return "SEGA SATURN SCR" + std::string(7 + (preview ? 512 : 0) + PerTile * TilesFed, '\0');
+    }
+
+    // The existing output: every byte that the walk does not write keeps its value; the tiles
+    // converted before the stall are 0 and must be in the file.
+    void expectStalledWalkKept() const {
+        const std::string kept = readFile(dir / "OUT.RAW");
+        ASSERT_EQ(kept.size(), ExistingSize) << "the file neither grew nor shrank";
+        EXPECT_EQ(kept.substr(0, 512), std::string(512, Untouched)) << "the leading area is not written";
+        EXPECT_EQ(std::count(kept.begin(), kept.end(), '\0'), 64 * TilesFed)
+            << "every pixel converted before the stall reached the file";
+        EXPECT_EQ(std::count(kept.begin(), kept.end(), Untouched), static_cast<long>(ExistingSize) - 64 * TilesFed);
+    }
+};
+
+TEST_P(StopAtEveryMoment, EndsPromptlyByTheSignalWithTheTerminalRestored) {
+    const Moment moment = GetParam();
+    std::vector<int> stops = {SIGINT, SIGTERM, SIGHUP, SIGQUIT};
+    if (onTheWalk(moment)) stops.push_back(TypedBreak);
+    if (moment == Moment::LongRedirectedAnswer) writeFile(dir / "answers", std::string(10'000'000, 'a'));
+    if (onTheWalk(moment)) {
+        ASSERT_EQ(::mkfifo((dir / "FIFO.S2D").c_str(), 0600), 0);
+    }
+    const bool preview = moment == Moment::WalkOnStalledPipeWithPreview;
+    for (const int stop : stops) {
+        SCOPED_TRACE(stop == TypedBreak ? "Ctrl+C typed" : strsignal(stop));
+        PtyOptions options = atTerminal();
+        std::optional<PipeWriter> writer;
+        if (moment == Moment::StartUp) options.answerQueries = false;
+        if (moment == Moment::LongRedirectedAnswer) options.standardInput = dir / "answers";
+        if (onTheWalk(moment)) {
+            writeFile(dir / "OUT.RAW", std::string(ExistingSize, Untouched));
+            writer.emplace(dir / "FIFO.S2D", std::vector<PipeWriter::Piece>{{stalledStream(preview)}}, true);
+        }
+        PtyProcess run(options);
+        switch (moment) {
+            case Moment::StartUp:
+                ASSERT_TRUE(run.waitForOutput("\x1b[6n")) << "the cursor position is asked";
+                break;
+            case Moment::QuestionWithKeysWaiting:
+                ASSERT_TRUE(run.waitForText("Input file :"));
+                run.type(std::string(200'000, 'a'));
+                break;
+            case Moment::LongRedirectedAnswer:
+                ASSERT_TRUE(run.waitForText("Input file :"));
+                break;
+            case Moment::WalkOnStalledPipe:
+            case Moment::WalkOnStalledPipeWithPreview:
+                ASSERT_TRUE(answerQuestions(run, "FIFO.S2D", "OUT.RAW", preview ? "1" : "0", "1"));
+                ASSERT_TRUE(run.waitFor([preview](const VtScreen& screen) {
+                    return preview ? screen.alternateScreen() : dotsShown(screen) > 0;
+                })) << run.screen().text();
+                run.pump(200ms);  // on to the stall
+                break;
+            case Moment::Pause:
+                ASSERT_TRUE(answerQuestions(run, "IN.S2D", "missing/OUT.RAW", "0", "1"));
+                ASSERT_TRUE(run.waitForText(HitAnyKey));
+                break;
+        }
+        ASSERT_TRUE(run.running()) << run.screen().text();
+        if (stop == TypedBreak) {
+            run.type("\x03");
+        } else {
+            run.signal(stop);
+        }
+        const PtyExit exit = run.waitForExit();
+        EXPECT_FALSE(exit.timedOut) << "the stop request was lost";
+        EXPECT_EQ(exit.signal, stop == TypedBreak ? SIGINT : stop) << "dies of the signal, as callers expect";
+        expectTerminalRestored(run);
+        writer.reset();
+        if (onTheWalk(moment)) expectStalledWalkKept();
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Moments, StopAtEveryMoment,
+                         ::testing::Values(Moment::StartUp, Moment::QuestionWithKeysWaiting,
+                                           Moment::LongRedirectedAnswer, Moment::WalkOnStalledPipe,
+                                           Moment::WalkOnStalledPipeWithPreview, Moment::Pause),
+                         momentName);
 
 TEST_F(FaultMatrix, AWindowResizedDuringThePreviewChangesNothingButTheScreen) {
     if (!straceWorks()) GTEST_SKIP() << "strace cannot trace here; the walk cannot be slowed down";
