@@ -44,6 +44,7 @@ void putTerminalsBack() {
     for (TerminalSlot& slot : slots) {
         const int fd = slot.fd;
         if (fd < 0) continue;
+        if (slot.graphics) write(fd, sequence::LeaveAlternateScreen);
         if (slot.written) write(fd, sequence::TerminalReset);
         if (slot.changedModes) tcsetattr(fd, TCSANOW, &slot.found);
     }

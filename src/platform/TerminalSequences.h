@@ -38,9 +38,10 @@ constexpr std::string_view AskCellSize = "\x1b[16t";          // ESC [6;height;w
 constexpr std::string_view CursorBack = "\x1b[0 q\x1b[?25h";
 // Leaving the graphics screen: colours reset, the text screen back, cleared, cursor home and shown.
 constexpr std::string_view LeaveGraphics = "\x1b[0m\x1b[?1049l\x1b[2J\x1b[H\x1b[?25h";
-// Whatever state a crash or a signal found: a picture cut short ended, the text screen back,
-// colours reset, the cursor shown in its default shape. Sent by the signal handlers, so a plain
-// constant.
-constexpr std::string_view TerminalReset = "\x1b\\\x1b[?1049l\x1b[0m\x1b[0 q\x1b[?25h";
+// Whatever state a crash or a signal found: a picture cut short ended, colours reset, the cursor
+// shown in its default shape. Sent by the signal handlers, so a plain constant; they send
+// LeaveAlternateScreen before it only where the preview is shown, since on the text screen that
+// sequence would move the cursor to wherever it was last saved.
+constexpr std::string_view TerminalReset = "\x1b\\\x1b[0m\x1b[0 q\x1b[?25h";
 
 }  // namespace s2draw::sequence

@@ -12,6 +12,7 @@
 #include <cstdlib>
 #include <fcntl.h>
 #include <fstream>
+#include <functional>
 #include <sys/mount.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -104,6 +105,31 @@ private:
 // Whether strace can slow this machine's file writes down (it needs ptrace).
 bool straceWorks() {
     return std::system("strace -f -o /dev/null -e trace=pwrite64 true >/dev/null 2>&1") == 0;
+}
+
+// The converter's process when it runs under another program (strace, a shell): its child.
+pid_t converterUnder(const PtyProcess& run) {
+    std::ifstream children("/proc/" + std::to_string(run.pid()) + "/task/" + std::to_string(run.pid()) + "/children");
+    pid_t converter = 0;
+    children >> converter;
+    return converter;
+}
+
+// The state letter of a process in /proc: 'T' when it is stopped.
+char processState(pid_t pid) {
+    std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
+    std::string field;
+    for (int i = 0; i < 3 && stat >> field; ++i) {
+    }
+    return field.empty() ? '?' : field[0];
+}
+
+bool pumpUntil(PtyProcess& run, const std::function<bool()>& condition) {
+    for (int tries = 0; tries < 500; ++tries) {
+        if (condition()) return true;
+        run.pump(10ms);
+    }
+    return condition();
 }
 
 class FaultMatrix : public ::testing::Test {
@@ -323,10 +349,8 @@ TEST_F(FaultMatrix, TerminationSignalsDuringTheWalkKeepTheBytesWritten) {
         ASSERT_TRUE(run.waitFor([](const VtScreen& screen) { return dotsShown(screen) > 0; }))
             << run.screen().text();
         // The converter runs under strace: the signal goes to strace's child, as a shell's kill would.
-        std::ifstream children("/proc/" + std::to_string(run.pid()) + "/task/" + std::to_string(run.pid()) +
-                               "/children");
-        pid_t converter = 0;
-        ASSERT_TRUE(children >> converter) << "the converter's process";
+        const pid_t converter = converterUnder(run);
+        ASSERT_GT(converter, 0) << "the converter's process";
         ::kill(converter, signalNumber);
         const PtyExit exit = run.waitForExit();
         EXPECT_EQ(exit.signal, signalNumber) << "dies of the signal, as callers expect";
@@ -334,6 +358,121 @@ TEST_F(FaultMatrix, TerminationSignalsDuringTheWalkKeepTheBytesWritten) {
         const int dots = dotsShown(run.screen());
         EXPECT_LT(dots, 64) << "the walk was cut short";
         expectPixelsKept(dir / "OUT.RAW", gray, dots);
+    }
+}
+
+TEST_F(FaultMatrix, AFileSizeLimitEndsWithDiskFull) {
+    PtyOptions options = atTerminal();
+    options.program = "prlimit";
+    options.arguments = {"--fsize=512", S2DRAW_BINARY};  // not one pixel fits
+    PtyProcess run(options);
+    converse(run, "OUT.RAW", 0, 1);
+    ASSERT_TRUE(run.waitForText("Disk full in module KALMO    at address ")) << run.screen().text();
+    expectPauseThenExit(run);
+    expectTerminalRestored(run);
+}
+
+// A job-control shell stops the converter and continues it (fg) once the test types a line.
+TEST_F(FaultMatrix, StoppedAtAQuestionAndContinuedTheAnswerGoesOn) {
+    PtyOptions options = atTerminal();
+    options.program = "bash";
+    options.arguments = {"-mc", "\"$0\"; read -r line; fg", S2DRAW_BINARY};
+    PtyProcess run(options);
+    ASSERT_TRUE(run.waitForText("Input file :"));
+    run.type("IN.S2");
+    ASSERT_TRUE(run.waitForText("Input file :IN.S2"));
+    const pid_t converter = converterUnder(run);
+    ASSERT_GT(converter, 0);
+    ::kill(converter, SIGTSTP);
+    ASSERT_TRUE(pumpUntil(run, [&] { return processState(converter) == 'T'; })) << "the converter stops";
+    expectTerminalRestored(run);
+
+    run.type("\n");  // the shell's read ends: fg
+    ASSERT_TRUE(pumpUntil(run, [&] { return !(run.terminalModes().c_lflag & ICANON); })) << "raw mode is back";
+    const auto redrawn = [&run] {
+        for (int row = 0; row < run.screen().rows(); ++row) {
+            const std::string text = run.screen().rowText(row);
+            if (text.find("IN.S2") != std::string::npos && text.find("Input file") == std::string::npos) return true;
+        }
+        return false;
+    };
+    EXPECT_TRUE(pumpUntil(run, redrawn)) << "the answer is drawn again below what the shell wrote\n"
+                                         << run.screen().text();
+    run.type("D\r");
+    ASSERT_TRUE(run.waitForText("Info for      IN.S2D")) << "the answer typed before the stop counts";
+    for (const auto& [prompt, answer] : {std::pair{"Output file (plase add .RAW):", "OUT.RAW\r"},
+                                         std::pair{"Preview (1 = on, 0 = off) :", "0\r"},
+                                         std::pair{LastQuestion.data(), "1\r"}}) {
+        ASSERT_TRUE(run.waitForText(prompt)) << run.screen().text();
+        run.type(answer);
+    }
+    const PtyExit exit = run.waitForExit();
+    EXPECT_TRUE(exit.exited);
+    EXPECT_EQ(exit.exitCode, 0);
+    EXPECT_TRUE(readFile(dir / "OUT.RAW") == gray);
+    expectTerminalRestored(run);
+}
+
+// Signals that the run survives (a continue, a resize) interrupt a read of redirected input; the
+// input goes on after them.
+TEST_F(FaultMatrix, ASignalDuringARedirectedReadIsNotTheEndOfTheInput) {
+    ASSERT_EQ(::mkfifo((dir / "answers").c_str(), 0600), 0);
+    PipeWriter writer(dir / "answers", {{"IN.S2D\r\n", 600ms}, {"OUT.RAW\r\n0\r\n1\r\n"}}, false);
+    PtyOptions options = atTerminal();
+    options.standardInput = dir / "answers";
+    PtyProcess run(options);
+    ASSERT_TRUE(run.waitForText("Output file (plase add .RAW):"));
+    for (const int signalNumber : {SIGCONT, SIGWINCH, SIGCONT}) {
+        run.signal(signalNumber);
+        run.pump(50ms);
+    }
+    const PtyExit exit = run.waitForExit();
+    EXPECT_TRUE(exit.exited);
+    EXPECT_EQ(exit.exitCode, 0);
+    EXPECT_FALSE(run.screen().shows("Input past end of file")) << run.screen().text();
+    EXPECT_TRUE(readFile(dir / "OUT.RAW") == gray);
+}
+
+// The input as a named pipe: read until the bytes asked for have come or the writer has closed it.
+TEST_F(FaultMatrix, NamedPipesAreReadToTheirEnd) {
+    const std::string start = "SEGA SATURN SCR" + std::string(7, '\0');
+    struct Case {
+        const char* name;
+        std::optional<std::vector<PipeWriter::Piece>> writes;  // none: no writer ever comes
+    };
+    const Case cases[] = {
+        {"a short file, then closed", std::vector<PipeWriter::Piece>{{start + std::string(100, '\0')}}},
+        {"a writer that pauses after 5 bytes",
+         std::vector<PipeWriter::Piece>{{"SEGA ", 300ms}, {start.substr(5), 300ms}, {std::string(5000, '\0')}}},
+        {"no writer yet, then Ctrl+C", std::nullopt},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        fs::remove(dir / "FIFO.S2D");
+        fs::remove(dir / "OUT.RAW");
+        ASSERT_EQ(::mkfifo((dir / "FIFO.S2D").c_str(), 0600), 0);
+        std::optional<PipeWriter> writer;
+        if (c.writes) writer.emplace(dir / "FIFO.S2D", *c.writes, false);
+        PtyProcess run(atTerminal());
+        if (!c.writes) {
+            ASSERT_TRUE(run.waitForText("Input file :"));
+            run.type("FIFO.S2D\r");
+            ASSERT_TRUE(run.waitForText("Info for      FIFO.S2D"));
+            run.pump(300ms);
+            EXPECT_TRUE(run.running()) << "the run waits for a writer";
+            run.type("\x03");
+            const PtyExit exit = run.waitForExit();
+            EXPECT_EQ(exit.signal, SIGINT);
+            expectTerminalRestored(run);
+            continue;
+        }
+        ASSERT_TRUE(answerQuestions(run, "FIFO.S2D", "OUT.RAW", "0", "1"));
+        const PtyExit exit = run.waitForExit();
+        EXPECT_TRUE(exit.exited);
+        EXPECT_EQ(exit.exitCode, 0);
+        EXPECT_TRUE(run.screen().shows("Header = 512")) << run.screen().text();
+        EXPECT_EQ(readFile(dir / "OUT.RAW"), std::string(512 + 512 * 512, '\0')) << "past the end, bytes read as 0";
+        expectTerminalRestored(run);
     }
 }
 
@@ -453,6 +592,28 @@ INSTANTIATE_TEST_SUITE_P(Moments, StopAtEveryMoment,
                                            Moment::LongRedirectedAnswer, Moment::WalkOnStalledPipe,
                                            Moment::WalkOnStalledPipeWithPreview, Moment::Pause),
                          momentName);
+
+// A crash, or a signal whose default is to end the process, puts the screen right too: here the
+// keyboard is a file and only the screen was changed (the preview).
+TEST_F(FaultMatrix, SignalsThatKillPutEveryTerminalRightFirst) {
+    if (!straceWorks()) GTEST_SKIP() << "strace cannot trace here; the walk cannot be slowed down";
+    writeFile(dir / "answers", "IN.S2D\r\nOUT.RAW\r\n1\r\n1\r\n");
+    for (const int signalNumber : {SIGSEGV, SIGABRT, SIGUSR1, SIGALRM}) {
+        SCOPED_TRACE(strsignal(signalNumber));
+        PtyOptions options = slowWrites(100'000);
+        options.standardInput = dir / "answers";
+        options.environment["ASAN_OPTIONS"] = "detect_leaks=0:handle_segv=0:handle_abort=0";
+        PtyProcess run(options);
+        ASSERT_TRUE(run.waitFor([](const VtScreen& screen) { return screen.alternateScreen(); }))
+            << "the preview is shown";
+        const pid_t converter = converterUnder(run);
+        ASSERT_GT(converter, 0);
+        ::kill(converter, signalNumber);
+        const PtyExit exit = run.waitForExit();
+        EXPECT_EQ(exit.signal, signalNumber);
+        expectTerminalRestored(run);
+    }
+}
 
 TEST_F(FaultMatrix, AWindowResizedDuringThePreviewChangesNothingButTheScreen) {
     if (!straceWorks()) GTEST_SKIP() << "strace cannot trace here; the walk cannot be slowed down";
