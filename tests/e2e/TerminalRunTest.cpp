@@ -1,5 +1,6 @@
 // Whole runs of the built program typed at a terminal (a pseudo-terminal with a libvterm screen):
-// the dialogue on screen, a break, and a fatal error with its pause.
+// the dialogue on screen, a break, a fatal error with its pause, and keys typed while the
+// terminal is asked where its cursor is.
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -79,6 +80,35 @@ TEST_F(TerminalRun, FatalErrorIsReportedAndWaitsForAKey) {
     expectPauseThenExit(*run);
     EXPECT_EQ(shown.rowText(reportRow + 1), "");
     EXPECT_EQ(shown.rowText(reportRow + 2), "Hit any key to return to system");
+}
+
+// Keys typed while the start-up query waits for its reply are the first keys of the answer,
+// escape sequences included, and the reply is still recognised after them.
+TEST(TerminalRunAtStart, KeysTypedBeforeTheCursorReplyBecomeTheFirstKeysOfTheAnswer) {
+    TempDir dir;
+    writeFile(dir / "IN.S2D", randomScreenFile(11, 20000).bytes());
+    struct Case {
+        const char* name;
+        std::string typed;
+    };
+    const Case cases[] = {
+        {"an arrow key among the letters", "IN.S2X\x1b[DD"},
+        {"keys that begin with an arrow key", "\x1b[DIN.S2D"},
+        {"Home and Ins, whose sequences carry parameters", "S2D\x1b[H\x1b[2~IN."},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        PtyOptions options;
+        options.workingDirectory = dir.path();
+        options.answerQueries = false;  // the test replies itself, after the keys
+        PtyProcess run(options);
+        ASSERT_TRUE(run.waitForOutput("\x1b[6n"));
+        run.type(c.typed);
+        run.type("\x1b[1;1R");
+        ASSERT_TRUE(run.waitForText("Input file :IN.S2D")) << run.screen().text();
+        run.type("\r");
+        ASSERT_TRUE(run.waitForText("Info for      IN.S2D")) << run.screen().text();
+    }
 }
 
 }  // namespace
