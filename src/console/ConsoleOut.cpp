@@ -1,5 +1,7 @@
 #include "console/ConsoleOut.h"
 
+#include <utility>
+
 namespace s2draw {
 
 ConsoleOut::ConsoleOut(const Setup& setup)
@@ -112,17 +114,15 @@ void ConsoleOut::flush() {
 void ConsoleOut::flushNow() {
     const Bytes screenOut = screenTarget_.take();
     if (streamOut_.empty() && screenOut.empty()) return;
-    if (beforeOutput_) {
-        try {
-            beforeOutput_();
-        } catch (...) {
-            streamOut_.clear();
-            throw;
-        }
-    }
-    if (!streamOut_.empty()) {
-        if (stream_) stream_->write(streamOut_);
-        streamOut_.clear();
+    // What was gathered is set aside first: output made by the hook (a report) goes out without it,
+    // and when the hook throws it is dropped.
+    Bytes pending = std::move(streamOut_);
+    streamOut_.clear();
+    if (beforeOutput_) beforeOutput_();
+    if (!pending.empty() && stream_) stream_->write(pending);
+    if (streamOut_.empty()) {
+        pending.clear();
+        streamOut_ = std::move(pending);  // its room is used again
     }
     if (!screenOut.empty() && screen_) screen_->write(screenOut);
 }
