@@ -158,7 +158,10 @@ RunEnd FatalError::finish(RunEnd end) {
     if (pauses && pause_.consoleBothEnds && pendingSignal() == 0) {
         console_.newLine();
         console_.writeText("Hit any key to return to system");
-        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        // The short fixed time, in slices, so that a signal meanwhile is obeyed at once.
+        for (int slice = 0; slice < 20 && pendingSignal() == 0; ++slice) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        }
         if (pause_.discardTypedKeys) pause_.discardTypedKeys();
         if (pause_.waitForKey) pause_.waitForKey();
         console_.newLine();
