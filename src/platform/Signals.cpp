@@ -82,8 +82,14 @@ void install(int signalNumber, void (*handler)(int), int flags = 0) {
     sigaction(signalNumber, &action, nullptr);
 }
 
+void onContinue(int) {
+    takeTerminalsBack();
+    noteContinued();
+}
+
 void onStop(int) {
     const int saved = errno;
+    const unsigned before = continuations();
     putTerminalsBack();
     // Stop as the default action would: with the default action, unblocked, raised again.
     std::signal(SIGTSTP, SIG_DFL);
@@ -92,15 +98,13 @@ void onStop(int) {
     sigaddset(&stop, SIGTSTP);
     sigprocmask(SIG_UNBLOCK, &stop, nullptr);
     std::raise(SIGTSTP);
-    // Continued (the SIGCONT handler has taken the terminals back).
+    // Continued: the SIGCONT handler has taken the terminals back. In a process group that no
+    // shell controls the kernel drops the stop, and the run simply goes on.
+    if (continuations() == before) onContinue(SIGCONT);
     install(SIGTSTP, onStop);
     errno = saved;
 }
 
-void onContinue(int) {
-    takeTerminalsBack();
-    noteContinued();
-}
 
 bool ignoredAtStart(int signalNumber) {
     struct sigaction found {};

@@ -372,45 +372,58 @@ TEST_F(FaultMatrix, AFileSizeLimitEndsWithDiskFull) {
     expectTerminalRestored(run);
 }
 
-// A job-control shell stops the converter and continues it (fg) once the test types a line.
+// SIGTSTP at a question: under a job-control shell the converter stops with the terminal given
+// back, and after fg (the shell's read of a line typed by the test, then fg) it takes raw mode
+// back and draws the answer again. Where no shell controls its process group the kernel drops
+// the stop, and the run goes on as it was.
 TEST_F(FaultMatrix, StoppedAtAQuestionAndContinuedTheAnswerGoesOn) {
-    PtyOptions options = atTerminal();
-    options.program = "bash";
-    options.arguments = {"-mc", "\"$0\"; read -r line; fg", S2DRAW_BINARY};
-    PtyProcess run(options);
-    ASSERT_TRUE(run.waitForText("Input file :"));
-    run.type("IN.S2");
-    ASSERT_TRUE(run.waitForText("Input file :IN.S2"));
-    const pid_t converter = converterUnder(run);
-    ASSERT_GT(converter, 0);
-    ::kill(converter, SIGTSTP);
-    ASSERT_TRUE(pumpUntil(run, [&] { return processState(converter) == 'T'; })) << "the converter stops";
-    expectTerminalRestored(run);
-
-    run.type("\n");  // the shell's read ends: fg
-    ASSERT_TRUE(pumpUntil(run, [&] { return !(run.terminalModes().c_lflag & ICANON); })) << "raw mode is back";
-    const auto redrawn = [&run] {
-        for (int row = 0; row < run.screen().rows(); ++row) {
-            const std::string text = run.screen().rowText(row);
-            if (text.find("IN.S2") != std::string::npos && text.find("Input file") == std::string::npos) return true;
+    for (const bool jobControl : {true, false}) {
+        SCOPED_TRACE(jobControl ? "under a job-control shell" : "in a process group that no shell controls");
+        fs::remove(dir / "OUT.RAW");
+        PtyOptions options = atTerminal();
+        if (jobControl) {
+            options.program = "bash";
+            options.arguments = {"-mc", "\"$0\"; read -r line; fg", S2DRAW_BINARY};
         }
-        return false;
-    };
-    EXPECT_TRUE(pumpUntil(run, redrawn)) << "the answer is drawn again below what the shell wrote\n"
-                                         << run.screen().text();
-    run.type("D\r");
-    ASSERT_TRUE(run.waitForText("Info for      IN.S2D")) << "the answer typed before the stop counts";
-    for (const auto& [prompt, answer] : {std::pair{"Output file (plase add .RAW):", "OUT.RAW\r"},
-                                         std::pair{"Preview (1 = on, 0 = off) :", "0\r"},
-                                         std::pair{LastQuestion.data(), "1\r"}}) {
-        ASSERT_TRUE(run.waitForText(prompt)) << run.screen().text();
-        run.type(answer);
+        PtyProcess run(options);
+        ASSERT_TRUE(run.waitForText("Input file :"));
+        run.type("IN.S2");
+        ASSERT_TRUE(run.waitForText("Input file :IN.S2"));
+        const pid_t converter = jobControl ? converterUnder(run) : run.pid();
+        ASSERT_GT(converter, 0);
+        ::kill(converter, SIGTSTP);
+        if (jobControl) {
+            ASSERT_TRUE(pumpUntil(run, [&] { return processState(converter) == 'T'; })) << "the converter stops";
+            expectTerminalRestored(run);
+            run.type("\n");  // the shell's read ends: fg
+        } else {
+            run.pump(200ms);
+        }
+        ASSERT_TRUE(pumpUntil(run, [&] { return !(run.terminalModes().c_lflag & ICANON); })) << "raw mode is back";
+        const auto redrawn = [&run, jobControl] {
+            if (!jobControl) return run.screen().shows("Input file :IN.S2");
+            for (int row = 0; row < run.screen().rows(); ++row) {
+                const std::string text = run.screen().rowText(row);
+                if (text.find("IN.S2") != std::string::npos && text.find("Input file") == std::string::npos) return true;
+            }
+            return false;
+        };
+        EXPECT_TRUE(pumpUntil(run, redrawn)) << "the answer is drawn again below what the shell wrote\n"
+                                             << run.screen().text();
+        run.type("D\r");
+        ASSERT_TRUE(run.waitForText("Info for      IN.S2D")) << "the answer typed before the stop counts";
+        for (const auto& [prompt, answer] : {std::pair{"Output file (plase add .RAW):", "OUT.RAW\r"},
+                                             std::pair{"Preview (1 = on, 0 = off) :", "0\r"},
+                                             std::pair{LastQuestion.data(), "1\r"}}) {
+            ASSERT_TRUE(run.waitForText(prompt)) << run.screen().text();
+            run.type(answer);
+        }
+        const PtyExit exit = run.waitForExit();
+        EXPECT_TRUE(exit.exited);
+        EXPECT_EQ(exit.exitCode, 0);
+        EXPECT_TRUE(readFile(dir / "OUT.RAW") == gray);
+        expectTerminalRestored(run);
     }
-    const PtyExit exit = run.waitForExit();
-    EXPECT_TRUE(exit.exited);
-    EXPECT_EQ(exit.exitCode, 0);
-    EXPECT_TRUE(readFile(dir / "OUT.RAW") == gray);
-    expectTerminalRestored(run);
 }
 
 // Signals that the run survives (a continue, a resize) interrupt a read of redirected input; the
