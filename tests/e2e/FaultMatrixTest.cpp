@@ -496,6 +496,7 @@ enum class Moment {
     LongRedirectedAnswer,        // 10 MB of one answer from a file
     WalkOnStalledPipe,           // the input is a named pipe whose writer stalls mid-walk
     WalkOnStalledPipeWithPreview,
+    WalkIntoUnreadPipe,          // the output is a named pipe that nobody reads
     Pause,                       // "Hit any key" after a report
 };
 
@@ -506,6 +507,7 @@ std::string momentName(const ::testing::TestParamInfo<Moment>& info) {
         case Moment::LongRedirectedAnswer: return "LongRedirectedAnswer";
         case Moment::WalkOnStalledPipe: return "WalkOnStalledPipe";
         case Moment::WalkOnStalledPipeWithPreview: return "WalkOnStalledPipeWithPreview";
+        case Moment::WalkIntoUnreadPipe: return "WalkIntoUnreadPipe";
         case Moment::Pause: return "Pause";
     }
     return "?";
@@ -519,8 +521,10 @@ protected:
     static constexpr std::size_t ExistingSize = 512 + 512 * 512 + 100;
 
     static bool onTheWalk(Moment moment) {
-        return moment == Moment::WalkOnStalledPipe || moment == Moment::WalkOnStalledPipeWithPreview;
+        return moment == Moment::WalkOnStalledPipe || moment == Moment::WalkOnStalledPipeWithPreview ||
+               moment == Moment::WalkIntoUnreadPipe;
     }
+    static bool readsAStalledPipe(Moment moment) { return onTheWalk(moment) && moment != Moment::WalkIntoUnreadPipe; }
 
     // A screen file in the order a pipe gives it: the signature, the seven bytes of the places
     // (all 0), the palette for the preview, then the map word and pattern of each tile, all 0.
@@ -546,8 +550,11 @@ TEST_P(StopAtEveryMoment, EndsPromptlyByTheSignalWithTheTerminalRestored) {
     std::vector<int> stops = {SIGINT, SIGTERM, SIGHUP, SIGQUIT};
     if (onTheWalk(moment)) stops.push_back(TypedBreak);
     if (moment == Moment::LongRedirectedAnswer) writeFile(dir / "answers", std::string(10'000'000, 'a'));
-    if (onTheWalk(moment)) {
+    if (readsAStalledPipe(moment)) {
         ASSERT_EQ(::mkfifo((dir / "FIFO.S2D").c_str(), 0600), 0);
+    }
+    if (moment == Moment::WalkIntoUnreadPipe) {
+        ASSERT_EQ(::mkfifo((dir / "FIFO.RAW").c_str(), 0600), 0);
     }
     const bool preview = moment == Moment::WalkOnStalledPipeWithPreview;
     for (const int stop : stops) {
@@ -556,7 +563,7 @@ TEST_P(StopAtEveryMoment, EndsPromptlyByTheSignalWithTheTerminalRestored) {
         std::optional<PipeWriter> writer;
         if (moment == Moment::StartUp) options.answerQueries = false;
         if (moment == Moment::LongRedirectedAnswer) options.standardInput = dir / "answers";
-        if (onTheWalk(moment)) {
+        if (readsAStalledPipe(moment)) {
             writeFile(dir / "OUT.RAW", std::string(ExistingSize, Untouched));
             writer.emplace(dir / "FIFO.S2D", std::vector<PipeWriter::Piece>{{stalledStream(preview)}}, true);
         }
@@ -571,6 +578,10 @@ TEST_P(StopAtEveryMoment, EndsPromptlyByTheSignalWithTheTerminalRestored) {
                 break;
             case Moment::LongRedirectedAnswer:
                 ASSERT_TRUE(run.waitForText("Input file :"));
+                break;
+            case Moment::WalkIntoUnreadPipe:
+                ASSERT_TRUE(answerQuestions(run, "IN.S2D", "FIFO.RAW", "0", "1"));
+                run.pump(300ms);  // the pipe fills, then the walk waits for a reader
                 break;
             case Moment::WalkOnStalledPipe:
             case Moment::WalkOnStalledPipeWithPreview:
@@ -596,14 +607,15 @@ TEST_P(StopAtEveryMoment, EndsPromptlyByTheSignalWithTheTerminalRestored) {
         EXPECT_EQ(exit.signal, stop == TypedBreak ? SIGINT : stop) << "dies of the signal, as callers expect";
         expectTerminalRestored(run);
         writer.reset();
-        if (onTheWalk(moment)) expectStalledWalkKept();
+        if (readsAStalledPipe(moment)) expectStalledWalkKept();
     }
 }
 
 INSTANTIATE_TEST_SUITE_P(Moments, StopAtEveryMoment,
                          ::testing::Values(Moment::StartUp, Moment::QuestionWithKeysWaiting,
                                            Moment::LongRedirectedAnswer, Moment::WalkOnStalledPipe,
-                                           Moment::WalkOnStalledPipeWithPreview, Moment::Pause),
+                                           Moment::WalkOnStalledPipeWithPreview, Moment::WalkIntoUnreadPipe,
+                                           Moment::Pause),
                          momentName);
 
 // A crash, or a signal whose default is to end the process, puts the screen right too: here the
