@@ -426,6 +426,28 @@ TEST_F(FaultMatrix, StoppedAtAQuestionAndContinuedTheAnswerGoesOn) {
     }
 }
 
+// A signal that was ignored when the program started (nohup, a script's background job) stays
+// ignored: the run goes on to its end.
+TEST_F(FaultMatrix, ASignalIgnoredAtStartStaysIgnored) {
+    for (const int signalNumber : {SIGINT, SIGTERM, SIGHUP, SIGQUIT, SIGUSR1}) {
+        SCOPED_TRACE(strsignal(signalNumber));
+        fs::remove(dir / "OUT.RAW");
+        PtyOptions options = atTerminal();
+        options.program = "/bin/sh";
+        options.arguments = {"-c", "trap '' " + std::string(sigabbrev_np(signalNumber)) + "; exec \"$0\"",
+                             S2DRAW_BINARY};
+        PtyProcess run(options);
+        ASSERT_TRUE(run.waitForText("Input file :"));
+        run.signal(signalNumber);
+        converse(run, "OUT.RAW", 0, 1);
+        const PtyExit exit = run.waitForExit();
+        EXPECT_TRUE(exit.exited);
+        EXPECT_EQ(exit.exitCode, 0);
+        EXPECT_TRUE(readFile(dir / "OUT.RAW") == gray);
+        expectTerminalRestored(run);
+    }
+}
+
 // Signals that the run survives (a continue, a resize) interrupt a read of redirected input; the
 // input goes on after them.
 TEST_F(FaultMatrix, ASignalDuringARedirectedReadIsNotTheEndOfTheInput) {
