@@ -28,7 +28,7 @@ AnswerEditor::AnswerEditor(ConsoleOut& console, FatalError& fatal, KeySource& ke
     fatal_.setStep(EndStep::AbandonAnswer, [this] { hideCursor(); });
 }
 
-Bytes AnswerEditor::readAnswer(std::source_location where) {
+Bytes AnswerEditor::readAnswer(std::source_location where, ByteView prompt) {
     AnswerLine line;
     const CursorPos start = console_.cursor();
     startedLineFull_ = start.column >= Width;
@@ -47,9 +47,7 @@ Bytes AnswerEditor::readAnswer(std::source_location where) {
         const KeySource::Result next = keys_.nextKey();
         if (next.status == KeySource::Status::Interrupted) {
             fatal_.pollSignals();
-            // Continued after a stop: the terminal showed the shell meanwhile.
-            hideCursor();
-            redraw(Bytes{}, line);
+            drawAgain(prompt, line);
             continue;
         }
         if (next.status == KeySource::Status::End) {
@@ -94,6 +92,25 @@ void AnswerEditor::redraw(ByteView before, const AnswerLine& line) {
         for (std::size_t index = after.size(); index < before.size(); ++index) draw(index, ' ');
     }
     placeAt(line.cursor());
+}
+
+// Continued after a stop: the shell has written on the terminal meanwhile, and the cursor stands
+// where it left it. The prompt's last row and the answer are drawn there again.
+void AnswerEditor::drawAgain(ByteView prompt, const AnswerLine& line) {
+    if (!shown_) return;
+    hideCursor();
+    {
+        const ConsoleOut::Hold oneWrite(console_);
+        const int promptStart = startedLineFull_ ? origin_ : std::max(origin_ - static_cast<int>(prompt.size()),
+                                                                       origin_ - columnOf(origin_));
+        for (int cell = promptStart; cell < origin_; ++cell) {
+            const CursorPos place{rowOf(cell), columnOf(cell)};
+            if (place.row < 1) continue;
+            console_.setCursor(place.row, place.column);
+            console_.showGlyph(byteAt(prompt, prompt.size() - static_cast<std::size_t>(origin_ - cell)));
+        }
+    }
+    redraw(Bytes{}, line);
 }
 
 void AnswerEditor::draw(std::size_t index, unsigned char glyph) {

@@ -27,12 +27,15 @@ public:
     AnswerEditor& operator=(const AnswerEditor&) = delete;
 
     // One attempt: an empty line in overwrite mode, edited until Enter. The end of redirected
-    // input raises error 62 at `where`; a break ends the run through breakRun.
-    Bytes readAnswer(std::source_location where = std::source_location::current());
+    // input raises error 62 at `where`; a break ends the run through breakRun. The prompt that
+    // stands before the answer is drawn again with it when the process is continued after a stop
+    // (the shell has written meanwhile).
+    Bytes readAnswer(std::source_location where = std::source_location::current(), ByteView prompt = {});
 
 private:
     void redraw(ByteView before, const AnswerLine& line);
     void draw(std::size_t index, unsigned char glyph);
+    void drawAgain(ByteView prompt, const AnswerLine& line);
     void placeAt(std::size_t index);
     CursorPos screenPlace(std::size_t index);
     void placeForLineEnd(std::size_t length);

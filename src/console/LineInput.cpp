@@ -10,7 +10,7 @@ LineInput::LineInput(ConsoleOut& console, FatalError& fatal, KeySource& keys)
 Bytes LineInput::askText(ByteView prompt, std::source_location where) {
     for (;;) {
         console_.writeText(prompt);
-        if (auto text = convertText(editor_.readAnswer(where))) return std::move(*text);
+        if (auto text = convertText(editor_.readAnswer(where, prompt))) return std::move(*text);
         refuse({});
     }
 }
@@ -18,7 +18,7 @@ Bytes LineInput::askText(ByteView prompt, std::source_location where) {
 float LineInput::askSingle(ByteView prompt, std::source_location where) {
     for (;;) {
         console_.writeText(prompt);
-        const NumberAnswer answer = convertNumber(editor_.readAnswer(where));
+        const NumberAnswer answer = convertNumber(editor_.readAnswer(where, prompt));
         if (answer.accepted()) return answer.value;
         refuse(refusalMessage(*answer.refusal).value_or(ByteView{}));
     }

@@ -400,16 +400,15 @@ TEST_F(FaultMatrix, StoppedAtAQuestionAndContinuedTheAnswerGoesOn) {
             run.pump(200ms);
         }
         ASSERT_TRUE(pumpUntil(run, [&] { return !(run.terminalModes().c_lflag & ICANON); })) << "raw mode is back";
+        // Under the shell, the prompt and the answer are drawn again below what the shell wrote.
         const auto redrawn = [&run, jobControl] {
-            if (!jobControl) return run.screen().shows("Input file :IN.S2");
+            int rows = 0;
             for (int row = 0; row < run.screen().rows(); ++row) {
-                const std::string text = run.screen().rowText(row);
-                if (text.find("IN.S2") != std::string::npos && text.find("Input file") == std::string::npos) return true;
+                if (run.screen().rowText(row) == "Input file :IN.S2") ++rows;
             }
-            return false;
+            return rows == (jobControl ? 2 : 1);
         };
-        EXPECT_TRUE(pumpUntil(run, redrawn)) << "the answer is drawn again below what the shell wrote\n"
-                                             << run.screen().text();
+        EXPECT_TRUE(pumpUntil(run, redrawn)) << run.screen().text();
         run.type("D\r");
         ASSERT_TRUE(run.waitForText("Info for      IN.S2D")) << "the answer typed before the stop counts";
         for (const auto& [prompt, answer] : {std::pair{"Output file (plase add .RAW):", "OUT.RAW\r"},
