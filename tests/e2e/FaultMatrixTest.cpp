@@ -425,6 +425,36 @@ TEST_F(FaultMatrix, StoppedAtAQuestionAndContinuedTheAnswerGoesOn) {
     }
 }
 
+// SIGTSTP during the preview, with the walk held up by a slow named pipe: the text screen is back
+// while the converter is stopped, the preview's screen after fg, and the run then completes.
+TEST_F(FaultMatrix, StoppedDuringThePreviewTheGraphicsScreenComesBackAfterFg) {
+    ASSERT_EQ(::mkfifo((dir / "FIFO.S2D").c_str(), 0600), 0);
+    std::optional<PipeWriter> writer;
+    writer.emplace(dir / "FIFO.S2D", std::vector<PipeWriter::Piece>{{"SEGA SATURN SCR" + std::string(600, '\0')}}, true);
+    PtyOptions options = atTerminal();
+    options.program = "bash";
+    options.arguments = {"-mc", "\"$0\"; read -r line; fg", S2DRAW_BINARY};
+    PtyProcess run(options);
+    ASSERT_TRUE(answerQuestions(run, "FIFO.S2D", "OUT.RAW", "1", "1"));
+    ASSERT_TRUE(run.waitFor([](const VtScreen& screen) { return screen.alternateScreen(); })) << "the preview is shown";
+    const pid_t converter = converterUnder(run);
+    ASSERT_GT(converter, 0);
+    ::kill(converter, SIGTSTP);
+    ASSERT_TRUE(pumpUntil(run, [&] { return processState(converter) == 'T'; })) << "the converter stops";
+    expectTerminalRestored(run);
+
+    run.type("\n");  // fg
+    EXPECT_TRUE(run.waitFor([](const VtScreen& screen) { return screen.alternateScreen() && !screen.cursorVisible(); }))
+        << "the preview's screen is back";
+    EXPECT_FALSE(run.terminalModes().c_lflag & ICANON) << "raw mode is back";
+    writer.reset();  // the writer closes: the rest of the input reads as 0
+    const PtyExit exit = run.waitForExit();
+    EXPECT_TRUE(exit.exited);
+    EXPECT_EQ(exit.exitCode, 0);
+    EXPECT_TRUE(run.screen().shows(ClosingTitle)) << run.screen().text();
+    expectTerminalRestored(run);
+}
+
 // A signal that was ignored when the program started (nohup, a script's background job) stays
 // ignored: the run goes on to its end.
 TEST_F(FaultMatrix, ASignalIgnoredAtStartStaysIgnored) {
