@@ -58,10 +58,7 @@ Terminal::~Terminal() {
 }
 
 void Terminal::write(std::string_view bytes) {
-    if (!written_) {
-        noteTerminalWritten(slot_);
-        written_ = true;
-    }
+    if (!written_.exchange(true, std::memory_order_relaxed)) noteTerminalWritten(slot_);
     writeAll(fd_, bytes);
 }
 

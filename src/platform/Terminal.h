@@ -8,6 +8,7 @@
 // editing, no output processing; Ctrl+C gives SIGINT, except while an answer is read (then it
 // arrives as byte 3, the break): outside an answer nothing reads the keys, and a run that waits
 // on a slow file can still be stopped from the keyboard. No other key gives a signal.
+#include <atomic>
 #include <deque>
 #include <memory>
 #include <optional>
@@ -78,7 +79,7 @@ private:
     bool owned_;
     bool raw_ = false;
     bool breakIsKey_ = false;
-    bool written_ = false;
+    std::atomic<bool> written_{false};  // the drawing thread writes too
     int slot_;  // where the signal handlers find this terminal
     unsigned seenContinuations_ = 0;
     struct termios savedModes_;
