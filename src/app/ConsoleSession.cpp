@@ -14,6 +14,8 @@ ConsoleSession::ConsoleSession() : streams_(inspectStandardStreams()) {
     if (streams_.inputIsTerminal) keyboard_ = Terminal::attach(0);
     screen_ = streams_.outputIsTerminal ? Terminal::attach(1) : Terminal::openControlling();
     if (keyboard_) {
+        // Keys typed before the first prompt are the first answer's, Ctrl+C too: its break.
+        keyboard_->setBreakIsKey(true);
         keyboard_->enterRawMode();
         keys_ = std::make_unique<TerminalKeys>(*keyboard_);
     } else {

@@ -5,9 +5,10 @@
 //
 // Sequences sent here: ESC [6n (cursor position query) and ESC [c (device attributes query), each
 // answered within a short timeout or taken as unanswered. Raw mode is cfmakeraw's: no echo, no line
-// editing, no output processing; Ctrl+C gives SIGINT, except while an answer is read (then it
-// arrives as byte 3, the break): outside an answer nothing reads the keys, and a run that waits
-// on a slow file can still be stopped from the keyboard. No other key gives a signal.
+// editing, no output processing; Ctrl+C gives SIGINT, except where it is a key (setBreakIsKey:
+// while an answer or the pause's key is read, and before the first answer, whose keys may be typed
+// ahead; then it arrives as byte 3, the break). Elsewhere nothing reads the keys, and a run that
+// waits on a slow file can still be stopped from the keyboard. No other key gives a signal.
 #include <atomic>
 #include <deque>
 #include <memory>
