@@ -394,6 +394,7 @@ TEST_F(FaultMatrix, StoppedAtAQuestionAndContinuedTheAnswerGoesOn) {
         ::kill(converter, SIGTSTP);
         if (jobControl) {
             ASSERT_TRUE(pumpUntil(run, [&] { return processState(converter) == 'T'; })) << "the converter stops";
+            run.pump(100ms);  // what it wrote before it stopped
             expectTerminalRestored(run);
             run.type("\n");  // the shell's read ends: fg
         } else {
@@ -441,6 +442,7 @@ TEST_F(FaultMatrix, StoppedDuringThePreviewTheGraphicsScreenComesBackAfterFg) {
     ASSERT_GT(converter, 0);
     ::kill(converter, SIGTSTP);
     ASSERT_TRUE(pumpUntil(run, [&] { return processState(converter) == 'T'; })) << "the converter stops";
+    run.pump(100ms);  // what it wrote before it stopped
     expectTerminalRestored(run);
 
     run.type("\n");  // fg
