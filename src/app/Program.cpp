@@ -26,6 +26,7 @@ RunEnd runProgram(ProgramParts parts) {
 
     RunEnd end;
     try {
+        fatal.pollSignals();  // a request made during the start-up queries
         converter.run();
     } catch (const RunEnd& caught) {
         end = caught;
