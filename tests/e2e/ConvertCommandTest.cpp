@@ -266,8 +266,10 @@ TEST(ConvertCommand, ATerminationSignalLeavesNoTemporaryFile) {
         SCOPED_TRACE(signal);
         fs::remove_all(dir / "out");
         fs::create_directory(dir / "out");
-        const CommandRun run = runCommand(dir, "convert -j 2 -d out" + names + " & sleep 0.2; kill -" +
-                                                   std::to_string(signal) + " $!; wait $!");
+        // Not a background job of the shell: that would start with SIGINT ignored, and a signal
+        // ignored at start stays ignored.
+        const CommandRun run = runCommand(dir, "convert -j 2 -d out" + names,
+                                          "timeout --preserve-status -s " + std::to_string(signal) + " 0.2");
         EXPECT_EQ(run.signal, signal) << run.errors;
         EXPECT_EQ(run.errors, "") << "no failure is reported for the files that the signal stopped";
         std::size_t outputs = 0;

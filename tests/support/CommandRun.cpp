@@ -17,8 +17,8 @@ std::string shellQuoted(std::string_view text) {
     return quoted + "'";
 }
 
-CommandRun runCommand(const TempDir& dir, const std::string& arguments) {
-    const std::string command = "cd " + shellQuoted(dir.path().string()) + " && setsid -w '" S2DRAW_BINARY "' " +
+CommandRun runCommand(const TempDir& dir, const std::string& arguments, const std::string& launcher) {
+    const std::string command = "cd " + shellQuoted(dir.path().string()) + " && " + launcher + " setsid -w '" S2DRAW_BINARY "' " +
                                 arguments + " </dev/null >.stdout 2>.stderr";
     const int status = std::system(command.c_str());
     CommandRun run;
