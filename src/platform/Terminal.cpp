@@ -64,8 +64,7 @@ void Terminal::write(std::string_view bytes) {
 
 void Terminal::enterRawMode() {
     if (raw_) return;
-    raw_ = true;
-    applyRawModes();
+    raw_ = applyRawModes();
 }
 
 void Terminal::setBreakIsKey(bool isKey) {
@@ -75,7 +74,9 @@ void Terminal::setBreakIsKey(bool isKey) {
 }
 
 // Ctrl+C stays byte 3 in the input already typed: the kernel judges each byte as it arrives.
-void Terminal::applyRawModes() {
+// The handlers learn the modes before they are set; when setting them fails, the modes that
+// were in force before are noted again.
+bool Terminal::applyRawModes() {
     struct termios modes = savedModes_;
     cfmakeraw(&modes);
     modes.c_cc[VMIN] = 1;
@@ -88,9 +89,11 @@ void Terminal::applyRawModes() {
     }
     noteTerminalModes(slot_, &modes);
     if (tcsetattr(fd_, TCSANOW, &modes) != 0) {
-        noteTerminalModes(slot_, nullptr);
-        raw_ = false;
+        noteTerminalModes(slot_, raw_ ? &rawModes_ : nullptr);
+        return false;
     }
+    rawModes_ = modes;
+    return true;
 }
 
 void Terminal::restoreModes() {

@@ -74,7 +74,7 @@ public:
 
 private:
     Terminal(int fd, bool owned, const struct termios& modes);
-    void applyRawModes();
+    bool applyRawModes();
 
     int fd_;
     bool owned_;
@@ -84,6 +84,7 @@ private:
     int slot_;  // where the signal handlers find this terminal
     unsigned seenContinuations_ = 0;
     struct termios savedModes_;
+    struct termios rawModes_ {};  // as last set
     std::deque<unsigned char> typedAhead_;  // keys that arrived while a query waited for its reply
 };
 
