@@ -1,6 +1,7 @@
 #include "console/AnswerEditor.h"
 
 #include <algorithm>
+#include <exception>
 
 #include "base/ErrorNumber.h"
 
@@ -34,11 +35,15 @@ Bytes AnswerEditor::readAnswer(std::source_location where, ByteView prompt) {
     startedLineFull_ = start.column >= Width;
     origin_ = (start.row - 1) * Width + start.column;
     placeAt(0);
-    // Ctrl+C is the break only while an answer is read; elsewhere the keyboard gives SIGINT.
+    // Ctrl+C is the break only while an answer is read; elsewhere the keyboard gives SIGINT. An
+    // answer left by the end of the run (a break) leaves it a key: the pause that follows takes
+    // any key, Ctrl+C too.
     struct Answering {
         KeySource& keys;
         explicit Answering(KeySource& source) : keys(source) { keys.answering(true); }
-        ~Answering() { keys.answering(false); }
+        ~Answering() {
+            if (std::uncaught_exceptions() == 0) keys.answering(false);
+        }
     } answering(keys_);
     for (;;) {
         // Keys that wait already (a paste, a long redirected answer) do not hold a stop request up.
