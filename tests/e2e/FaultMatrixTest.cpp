@@ -457,6 +457,43 @@ TEST_F(FaultMatrix, StoppedDuringThePreviewTheGraphicsScreenComesBackAfterFg) {
     expectTerminalRestored(run);
 }
 
+// Where keys are read, Ctrl+C is a key, not SIGINT: typed ahead of the first prompt it is the
+// first answer's break, and at the pause it is the key that ends it.
+TEST_F(FaultMatrix, CtrlCIsAKeyWhereKeysAreRead) {
+    enum class Where { TypedAheadOfTheFirstPrompt, PauseAfterAReport, PauseAfterABreak };
+    for (const Where where : {Where::TypedAheadOfTheFirstPrompt, Where::PauseAfterAReport, Where::PauseAfterABreak}) {
+        SCOPED_TRACE(static_cast<int>(where));
+        PtyOptions options = atTerminal();
+        options.answerQueries = where != Where::TypedAheadOfTheFirstPrompt;
+        PtyProcess run(options);
+        switch (where) {
+            case Where::TypedAheadOfTheFirstPrompt:
+                ASSERT_TRUE(run.waitForOutput("\x1b[6n"));
+                run.type("IN\x03");
+                run.type("\x1b[1;1R");
+                ASSERT_TRUE(run.waitForText("Input file :IN*Break*")) << run.screen().text();
+                break;
+            case Where::PauseAfterAReport:
+                ASSERT_TRUE(answerQuestions(run, "IN.S2D", "missing/OUT.RAW", "0", "1"));
+                break;
+            case Where::PauseAfterABreak:
+                ASSERT_TRUE(run.waitForText("Input file :"));
+                run.type("IN\x03");
+                run.pump(20ms);
+                run.type("\x03");  // as a held Ctrl+C repeats, in the pause's first moment: dropped
+                ASSERT_TRUE(run.waitForText("Input file :IN*Break*")) << run.screen().text();
+                break;
+        }
+        ASSERT_TRUE(run.waitForText(HitAnyKey));
+        run.pump(300ms);  // past the pause's first moment, whose keys are dropped
+        run.type("\x03");
+        const PtyExit exit = run.waitForExit();
+        EXPECT_TRUE(exit.exited) << "died of signal " << exit.signal;
+        EXPECT_EQ(exit.exitCode, 0);
+        expectTerminalRestored(run);
+    }
+}
+
 // A signal that was ignored when the program started (nohup, a script's background job) stays
 // ignored: the run goes on to its end.
 TEST_F(FaultMatrix, ASignalIgnoredAtStartStaysIgnored) {
