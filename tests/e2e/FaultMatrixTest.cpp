@@ -461,8 +461,11 @@ TEST_F(FaultMatrix, StoppedDuringThePreviewTheGraphicsScreenComesBackAfterFg) {
 // first answer's break, and at the pause it is the key that ends it.
 TEST_F(FaultMatrix, CtrlCIsAKeyWhereKeysAreRead) {
     enum class Where { TypedAheadOfTheFirstPrompt, PauseAfterAReport, PauseAfterABreak };
-    for (const Where where : {Where::TypedAheadOfTheFirstPrompt, Where::PauseAfterAReport, Where::PauseAfterABreak}) {
-        SCOPED_TRACE(static_cast<int>(where));
+    const std::pair<Where, const char*> places[] = {{Where::TypedAheadOfTheFirstPrompt, "typed ahead of the first prompt"},
+                                                    {Where::PauseAfterAReport, "the pause after a report"},
+                                                    {Where::PauseAfterABreak, "the pause after a break"}};
+    for (const auto& [where, name] : places) {
+        SCOPED_TRACE(name);
         PtyOptions options = atTerminal();
         options.answerQueries = where != Where::TypedAheadOfTheFirstPrompt;
         PtyProcess run(options);
