@@ -296,6 +296,7 @@ TEST_F(FaultMatrix, AWindowResizedDuringThePreviewChangesNothingButTheScreen) {
         run.pump(200ms);
         run.resize(rows, columns);
     }
+    ASSERT_TRUE(passThePreviewHold(run));
     const PtyExit exit = run.waitForExit(20s);
     EXPECT_TRUE(exit.exited);
     EXPECT_EQ(exit.exitCode, 0);
