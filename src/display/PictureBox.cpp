@@ -6,7 +6,7 @@
 
 namespace s2draw {
 
-CellSize cellSize(const ScreenGeometry& screen) {
+CellPixels cellPixels(const ScreenGeometry& screen) {
     if (screen.cellWidth <= 0 || screen.cellHeight <= 0) return {};
     return {screen.cellWidth, screen.cellHeight};
 }
@@ -15,7 +15,7 @@ int rowsForPicture(const ScreenGeometry& screen, DrawingMode mode) {
     return std::max(1, drawingStyle(mode).image ? screen.rows - 1 : screen.rows);
 }
 
-PictureBox centreBox(long width, long height, int rowsFree, int columnsFree, CellSize cell, DrawingMode mode) {
+PictureBox centreBox(long width, long height, int rowsFree, int columnsFree, CellPixels cell, DrawingMode mode) {
     PictureBox box;
     if (drawingStyle(mode).image) {
         box.pixelWidth = static_cast<int>(std::max(1L, width));
@@ -34,7 +34,7 @@ PictureBox centreBox(long width, long height, int rowsFree, int columnsFree, Cel
 }
 
 PictureBox fitPicture(const ScreenGeometry& screen, DrawingMode mode) {
-    const CellSize cell = cellSize(screen);
+    const CellPixels cell = cellPixels(screen);
     const int rowsFree = rowsForPicture(screen, mode);
     const int columnsFree = std::max(1, screen.columns);
 

@@ -24,11 +24,11 @@ struct PictureBox {
 };
 
 // The cell's size in pixels; 10 x 20 when the terminal does not tell it.
-struct CellSize {
+struct CellPixels {
     int width = 10;
     int height = 20;
 };
-CellSize cellSize(const ScreenGeometry& screen);
+CellPixels cellPixels(const ScreenGeometry& screen);
 
 // The rows that a picture of this mode may cover: an image (sixel, kitty) keeps off the last row,
 // so that the terminal never scrolls when the cursor passes it.
@@ -36,7 +36,7 @@ int rowsForPicture(const ScreenGeometry& screen, DrawingMode mode);
 
 // A picture of width x height of the terminal's pixels, centred in rowsFree x columnsFree cells:
 // an image keeps its pixels, text is whole cells (at least one) within the space.
-PictureBox centreBox(long width, long height, int rowsFree, int columnsFree, CellSize cell, DrawingMode mode);
+PictureBox centreBox(long width, long height, int rowsFree, int columnsFree, CellPixels cell, DrawingMode mode);
 
 // Cells are taken as 10 x 20 pixels when the terminal does not tell their size.
 PictureBox fitPicture(const ScreenGeometry& screen, DrawingMode mode);
