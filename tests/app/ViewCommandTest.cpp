@@ -5,6 +5,9 @@
 
 #include <csignal>
 #include <cstdlib>
+#include <map>
+#include <set>
+#include <tuple>
 #include <sys/wait.h>
 
 #include "generator/ScreenFileBuilder.h"
@@ -227,6 +230,37 @@ TEST_F(View, FilesOneAfterTheOtherAWrongOneShowingWhy) {
     EXPECT_EQ(colours(screen), first);
     run.type("q");
     EXPECT_TRUE(run.waitForExit().exited);
+}
+
+TEST_F(View, TheDrawingModeIsThePreviewsChoiceOrTheOneGiven) {
+    struct Case {
+        const char* what;
+        std::vector<std::string> arguments;
+        std::map<std::string, std::string> environment;
+        std::string_view picture;  // what only this mode's pictures hold
+        std::string_view never = "\x1b_G";  // what they do not
+    } cases[] = {
+        {"xterm-256color: true colour symbols", {}, {}, "\x1b[38;2;"},
+        {"kitty: its images", {}, {{"TERM", "xterm-kitty"}}, "\x1b_Ga=T,", "\x1b[38;"},
+        {"kitty under tmux: symbols", {}, {{"TERM", "xterm-kitty"}, {"TMUX", "/tmp/tmux-0/default,1,0"}}, "\x1b[38;2;"},
+        {"linux: 16 colours in half blocks", {}, {{"TERM", "linux"}}, "\xe2\x96", "\x1b[38;"},
+        {"--mode sixel", {"--mode", "sixel"}, {}, "\x1bP", "\x1b[38;"},
+        {"--mode symbols256", {"--mode", "symbols256"}, {}, "\x1b[38;5;", "\x1b[38;2;"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::vector<std::string> arguments = c.arguments;
+        arguments.push_back(Demo);
+        PtyOptions options = viewing(arguments);
+        for (const auto& [name, value] : c.environment) options.environment[name] = value;
+        PtyProcess run(options);
+        ASSERT_TRUE(statusShows(run, "demo.s2d  [1/1]  zoom 1x"));
+        EXPECT_NE(run.output().find(c.picture), std::string::npos);
+        EXPECT_EQ(run.output().find(c.never), std::string::npos);
+        run.type("q");
+        EXPECT_TRUE(run.waitForExit().exited);
+        expectRestored(run);
+    }
 }
 
 TEST_F(View, WithoutATerminalThatShowsPicturesOneLineSaysWhy) {
