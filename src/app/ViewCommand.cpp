@@ -142,7 +142,7 @@ Action actionFor(const Key& key) {
         case 'l': return Action::Right;
         case 'k': return Action::Up;
         case 'j': return Action::Down;
-        case 'n': case ' ': return Action::Next;
+        case 'n': return Action::Next;
         case 'p': return Action::Previous;
         case 'c': return Action::Colours;
         default: return Action::None;
