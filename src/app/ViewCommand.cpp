@@ -209,14 +209,12 @@ private:
         return false;
     }
 
+    // True when the part shown moved: at an edge, or in the fitted picture, nothing does.
     bool pan(double dx, double dy) {
-        const double oldX = centreX_;
-        const double oldY = centreY_;
         centreX_ += dx;
         centreY_ += dy;
-        ViewLayout moved = layoutView(output_.measure(), *output_.mode(), zoom_, centreX_, centreY_);
-        return moved.sourceLeft != layout_.sourceLeft || moved.sourceTop != layout_.sourceTop || oldX != centreX_ ||
-               oldY != centreY_;
+        const ViewLayout moved = layoutView(output_.measure(), *output_.mode(), zoom_, centreX_, centreY_);
+        return moved.sourceLeft != layout_.sourceLeft || moved.sourceTop != layout_.sourceTop;
     }
 
     void load() { file_ = loadFile(names_[current_]); }
@@ -234,7 +232,7 @@ private:
         status += "zoom " + std::to_string(zoom_) + "x";
         if (zoom_ > 1) status += " at " + std::to_string(layout_.sourceLeft) + "," + std::to_string(layout_.sourceTop);
         status += std::string("  ") + (gray_ ? "indices" : "colour") +
-                  "  q quit  +/- zoom  arrows/hjkl pan  n/p file  c " + (gray_ ? "colour" : "indices");
+                  "  q quit  +/- zoom  arrows pan  n/p file  c " + (gray_ ? "colour" : "gray");
         const Picture picture{file_.indices.data() + layout_.sourceTop * ImageSide + layout_.sourceLeft,
                               layout_.sourceWidth, layout_.sourceHeight, ImageSide,
                               gray_ ? &grays_ : &file_.colours};

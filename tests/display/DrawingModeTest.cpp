@@ -3,8 +3,10 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <set>
 #include <sixel.h>
 
+#include "display/DrawingStyle.h"
 #include "display/PictureBox.h"
 #include "display/OutputChoice.h"
 #include "display/SixelPicture.h"
@@ -65,6 +67,19 @@ TEST(DrawingMode, NoTerminalAtAllKeepsTheSurfaceOffScreen) {
     auto display = chooseFrameOutput(nullptr, nullptr, {"", false, {}});
     EXPECT_NE(dynamic_cast<OffScreenOutput*>(display.get()), nullptr);
     EXPECT_TRUE(display->open());  // even with TERM unset: scripted runs complete
+}
+
+TEST(DrawingMode, EachModeHasItsOwnStyleAndEncoder) {
+    std::set<std::string_view> names;
+    for (const DrawingMode mode : {DrawingMode::Sixel, DrawingMode::Kitty, DrawingMode::SymbolsTrueColour,
+                                   DrawingMode::Symbols256, DrawingMode::Symbols16}) {
+        const DrawingStyle& style = drawingStyle(mode);
+        EXPECT_EQ(style.mode, mode) << style.name;
+        EXPECT_TRUE(names.insert(style.name).second) << style.name << " twice";
+        EXPECT_FALSE(style.background.empty()) << style.name;
+        ASSERT_NE(style.makeEncoder, nullptr) << style.name;
+        EXPECT_NE(style.makeEncoder({"xterm-256color", false, {"TERM=xterm-256color"}}), nullptr) << style.name;
+    }
 }
 
 TEST(PictureBox, TheLargestCentredFourToThreeBox) {
