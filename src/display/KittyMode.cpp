@@ -1,45 +1,88 @@
-// The kitty image protocol, through libchafa: the picture goes over as an image at about its own
-// size and the terminal scales it to the box.
-#include <algorithm>
-#include <chafa.h>
+// The kitty image protocol: the picture goes over at its own size as zlib-compressed RGB, and the
+// terminal scales it to the box. Compressed, a screen file's picture (large areas of one colour,
+// repeated tiles) is a few tens of kilobytes where the bare pixels would be a megabyte and more,
+// which a terminal takes tens of milliseconds to read.
+#include <zlib.h>
 
-#include "display/ChafaPicture.h"
+#include <new>
+
 #include "display/DrawingStyle.h"
+#include "display/PictureEncoder.h"
 #include "platform/TerminalSequences.h"
 
 namespace s2draw {
 
 namespace {
 
-class KittyPicture final : public ChafaPicture {
-public:
-    using ChafaPicture::ChafaPicture;
+// The payload of one escape sequence: the protocol takes at most 4096 bytes of base64 in each.
+constexpr std::size_t ChunkBytes = 4096;
 
-private:
-    void configure(ChafaCanvasConfig* config, const Picture& picture, const PictureBox& box) override {
-        chafa_canvas_config_set_canvas_mode(config, CHAFA_CANVAS_MODE_TRUECOLOR);
-        chafa_canvas_config_set_pixel_mode(config, CHAFA_PIXEL_MODE_KITTY);
-        // The image at about the picture's own size (one of the box's size would be megabytes).
-        chafa_canvas_config_set_cell_geometry(config, std::max(1, (picture.width + box.columns - 1) / box.columns),
-                                              std::max(1, (picture.height + box.rows - 1) / box.rows));
+void appendBase64(std::string& out, const unsigned char* bytes, std::size_t count) {
+    static constexpr char Digits[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
+    std::size_t i = 0;
+    for (; i + 3 <= count; i += 3) {
+        const unsigned group = bytes[i] << 16 | bytes[i + 1] << 8 | bytes[i + 2];
+        out += Digits[group >> 18];
+        out += Digits[(group >> 12) & 63];
+        out += Digits[(group >> 6) & 63];
+        out += Digits[group & 63];
     }
+    if (i < count) {
+        const unsigned group = bytes[i] << 16 | (i + 1 < count ? bytes[i + 1] << 8 : 0);
+        out += Digits[group >> 18];
+        out += Digits[(group >> 12) & 63];
+        out += i + 1 < count ? Digits[(group >> 6) & 63] : '=';
+        out += '=';
+    }
+}
 
-    void emit(std::string_view printed, const PictureBox&, std::string& out) override {
-        // Under the text (z = -1), so that a report written on the graphics screen can be read.
-        constexpr std::string_view Transmit = "\x1b_Ga=T,";
-        if (printed.starts_with(Transmit)) {
-            out.append(Transmit);
-            out.append("z=-1,");
-            out.append(printed.substr(Transmit.size()));
-        } else {
-            out.append(printed);
+class KittyPicture final : public PictureEncoder {
+public:
+    using PictureEncoder::encode;
+
+    void encode(const Picture& picture, const PictureBox& box, std::string& out) override {
+        rgb_.resize(static_cast<std::size_t>(picture.width) * picture.height * 3);
+        unsigned char* target = rgb_.data();
+        for (int y = 0; y < picture.height; ++y) {
+            const std::uint8_t* row = picture.row(y);
+            for (int x = 0; x < picture.width; ++x) {
+                const Rgb8 colour = (*picture.colours)[row[x]];
+                *target++ = colour.red;
+                *target++ = colour.green;
+                *target++ = colour.blue;
+            }
+        }
+        uLongf packedSize = compressBound(static_cast<uLong>(rgb_.size()));
+        packed_.resize(packedSize);
+        if (compress2(packed_.data(), &packedSize, rgb_.data(), static_cast<uLong>(rgb_.size()), Z_BEST_SPEED) !=
+            Z_OK) {
+            throw std::bad_alloc();  // only memory can run out here
+        }
+
+        // Under the text (z = -1), so that a report written on the graphics screen can be read; no
+        // replies (q = 2), which would arrive as keys; the cursor left where it is (C = 1).
+        const std::string header = "a=T,z=-1,q=2,C=1,f=24,o=z,s=" + std::to_string(picture.width) +
+                                   ",v=" + std::to_string(picture.height) + ",c=" + std::to_string(box.columns) +
+                                   ",r=" + std::to_string(box.rows) + ",";
+        constexpr std::size_t BytesPerChunk = ChunkBytes / 4 * 3;
+        for (std::size_t at = 0; at < packedSize || at == 0; at += BytesPerChunk) {
+            const std::size_t count = std::min<std::size_t>(BytesPerChunk, packedSize - at);
+            const bool last = at + count >= packedSize;
+            out += "\x1b_G";
+            if (at == 0) out += header;
+            out += last ? "m=0;" : "m=1;";
+            appendBase64(out, packed_.data() + at, count);
+            out += sequence::StringTerminator;
+            if (last) break;
         }
     }
+
+private:
+    std::vector<unsigned char> rgb_;
+    std::vector<unsigned char> packed_;
 };
 
-std::unique_ptr<PictureEncoder> makeKitty(const PreviewEnvironment& environment) {
-    return std::make_unique<KittyPicture>(environment.variables);
-}
+std::unique_ptr<PictureEncoder> makeKitty(const PreviewEnvironment&) { return std::make_unique<KittyPicture>(); }
 
 }  // namespace
 
