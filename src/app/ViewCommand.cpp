@@ -252,21 +252,6 @@ private:
     ScreenGeometry drawnFor_;
 };
 
-constexpr std::pair<std::string_view, DrawingMode> ModeNames[] = {
-    {"sixel", DrawingMode::Sixel},
-    {"kitty", DrawingMode::Kitty},
-    {"symbols", DrawingMode::SymbolsTrueColour},
-    {"symbols256", DrawingMode::Symbols256},
-    {"symbols16", DrawingMode::Symbols16},
-};
-
-std::optional<DrawingMode> modeNamed(std::string_view name) {
-    for (const auto& [known, mode] : ModeNames) {
-        if (name == known) return mode;
-    }
-    return std::nullopt;
-}
-
 int refuse(const std::string& reason) {
     std::fprintf(stderr, "s2draw: %s\n", reason.c_str());
     return 1;
@@ -297,7 +282,7 @@ int runViewCommand(int argc, char** argv) {
     }
     std::optional<DrawingMode> forced;
     if (!modeName.empty()) {
-        forced = modeNamed(modeName);
+        forced = drawingModeForKey(modeName);
         if (!forced) {
             std::fprintf(stderr, "s2draw view: no drawing mode '%s'\n", printable(modeName).c_str());
             return 2;

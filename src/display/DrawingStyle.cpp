@@ -2,15 +2,26 @@
 
 namespace s2draw {
 
+namespace {
+
+// Every mode's style, best first.
+const DrawingStyle* const Styles[] = {&SixelStyle, &KittyStyle, &SymbolsTrueColourStyle, &Symbols256Style,
+                                      &Symbols16Style};
+
+}  // namespace
+
 const DrawingStyle& drawingStyle(DrawingMode mode) {
-    switch (mode) {
-        case DrawingMode::Sixel: return SixelStyle;
-        case DrawingMode::Kitty: return KittyStyle;
-        case DrawingMode::SymbolsTrueColour: return SymbolsTrueColourStyle;
-        case DrawingMode::Symbols256: return Symbols256Style;
-        case DrawingMode::Symbols16: return Symbols16Style;
+    for (const DrawingStyle* style : Styles) {
+        if (style->mode == mode) return *style;
     }
     return SymbolsTrueColourStyle;
+}
+
+std::optional<DrawingMode> drawingModeForKey(std::string_view key) {
+    for (const DrawingStyle* style : Styles) {
+        if (style->key == key) return style->mode;
+    }
+    return std::nullopt;
 }
 
 }  // namespace s2draw

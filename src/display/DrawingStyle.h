@@ -2,9 +2,11 @@
 // What a drawing mode needs of the terminal display, said by the mode itself: how its box is
 // measured, whether it needs the cell's size in pixels, the colours that blank the screen and carry
 // text, what goes before each picture and on leaving, and its encoder. Each mode is one file that
-// defines its style (SixelPicture.cpp, KittyMode.cpp, SymbolModes.cpp); the display and the
-// picture box read the style and never ask which mode it is.
+// defines its style (SixelPicture.cpp, KittyMode.cpp, SymbolModes.cpp), listed once in
+// DrawingStyle.cpp; the display, the picture box and the commands read the style and never ask
+// which mode it is. (Which mode a terminal gets is chooseDrawingMode's decision.)
 #include <memory>
+#include <optional>
 #include <string_view>
 
 #include "display/DrawingMode.h"
@@ -15,7 +17,8 @@ class PictureEncoder;
 
 struct DrawingStyle {
     DrawingMode mode;
-    std::string_view name;
+    std::string_view name;  // for people: "symbols, 256 colours"
+    std::string_view key;   // for a command line: "symbols256"
     // An image in the terminal's pixels (sixel, kitty): its box is measured in whole pixels and
     // keeps off the last row, so that the terminal never scrolls when the cursor passes it.
     // Otherwise the picture is text, in whole cells.
@@ -34,6 +37,8 @@ struct DrawingStyle {
 };
 
 const DrawingStyle& drawingStyle(DrawingMode mode);
+// The mode whose key this is.
+std::optional<DrawingMode> drawingModeForKey(std::string_view key);
 
 // Defined by the modes' own files.
 extern const DrawingStyle SixelStyle;

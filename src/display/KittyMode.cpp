@@ -89,6 +89,7 @@ std::unique_ptr<PictureEncoder> makeKitty(const PreviewEnvironment&) { return st
 extern const DrawingStyle KittyStyle{
     .mode = DrawingMode::Kitty,
     .name = "kitty",
+    .key = "kitty",
     .image = true,
     .needsCellPixels = false,
     .background = sequence::BlackBackground,

@@ -77,6 +77,7 @@ std::unique_ptr<PictureEncoder> makeSixel(const PreviewEnvironment&) { return st
 extern const DrawingStyle SixelStyle{
     .mode = DrawingMode::Sixel,
     .name = "sixel",
+    .key = "sixel",
     .image = true,
     .needsCellPixels = true,
     .background = sequence::BlackBackground,

@@ -65,18 +65,22 @@ std::unique_ptr<PictureEncoder> make16(const PreviewEnvironment& environment) {
 }
 
 // Text in whole cells: nothing to ask, nothing to send around a picture.
-constexpr DrawingStyle symbolStyle(DrawingMode mode, std::string_view name, std::string_view background,
-                                   std::string_view text, decltype(DrawingStyle::makeEncoder) makeEncoder) {
-    return {mode, name, false, false, background, text, {}, {}, makeEncoder};
+constexpr DrawingStyle symbolStyle(DrawingMode mode, std::string_view name, std::string_view key,
+                                   std::string_view background, std::string_view text,
+                                   decltype(DrawingStyle::makeEncoder) makeEncoder) {
+    return {mode, name, key, false, false, background, text, {}, {}, makeEncoder};
 }
 
 }  // namespace
 
 extern const DrawingStyle SymbolsTrueColourStyle =
-    symbolStyle(DrawingMode::SymbolsTrueColour, "symbols, true colour", sequence::BlackBackground, Text256, makeTrueColour);
+    symbolStyle(DrawingMode::SymbolsTrueColour, "symbols, true colour", "symbols", sequence::BlackBackground, Text256,
+                makeTrueColour);
 extern const DrawingStyle Symbols256Style =
-    symbolStyle(DrawingMode::Symbols256, "symbols, 256 colours", sequence::BlackBackground, Text256, make256);
+    symbolStyle(DrawingMode::Symbols256, "symbols, 256 colours", "symbols256", sequence::BlackBackground, Text256,
+                make256);
 extern const DrawingStyle Symbols16Style =
-    symbolStyle(DrawingMode::Symbols16, "symbols, 16 colours", sequence::BlackBackground16, Text16, make16);
+    symbolStyle(DrawingMode::Symbols16, "symbols, 16 colours", "symbols16", sequence::BlackBackground16, Text16,
+                make16);
 
 }  // namespace s2draw

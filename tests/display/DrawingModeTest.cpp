@@ -78,9 +78,16 @@ TEST(DrawingMode, EachModeHasItsOwnStyleAndEncoder) {
         const DrawingStyle& style = drawingStyle(mode);
         EXPECT_EQ(style.mode, mode) << style.name;
         EXPECT_TRUE(names.insert(style.name).second) << style.name << " twice";
+        EXPECT_EQ(drawingModeForKey(style.key), mode) << style.key;
         EXPECT_FALSE(style.background.empty()) << style.name;
         ASSERT_NE(style.makeEncoder, nullptr) << style.name;
         EXPECT_NE(style.makeEncoder({"xterm-256color", false, {"TERM=xterm-256color"}}), nullptr) << style.name;
+    }
+}
+
+TEST(DrawingMode, AnUnknownKeyNamesNoMode) {
+    for (const char* key : {"", "Sixel", "symbols, true colour", "ascii"}) {
+        EXPECT_EQ(drawingModeForKey(key), std::nullopt) << key;
     }
 }
 
