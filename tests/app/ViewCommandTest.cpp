@@ -300,5 +300,32 @@ TEST_F(View, WithoutATerminalThatShowsPicturesOneLineSaysWhy) {
     EXPECT_EQ(readFile(dir / "out.txt"), "");
 }
 
+TEST_F(View, OptionsAreCheckedBeforeAnyTerminalIsTouched) {
+    struct Case {
+        const char* arguments;
+        int exitCode;
+        const char* output;  // on standard output
+        const char* errors;  // on standard error
+    } cases[] = {
+        {"view --help", 0, "Usage: s2draw view [OPTIONS] FILE...", ""},
+        {"view", 2, "", "s2draw view: FILE is required"},
+        {"view --mode ascii demo.s2d", 2, "", "s2draw view: no drawing mode 'ascii'"},
+        {"view --zoom 2 demo.s2d", 2, "", "s2draw view: "},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.arguments);
+        const std::string command = "cd '" + dir.path().string() + "' && '" S2DRAW_BINARY "' " + c.arguments +
+                                    " </dev/null >out.txt 2>error.txt";
+        const int status = std::system(command.c_str());
+        ASSERT_TRUE(WIFEXITED(status));
+        EXPECT_EQ(WEXITSTATUS(status), c.exitCode);
+        EXPECT_NE(readFile(dir / "out.txt").find(c.output), std::string::npos) << readFile(dir / "out.txt");
+        EXPECT_NE(readFile(dir / "error.txt").find(c.errors), std::string::npos) << readFile(dir / "error.txt");
+        if (c.exitCode != 0) {
+            EXPECT_EQ(readFile(dir / "out.txt"), "");
+        }
+    }
+}
+
 }  // namespace
 }  // namespace s2draw::test
