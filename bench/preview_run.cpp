@@ -8,8 +8,8 @@
 //   build/bench/bench_preview_run [runs]          (default 15; medians are printed)
 //
 // Targets: headless within 1.2 x the run without preview; on the terminal, the added time no more
-// than the frames drawn (one per 50 ms of walk plus the last) at their cost from bench_preview,
-// plus the wait of up to one frame interval (50 ms) for the finished picture with its hint.
+// than the frames drawn (one per 50 ms of walk plus the last, which the held picture draws at once)
+// at their cost from bench_preview.
 #include <fcntl.h>
 #include <poll.h>
 #include <pty.h>

@@ -59,8 +59,9 @@ public:
     bool inGraphicsMode() const { return graphics_; }
     // The graphics mode is on and a person can see it on a terminal.
     bool shownOnTerminal() const { return graphics_ && display_->shownOnTerminal(); }
-    // One line of text below the picture on the graphics screen, drawn with the next frame.
-    void showCaption(std::string_view text) { display_->setCaption(text); }
+    // One line of text below the picture on the graphics screen, drawn at once with the latest
+    // state of the surface.
+    void showCaption(std::string_view text);
     std::uint8_t pixel(int x, int y) const;
     Rgb6 paletteEntry(int entry) const;
     Frame frame() const;
