@@ -2,7 +2,9 @@
 // that cannot show it.
 #include <gtest/gtest.h>
 
+#include <csignal>
 #include <cstdlib>
+#include <cstring>
 #include <string>
 #include <sys/wait.h>
 
@@ -147,6 +149,24 @@ TEST_F(PreviewRun, AtATerminalTheFinishedPictureStaysUntilOneKeyThatGoesNoFurthe
     ASSERT_TRUE(run.waitForText("after [")) << screen.text();
     EXPECT_TRUE(screen.shows("after []")) << "the key was consumed\n" << screen.text();
     EXPECT_TRUE(run.waitForExit().exited);
+}
+
+TEST_F(PreviewRun, ASignalDuringTheHoldEndsTheRunWithTheTerminalBack) {
+    for (const int signalNumber : {SIGTERM, SIGHUP, SIGINT}) {
+        SCOPED_TRACE(strsignal(signalNumber));
+        PtyProcess run(atTerminal());
+        ASSERT_TRUE(answerQuestions(run, "IN.S2D", "OUT.RAW", "1", "1"));
+        ASSERT_TRUE(run.waitForText("press any key")) << run.screen().text();
+        run.signal(signalNumber);
+        const PtyExit exit = run.waitForExit();
+        EXPECT_EQ(exit.signal, signalNumber);
+        const struct termios modes = run.terminalModes();
+        EXPECT_TRUE(modes.c_lflag & ICANON);
+        EXPECT_TRUE(modes.c_lflag & ECHO);
+        EXPECT_FALSE(run.screen().alternateScreen());
+        EXPECT_TRUE(run.screen().cursorVisible());
+        EXPECT_EQ(readFile(dir / "OUT.RAW").size(), 512u + 512u * 512u) << "the whole image reached the file";
+    }
 }
 
 TEST_F(PreviewRun, WithRedirectedAnswersThePreviewOnTheTerminalWaitsForNothing) {
