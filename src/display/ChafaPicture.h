@@ -1,8 +1,8 @@
 #pragma once
-// What the modes drawn through libchafa share (kitty images and the block symbols): the terminal's
-// entry in libchafa's database, a canvas kept while the box stays the same, and the picture handed
-// over in its colours as RGBA. Each mode says how its canvas is set up and how the printed canvas
-// goes to the terminal.
+// Pictures drawn through libchafa (the block symbol modes, SymbolModes.cpp): the terminal's entry in
+// libchafa's database, a canvas kept while the box stays the same, and the picture handed over in
+// its colours as RGBA. A mode says how its canvas is set up and how the printed canvas goes to the
+// terminal. What the database offers a terminal also decides the drawing mode (chooseDrawingMode).
 #include <cstdint>
 #include <string>
 #include <string_view>
