@@ -1,12 +1,13 @@
 #include "app/ViewCommand.h"
 
-#include <CLI/CLI.hpp>
 #include <cstdio>
-#include <cstring>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
 
+#include "app/CommandInput.h"
+#include "app/CommandOptions.h"
 #include "app/ViewLayout.h"
 #include "base/StopRequest.h"
 #include "console/TerminalKeys.h"
@@ -15,8 +16,7 @@
 #include "display/OutputChoice.h"
 #include "display/Picture.h"
 #include "image/MemorySource.h"
-#include "image/ScreenFile.h"
-#include "platform/FileSystem.h"
+#include "image/ScreenPicture.h"
 #include "platform/Signals.h"
 #include "platform/Terminal.h"
 
@@ -24,82 +24,36 @@ namespace s2draw {
 
 namespace {
 
-constexpr std::string_view NotAScreenFile = "This is not a .S2D or SEGA SATURN SCR file!";
-// No read of a screen file reaches past this (the colour table starts below 2^24 + 2^10, the
-// patterns below 2^22), so a longer file, or an endless device, is read no further.
-constexpr std::size_t ReachableBytes = (std::size_t{1} << 24) + (std::size_t{1} << 20);
 // How often the terminal's size is looked at while no key comes.
 constexpr int SizeCheckMs = 100;
 
 struct ShownFile {
-    std::string problem;                // why it cannot be shown; empty when it can
-    std::vector<std::uint8_t> indices;  // 512 x 512, row after row
+    std::string problem;  // why it cannot be shown; empty when it can
+    ScreenPicture picture;
     Colours colours{};
 };
 
-std::string reasonOf(int error) { return std::strerror(error); }
-
-// The file's bytes through the platform's file calls, or why they cannot be had.
-std::string readBytes(const std::string& name, std::vector<std::uint8_t>& bytes) {
-    FileSystem& files = FileSystem::real();
-    const SysResult opened = files.open(name, FileAccess::ReadOnly, false);
-    if (opened.failed()) return reasonOf(opened.error);
-    const int fd = static_cast<int>(opened.value);
-    FileFacts facts;
-    std::string problem;
-    if (const SysResult got = files.facts(fd, facts); got.failed()) {
-        problem = reasonOf(got.error);
-    } else if (facts.kind == FileKind::Directory) {
-        problem = reasonOf(EISDIR);
-    } else {
-        const bool positioned = facts.kind == FileKind::Regular || facts.kind == FileKind::BlockDevice;
-        std::vector<char> block(1 << 16);
-        while (bytes.size() < ReachableBytes) {
-            const std::size_t wanted = std::min(block.size(), ReachableBytes - bytes.size());
-            const std::span<char> into(block.data(), wanted);
-            const SysResult read = positioned ? files.readAt(fd, into, static_cast<std::int64_t>(bytes.size()))
-                                              : files.read(fd, into);
-            if (read.failed()) {
-                problem = reasonOf(read.error);
-                break;
-            }
-            if (read.value == 0) break;
-            bytes.insert(bytes.end(), block.begin(), block.begin() + read.value);
-        }
-    }
-    files.close(fd);
-    return problem;
-}
-
-// The image as the dialogue's walk makes it, and the colours as the preview shows them.
-ShownFile loadFile(const std::string& name) {
-    ShownFile shown;
+// The file read as the other commands read it, and the colours as the preview shows them.
+void loadFile(const std::string& name, ShownFile& shown) {
     std::vector<std::uint8_t> bytes;
-    shown.problem = readBytes(name, bytes);
-    if (!shown.problem.empty()) return shown;
+    const CommandInput read = readCommandInput(name, bytes);
+    shown.problem.clear();
+    if (read.error != 0) {
+        shown.problem = systemReason(read.error);
+        return;
+    }
+    if (!read.screenFile) {
+        shown.problem = NotScreenFile;
+        return;
+    }
     MemorySource source(bytes);
     ScreenFile screen(source);
-    if (!screen.checkSignature()) {
-        shown.problem = NotAScreenFile;
-        return shown;
-    }
     screen.readPlaces();
-    shown.indices.assign(static_cast<std::size_t>(ImageSide) * ImageSide, 0);
-    for (int tileRow = 0; tileRow < MapTiles; ++tileRow) {
-        for (int tileColumn = 0; tileColumn < MapTiles; ++tileColumn) {
-            const TilePattern pattern = screen.readPattern(screen.nextMapEntry());
-            for (int cellRow = 0; cellRow < CellSize; ++cellRow) {
-                std::copy_n(pattern.begin() + CellSize * cellRow, CellSize,
-                            shown.indices.begin() + (CellSize * tileRow + cellRow) * ImageSide + CellSize * tileColumn);
-            }
-        }
-    }
+    readPicture(screen, shown.picture);
     for (int colour = 0; colour < ColorCount; ++colour) {
-        const Rgb6 entry =
-            *unpackPaletteValue(PreviewDrawing::paletteValue(screen.readColor(static_cast<std::uint8_t>(colour))));
+        const Rgb6 entry = *unpackPaletteValue(PreviewDrawing::paletteValue(shown.picture.colors[colour]));
         shown.colours[colour] = {widen(entry.red), widen(entry.green), widen(entry.blue)};
     }
-    return shown;
 }
 
 Colours grayLevels() {
@@ -217,15 +171,15 @@ private:
         return moved.sourceLeft != layout_.sourceLeft || moved.sourceTop != layout_.sourceTop;
     }
 
-    void load() { file_ = loadFile(names_[current_]); }
+    void load() { loadFile(names_[current_], *file_); }
 
     void draw() {
         drawnFor_ = output_.measure();
         layout_ = layoutView(drawnFor_, *output_.mode(), zoom_, centreX_, centreY_);
         std::string status = printable(names_[current_]) + "  [" + std::to_string(current_ + 1) + "/" +
                              std::to_string(names_.size()) + "]  ";
-        if (!file_.problem.empty()) {
-            status += file_.problem + "  n/p file  q quit";
+        if (!file_->problem.empty()) {
+            status += file_->problem + "  n/p file  q quit";
             output_.show(nullptr, layout_.box, status);
             return;
         }
@@ -233,9 +187,9 @@ private:
         if (zoom_ > 1) status += " at " + std::to_string(layout_.sourceLeft) + "," + std::to_string(layout_.sourceTop);
         status += std::string("  ") + (gray_ ? "indices" : "colour") +
                   "  q quit  +/- zoom  arrows pan  n/p file  c " + (gray_ ? "colour" : "gray");
-        const Picture picture{file_.indices.data() + layout_.sourceTop * ImageSide + layout_.sourceLeft,
+        const Picture picture{file_->picture.indices.data() + layout_.sourceTop * ImageSide + layout_.sourceLeft,
                               layout_.sourceWidth, layout_.sourceHeight, ImageSide,
-                              gray_ ? &grays_ : &file_.colours};
+                              gray_ ? &grays_ : &file_->colours};
         output_.show(&picture, layout_.box, status);
     }
 
@@ -243,7 +197,7 @@ private:
     std::vector<std::string> names_;
     bool gray_;
     std::size_t current_ = 0;
-    ShownFile file_;
+    std::unique_ptr<ShownFile> file_ = std::make_unique<ShownFile>();  // 256 KB: kept off the stack
     const Colours grays_ = grayLevels();
     int zoom_ = 1;
     double centreX_ = ImageSide / 2.0;
@@ -271,20 +225,13 @@ int runViewCommand(int argc, char** argv) {
                    "colour), symbols256, symbols16");
     app.footer("Keys: q Esc Enter end; + - zoom; arrows or h j k l pan; n p (PgDn PgUp) next and previous file;\n"
                "c colour or the indices as gray levels.");
-    try {
-        app.parse(argc, argv);
-    } catch (const CLI::CallForHelp&) {
-        std::fputs(app.help().c_str(), stdout);
-        return 0;
-    } catch (const CLI::ParseError& error) {
-        std::fprintf(stderr, "s2draw view: %s\nTry 's2draw view --help' for more information.\n", error.what());
-        return 2;
-    }
+    if (const auto status = parseCommandOptions(app, argc, argv)) return *status;
     std::optional<DrawingMode> forced;
     if (!modeName.empty()) {
         forced = drawingModeForKey(modeName);
         if (!forced) {
-            std::fprintf(stderr, "s2draw view: no drawing mode '%s'\n", printable(modeName).c_str());
+            std::fprintf(stderr, "s2draw view: no drawing mode '%s' (sixel, kitty, symbols, symbols256, symbols16)\n",
+                         printable(modeName).c_str());
             return 2;
         }
     }

@@ -10,7 +10,6 @@
 #include "app/Commands.h"
 #include "app/ConsoleSession.h"
 #include "app/Program.h"
-#include "app/ViewCommand.h"
 
 using namespace s2draw;
 
@@ -43,7 +42,6 @@ bool handleCommandLine(int argc, char** argv, int& exitCode) {
 }  // namespace
 
 int main(int argc, char** argv) {
-    if (argc > 1 && std::string_view(argv[1]) == "view") return runViewCommand(argc - 1, argv + 1);
     int exitCode = 0;
     if (!handleCommandLine(argc, argv, exitCode)) return exitCode;
 

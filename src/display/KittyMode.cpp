@@ -1,9 +1,11 @@
-// The kitty image protocol: the picture goes over at its own size as zlib-compressed RGB, and the
-// terminal scales it to the box. Compressed, a screen file's picture (large areas of one colour,
-// repeated tiles) is a few tens of kilobytes where the bare pixels would be a megabyte and more,
-// which a terminal takes tens of milliseconds to read.
-#include <zlib.h>
+// The kitty image protocol: the picture goes over at its own size as zlib-compressed RGB (through
+// libdeflate, as the PNG encoder's stream), and the terminal scales it to the box. Compressed, a
+// screen file's picture (large areas of one colour, repeated tiles) is a few tens of kilobytes
+// where the bare pixels would be a megabyte and more, which a terminal takes tens of milliseconds
+// to read.
+#include <libdeflate.h>
 
+#include <memory>
 #include <new>
 
 #include "display/DrawingStyle.h"
@@ -38,6 +40,11 @@ void appendBase64(std::string& out, const unsigned char* bytes, std::size_t coun
 
 class KittyPicture final : public PictureEncoder {
 public:
+    // The fastest level: a screen's picture packs well at any level, and a frame must be quick.
+    KittyPicture() : compressor_(libdeflate_alloc_compressor(1)) {
+        if (!compressor_) throw std::bad_alloc();
+    }
+
     using PictureEncoder::encode;
 
     void encode(const Picture& picture, const PictureBox& box, std::string& out) override {
@@ -52,12 +59,10 @@ public:
                 *target++ = colour.blue;
             }
         }
-        uLongf packedSize = compressBound(static_cast<uLong>(rgb_.size()));
-        packed_.resize(packedSize);
-        if (compress2(packed_.data(), &packedSize, rgb_.data(), static_cast<uLong>(rgb_.size()), Z_BEST_SPEED) !=
-            Z_OK) {
-            throw std::bad_alloc();  // only memory can run out here
-        }
+        packed_.resize(libdeflate_zlib_compress_bound(compressor_.get(), rgb_.size()));
+        // Never 0 with room for the bound.
+        const std::size_t packedSize =
+            libdeflate_zlib_compress(compressor_.get(), rgb_.data(), rgb_.size(), packed_.data(), packed_.size());
 
         // Under the text (z = -1), so that a report written on the graphics screen can be read; no
         // replies (q = 2), which would arrive as keys; the cursor left where it is (C = 1).
@@ -78,6 +83,10 @@ public:
     }
 
 private:
+    struct FreeCompressor {
+        void operator()(libdeflate_compressor* compressor) const { libdeflate_free_compressor(compressor); }
+    };
+    std::unique_ptr<libdeflate_compressor, FreeCompressor> compressor_;
     std::vector<unsigned char> rgb_;
     std::vector<unsigned char> packed_;
 };

@@ -210,7 +210,7 @@ TEST_F(View, FilesOneAfterTheOtherAWrongOneShowingWhy) {
     const auto first = colours(screen);
 
     const char* reasons[] = {"missing.s2d  [2/5]  No such file or directory",
-                             "notes.txt  [3/5]  This is not a .S2D or SEGA SATURN SCR file!",
+                             "notes.txt  [3/5]  not a screen file (it does not start with \"SEGA SATURN SCR\")",
                              "folder  [4/5]  Is a directory"};
     for (const char* reason : reasons) {
         run.type("n");

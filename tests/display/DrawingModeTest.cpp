@@ -6,7 +6,7 @@
 #include <cstring>
 #include <set>
 #include <sixel.h>
-#include <zlib.h>
+#include <libdeflate.h>
 
 #include "display/DrawingStyle.h"
 #include "display/PictureBox.h"
@@ -217,10 +217,12 @@ TEST(KittyPicture, EveryPixelComesBackInItsEntrysColourAtItsOwnSize) {
         }
     }
     std::vector<unsigned char> rgb(290 * 170 * 3 + 1);
-    uLongf size = static_cast<uLongf>(rgb.size());
-    ASSERT_EQ(uncompress(rgb.data(), &size, reinterpret_cast<const Bytef*>(packed.data()),
-                         static_cast<uLong>(packed.size())),
-              Z_OK);
+    libdeflate_decompressor* inflater = libdeflate_alloc_decompressor();
+    std::size_t size = 0;
+    const libdeflate_result result =
+        libdeflate_zlib_decompress(inflater, packed.data(), packed.size(), rgb.data(), rgb.size(), &size);
+    libdeflate_free_decompressor(inflater);
+    ASSERT_EQ(result, LIBDEFLATE_SUCCESS);
     ASSERT_EQ(size, 290u * 170u * 3u);
     int wrong = 0;
     for (int y = 0; y < 170; ++y) {
