@@ -6,8 +6,8 @@
 //   q, Esc, Enter, Ctrl+C   end           + -              zoom: fitted, 2x, 4x, 8x
 //   arrows, h j k l         pan           n p, PgDn PgUp   next and previous file
 //   c                       colour, or the indices as gray levels
-// The files are read as the dialogue reads them (bytes past the end read as 0); one that cannot be
-// read or is no screen file shows why in the status row, and the others can still be viewed.
+// The files are read as convert and info read them (bytes past the end read as 0); one that
+// cannot be read or is no screen file shows why in the status row, and the others can be viewed.
 //
 // Without a terminal, or on one that cannot show pictures (TERM unset, empty or "dumb"), one line on
 // standard error says why and the exit code is 1. Every way out gives the terminal back as it was
