@@ -40,8 +40,9 @@ void appendBase64(std::string& out, const unsigned char* bytes, std::size_t coun
 
 class KittyPicture final : public PictureEncoder {
 public:
-    // The fastest level: a screen's picture packs well at any level, and a frame must be quick.
-    KittyPicture() : compressor_(libdeflate_alloc_compressor(1)) {
+    // libdeflate's default level: for the demo's picture a fifth of the bytes that level 1 gives
+    // (8 KB against 39 KB), for a millisecond or so more per frame.
+    KittyPicture() : compressor_(libdeflate_alloc_compressor(6)) {
         if (!compressor_) throw std::bad_alloc();
     }
 
