@@ -2,12 +2,14 @@
 // all, so the surface is kept off-screen) and on a pseudo-terminal whose output is read and
 // discarded, with the terminal's queries answered as a terminal would (cursor position; device
 // attributes without sixel, then with it). For the terminal runs it also counts the frames drawn
-// and the time from entering the graphics screen to leaving it, as the terminal saw it.
+// and the time from entering the graphics screen to the finished picture's "press any key" (the
+// hold, which the bench then ends with a key), as the terminal saw it.
 //
 //   build/bench/bench_preview_run [runs]          (default 15; medians are printed)
 //
 // Targets: headless within 1.2 x the run without preview; on the terminal, the added time no more
-// than the frames drawn (one per 50 ms of walk plus the last) at their cost from bench_preview.
+// than the frames drawn (one per 50 ms of walk plus the last, which the held picture draws at once)
+// at their cost from bench_preview.
 #include <fcntl.h>
 #include <poll.h>
 #include <pty.h>
@@ -66,7 +68,7 @@ double headlessRun(const std::string& program, const fs::path& work, const char*
 
 struct TerminalRun {
     double total = 0;
-    double graphics = -1;  // from ESC [?1049h to ESC [?1049l
+    double graphics = -1;  // from ESC [?1049h to the hold's hint
     int frames = 0;
 };
 
@@ -113,8 +115,9 @@ TerminalRun terminalRun(const std::string& program, const fs::path& work, const 
         }
         attributeQueries = all.size() > 3 ? all.size() - 3 : 0;
         if (entered == Clock::time_point{} && all.find("\x1b[?1049h") != std::string::npos) entered = Clock::now();
-        if (entered != Clock::time_point{} && result.graphics < 0 && all.find("\x1b[?1049l") != std::string::npos) {
+        if (entered != Clock::time_point{} && result.graphics < 0 && all.find("press any key") != std::string::npos) {
             result.graphics = msSince(entered);
+            (void)!write(master, " ", 1);  // the key that ends the hold
         }
         if (nextPrompt < 4) {
             const std::size_t at = all.find(Prompts[nextPrompt], promptSearch);

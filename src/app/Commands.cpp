@@ -5,6 +5,7 @@
 
 #include "app/ConvertCommand.h"
 #include "app/InfoCommand.h"
+#include "app/ViewCommand.h"
 
 namespace s2draw {
 
@@ -13,6 +14,7 @@ namespace {
 constexpr std::array Table{
     Command{"convert", "convert screen files to PNG or RAW images, with no dialogue", runConvertCommand},
     Command{"info", "tell what a screen file holds, as text or JSON Lines", runInfoCommand},
+    Command{"view", "show the whole picture of screen files on the terminal", runViewCommand},
 };
 
 }  // namespace

@@ -22,7 +22,7 @@ RunEnd runProgram(ProgramParts parts) {
     PreviewSurface surface(console, fatal, std::move(display));
     surface.handEndSteps();
     LineInput input(console, fatal, *parts.keys);
-    Converter converter({console, input, files, fatal, surface});
+    Converter converter({console, input, files, fatal, surface, *parts.keys});
 
     RunEnd end;
     try {

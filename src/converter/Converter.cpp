@@ -67,9 +67,9 @@ void Converter::run() {
     s_.files.open(outputName, RawWriter::FileNumber);
 
     RawWriter writer(s_.files, screen, kind);
-    PreviewDrawing preview(s_.surface, [&screen](int colour) {
-        return screen.readColor(static_cast<std::uint8_t>(colour));
-    });
+    PreviewDrawing preview(
+        s_.surface, [&screen](int colour) { return screen.readColor(static_cast<std::uint8_t>(colour)); }, &s_.keys,
+        [this] { s_.fatal.pollSignals(); });
     if (previewOn) preview.start();
 
     // Every pixel's colour reads and writes report here, whether it goes out alone or in its tile.

@@ -8,6 +8,7 @@ namespace s2draw {
 class BinaryFile;
 class ConsoleOut;
 class FatalError;
+class KeySource;
 class LineInput;
 class PreviewSurface;
 
@@ -19,6 +20,7 @@ public:
         BinaryFile& files;
         FatalError& fatal;
         PreviewSurface& surface;
+        KeySource& keys;  // the answers' keys, which also end the preview's hold
     };
     explicit Converter(Services services) : s_(services) {}
 

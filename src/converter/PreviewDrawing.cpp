@@ -2,13 +2,15 @@
 
 #include <utility>
 
+#include "console/KeySource.h"
 #include "display/Palette.h"
 #include "display/PreviewSurface.h"
 
 namespace s2draw {
 
-PreviewDrawing::PreviewDrawing(PreviewSurface& surface, ColorSource readColor)
-    : surface_(surface), readColor_(std::move(readColor)) {}
+PreviewDrawing::PreviewDrawing(PreviewSurface& surface, ColorSource readColor, KeySource* keys,
+                               std::function<void()> pollSignals)
+    : surface_(surface), readColor_(std::move(readColor)), keys_(keys), pollSignals_(std::move(pollSignals)) {}
 
 std::int32_t PreviewDrawing::paletteValue(std::uint16_t colorWord) {
     const int red = 2 * (colorWord & 31) + 1;
@@ -28,6 +30,20 @@ void PreviewDrawing::plotPixel(int x, int y, int index) {
     surface_.plot(static_cast<float>(x + 1), static_cast<float>(y + 1), index);
 }
 
-void PreviewDrawing::end() { surface_.enterTextMode(); }
+void PreviewDrawing::end() {
+    if (keys_ && keys_->fromTerminal() && surface_.shownOnTerminal()) holdUntilKey();
+    surface_.enterTextMode();
+}
+
+void PreviewDrawing::holdUntilKey() {
+    // The drawing thread goes on meanwhile: the last change and a resize still show.
+    surface_.showCaption(HoldHint);
+    keys_->discardTypedAhead();
+    for (;;) {
+        const KeySource::Result result = keys_->nextKey();
+        if (result.status != KeySource::Status::Interrupted) return;  // a key, or no terminal left
+        if (pollSignals_) pollSignals_();
+    }
+}
 
 }  // namespace s2draw

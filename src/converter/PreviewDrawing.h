@@ -2,11 +2,18 @@
 // The preview drawing: the image shown in the screen file's own colours while it is converted.
 // start() before the tile walk (graphics mode, then the palette from the colour table),
 // plotPixel() for every image pixel before it is written, end() after the walk in every run.
+//
+// The walk takes milliseconds, so a picture that vanished with the walk's end would never be seen:
+// where a person can see it (the preview is on a terminal) and answer (the keys come from the
+// terminal), end() keeps the finished picture, with a hint below it, until one key is pressed.
+// Keys typed during the walk do not count, and the key is consumed. Otherwise nothing waits.
 #include <cstdint>
 #include <functional>
+#include <string_view>
 
 namespace s2draw {
 
+class KeySource;
 class PreviewSurface;
 
 class PreviewDrawing {
@@ -14,12 +21,18 @@ public:
     // The colour table's word for colour c = 0 ... 255 (ScreenFile::readColor).
     using ColorSource = std::function<std::uint16_t(int colour)>;
 
-    PreviewDrawing(PreviewSurface& surface, ColorSource readColor);
+    static constexpr std::string_view HoldHint = "press any key";
+
+    // keys: where the hold's key comes from (none: nothing waits); pollSignals ends the run when a
+    // signal interrupted the wait.
+    PreviewDrawing(PreviewSurface& surface, ColorSource readColor, KeySource* keys = nullptr,
+                   std::function<void()> pollSignals = {});
 
     void start();
     // The image pixel (x, y) shows at display column x + 1 and row y + 1, so the display's column 0
     // and row 0 keep index 0; pixels from column 319 or row 199 on fall outside and are dropped.
     void plotPixel(int x, int y, int index);
+    // Holds the picture where it is seen (see above), then back to the text screen.
     void end();
 
     // A colour word's 5-bit components as the palette's 6-bit ones, 2 * v + 1 each: blue * 65536 +
@@ -27,8 +40,12 @@ public:
     static std::int32_t paletteValue(std::uint16_t colorWord);
 
 private:
+    void holdUntilKey();
+
     PreviewSurface& surface_;
     ColorSource readColor_;
+    KeySource* keys_;
+    std::function<void()> pollSignals_;
 };
 
 }  // namespace s2draw

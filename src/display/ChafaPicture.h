@@ -1,19 +1,22 @@
 #pragma once
-// Pictures through libchafa: Unicode block symbols in true colour, 256 or 16 colours, or the
-// kitty image protocol. The surface is handed over in its palette's colours, widened to 8 bits.
-#include <array>
+// Pictures drawn through libchafa (the block symbol modes, SymbolModes.cpp): the terminal's entry in
+// libchafa's database, a canvas kept while the box stays the same, and the picture handed over in
+// its colours as RGBA. A mode says how its canvas is set up and how the printed canvas goes to the
+// terminal. What the database offers a terminal also decides the drawing mode (chooseDrawingMode).
 #include <cstdint>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "display/PictureEncoder.h"
 
 struct ChafaCanvas;
+struct ChafaCanvasConfig;
 struct ChafaTermInfo;
 
 namespace s2draw {
 
-class ChafaPicture final : public PictureEncoder {
+class ChafaPicture : public PictureEncoder {
 public:
     struct Capabilities {
         bool kitty = false;
@@ -23,21 +26,29 @@ public:
     // What libchafa's terminal database offers for these NAME=VALUE variables.
     static Capabilities capabilities(const std::vector<std::string>& variables);
 
-    ChafaPicture(DrawingMode mode, const std::vector<std::string>& variables);
+    explicit ChafaPicture(const std::vector<std::string>& variables);
     ~ChafaPicture() override;
     ChafaPicture(const ChafaPicture&) = delete;
     ChafaPicture& operator=(const ChafaPicture&) = delete;
 
-    void encode(const Frame& frame, const PictureBox& box, std::string& out) override;
+    using PictureEncoder::encode;
+    void encode(const Picture& picture, const PictureBox& box, std::string& out) final;
+
+protected:
+    // Sets the canvas's mode, pixel mode and symbols; the geometry and "colours as they are" are set.
+    virtual void configure(ChafaCanvasConfig* config, const Picture& picture, const PictureBox& box) = 0;
+    // Appends the printed canvas to out as the mode sends it.
+    virtual void emit(std::string_view printed, const PictureBox& box, std::string& out) = 0;
 
 private:
-    void makeCanvas(const PictureBox& box);
+    void makeCanvas(const Picture& picture, const PictureBox& box);
 
-    DrawingMode mode_;
-    ::ChafaTermInfo* termInfo_ = nullptr;
-    ::ChafaCanvas* canvas_ = nullptr;
+    ChafaTermInfo* termInfo_ = nullptr;
+    ChafaCanvas* canvas_ = nullptr;
     PictureBox canvasBox_{};
-    std::vector<std::uint8_t> rgba_ = std::vector<std::uint8_t>(SurfacePixels * 4);
+    int canvasSourceWidth_ = 0;
+    int canvasSourceHeight_ = 0;
+    std::vector<std::uint8_t> rgba_;
 };
 
 }  // namespace s2draw

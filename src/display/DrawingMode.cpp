@@ -3,21 +3,13 @@
 #include <charconv>
 
 #include "display/ChafaPicture.h"
+#include "display/DrawingStyle.h"
 
 extern char** environ;
 
 namespace s2draw {
 
-std::string_view drawingModeName(DrawingMode mode) {
-    switch (mode) {
-        case DrawingMode::Sixel: return "sixel";
-        case DrawingMode::Kitty: return "kitty";
-        case DrawingMode::SymbolsTrueColour: return "symbols, true colour";
-        case DrawingMode::Symbols256: return "symbols, 256 colours";
-        case DrawingMode::Symbols16: return "symbols, 16 colours";
-    }
-    return "?";
-}
+std::string_view drawingModeName(DrawingMode mode) { return drawingStyle(mode).name; }
 
 PreviewEnvironment PreviewEnvironment::fromProcess() {
     PreviewEnvironment result;

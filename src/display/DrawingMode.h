@@ -9,7 +9,7 @@ namespace s2draw {
 
 enum class DrawingMode {
     Sixel,              // the index buffer and palette as they are, through libsixel
-    Kitty,              // the kitty image protocol, through libchafa
+    Kitty,              // the kitty image protocol, compressed RGB
     SymbolsTrueColour,  // Unicode block symbols in 24-bit colour, through libchafa
     Symbols256,         // block symbols in the 256-colour palette
     Symbols16,          // block symbols in the 16 standard colours, for terminals with no more

@@ -1,5 +1,7 @@
 #pragma once
 // What shows the preview surface: the terminal, or nothing at all when there is no terminal.
+#include <string_view>
+
 #include "display/Frame.h"
 
 namespace s2draw {
@@ -20,6 +22,10 @@ public:
     virtual void settle() {}
     // Back to the text screen, cleared, with the cursor at the top-left.
     virtual void close() = 0;
+    // Whether a person can see the frames (a terminal), so that holding the picture makes sense.
+    virtual bool shownOnTerminal() const { return false; }
+    // A line of text on the graphics screen below the picture, kept through redraws; empty: none.
+    virtual void setCaption(std::string_view) {}
 };
 
 // Keeps nothing but the surface itself: a run without any terminal completes as scripts expect.

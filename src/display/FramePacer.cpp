@@ -36,6 +36,14 @@ void FramePacer::stop(bool drawLast) {
     if (drawLast && !failed_.load()) drawIfChanged();
 }
 
+void FramePacer::drawSoon() {
+    {
+        std::lock_guard lock(mutex_);
+        drawSoon_ = true;
+    }
+    wake_.notify_one();
+}
+
 int FramePacer::framesDrawn() const {
     std::lock_guard lock(mutex_);
     return framesDrawn_;
@@ -44,7 +52,9 @@ int FramePacer::framesDrawn() const {
 void FramePacer::loop() {
     std::unique_lock lock(mutex_);
     for (;;) {
-        if (wake_.wait_for(lock, interval_, [this] { return stopping_; })) return;
+        wake_.wait_for(lock, interval_, [this] { return stopping_ || drawSoon_; });
+        if (stopping_) return;
+        drawSoon_ = false;
         lock.unlock();
         try {
             drawIfChanged();

@@ -1,6 +1,7 @@
 #pragma once
-// Draws the preview surface on its display from a thread of its own, at most once per interval and
-// only when something changed (or the display asks for a redraw after a resize).
+// Draws the preview surface on its display from a thread of its own, at most once per interval (or
+// at once when asked, for the finished picture that is held) and only when something changed (or
+// the display asks for a redraw after a resize or a new caption).
 //
 // Why a thread: plot stays a bounds test and one byte stored, the walk never waits for a slow
 // terminal, and the last change shows within one interval even when the walk stops in the middle
@@ -34,6 +35,8 @@ public:
     // Stops redrawing. With drawLast, the surface's latest state is drawn first if it is not shown.
     void stop(bool drawLast);
     bool running() const { return thread_.joinable(); }
+    // Draws at once, not at the end of the interval (the finished picture, held for a person).
+    void drawSoon();
 
     // Frames drawn since start (the one given to start not counted).
     int framesDrawn() const;
@@ -52,6 +55,7 @@ private:
     mutable std::mutex mutex_;
     std::condition_variable wake_;
     bool stopping_ = false;
+    bool drawSoon_ = false;
     int framesDrawn_ = 0;
     std::atomic<bool> failed_{false};
     // Two frames of 64 KB each: kept off the thread's stack and allocated once.

@@ -40,8 +40,13 @@ private:
 
 std::unique_ptr<FrameOutput> chooseFrameOutput(Terminal* screen, Terminal* asker, PreviewEnvironment environment) {
     if (!screen) return std::make_unique<OffScreenOutput>();
-    return std::make_unique<TerminalOutput>(std::make_unique<TerminalScreenLink>(*screen, asker ? *asker : *screen),
-                                             std::move(environment));
+    return chooseTerminalOutput(*screen, asker ? *asker : *screen, std::move(environment));
+}
+
+std::unique_ptr<TerminalOutput> chooseTerminalOutput(Terminal& screen, Terminal& asker, PreviewEnvironment environment,
+                                                     std::optional<DrawingMode> forced) {
+    return std::make_unique<TerminalOutput>(std::make_unique<TerminalScreenLink>(screen, asker),
+                                             std::move(environment), forced);
 }
 
 }  // namespace s2draw

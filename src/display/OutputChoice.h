@@ -2,8 +2,11 @@
 // Builds the display behind the preview surface for this run.
 #include <memory>
 
-#include "display/FrameOutput.h"
+#include <optional>
+
 #include "display/DrawingMode.h"
+#include "display/FrameOutput.h"
+#include "display/TerminalOutput.h"
 
 namespace s2draw {
 
@@ -15,5 +18,10 @@ class Terminal;
 // terminal (its raw mode must not be undone by a query), else the screen.
 std::unique_ptr<FrameOutput> chooseFrameOutput(Terminal* screen, Terminal* asker,
                                             PreviewEnvironment environment = PreviewEnvironment::fromProcess());
+
+// The terminal display itself, for a command that draws its own pictures (the viewer): the same
+// terminal link and drawing-mode choice as the preview's, or the mode given.
+std::unique_ptr<TerminalOutput> chooseTerminalOutput(Terminal& screen, Terminal& asker, PreviewEnvironment environment,
+                                                     std::optional<DrawingMode> forced = std::nullopt);
 
 }  // namespace s2draw

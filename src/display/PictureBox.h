@@ -23,8 +23,22 @@ struct PictureBox {
     bool operator==(const PictureBox&) const = default;
 };
 
-// Cells are taken as 10 x 20 pixels when the terminal does not tell their size. An image (sixel,
-// kitty) keeps off the last row, so that the terminal never scrolls when the cursor passes it.
+// The cell's size in pixels; 10 x 20 when the terminal does not tell it.
+struct CellPixels {
+    int width = 10;
+    int height = 20;
+};
+CellPixels cellPixels(const ScreenGeometry& screen);
+
+// The rows that a picture of this mode may cover: an image (sixel, kitty) keeps off the last row,
+// so that the terminal never scrolls when the cursor passes it.
+int rowsForPicture(const ScreenGeometry& screen, DrawingMode mode);
+
+// A picture of width x height of the terminal's pixels, centred in rowsFree x columnsFree cells:
+// an image keeps its pixels, text is whole cells (at least one) within the space.
+PictureBox centreBox(long width, long height, int rowsFree, int columnsFree, CellPixels cell, DrawingMode mode);
+
+// Cells are taken as 10 x 20 pixels when the terminal does not tell their size.
 PictureBox fitPicture(const ScreenGeometry& screen, DrawingMode mode);
 
 }  // namespace s2draw

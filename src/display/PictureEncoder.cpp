@@ -1,13 +1,10 @@
 #include "display/PictureEncoder.h"
 
-#include "display/ChafaPicture.h"
-#include "display/SixelPicture.h"
-
 namespace s2draw {
 
-std::unique_ptr<PictureEncoder> makePictureEncoder(DrawingMode mode, const PreviewEnvironment& environment) {
-    if (mode == DrawingMode::Sixel) return std::make_unique<SixelPicture>();
-    return std::make_unique<ChafaPicture>(mode, environment.variables);
+void PictureEncoder::encode(const Frame& frame, const PictureBox& box, std::string& out) {
+    const Colours colours = widenPalette(frame.palette);
+    encode(pictureOf(frame, colours), box, out);
 }
 
 }  // namespace s2draw

@@ -1,11 +1,10 @@
 #pragma once
-// Turns a frame into the terminal bytes of one drawing mode, sized to its box. The cursor stands at
-// the box's top-left cell when the bytes are written.
-#include <memory>
+// Turns a picture into the terminal bytes of one drawing mode, sized to its box. The cursor stands
+// at the box's top-left cell when the bytes are written. Each mode's style makes its encoder.
 #include <string>
 
-#include "display/DrawingMode.h"
 #include "display/Frame.h"
+#include "display/Picture.h"
 #include "display/PictureBox.h"
 
 namespace s2draw {
@@ -14,9 +13,9 @@ class PictureEncoder {
 public:
     virtual ~PictureEncoder() = default;
     // Appends the picture to out.
-    virtual void encode(const Frame& frame, const PictureBox& box, std::string& out) = 0;
+    virtual void encode(const Picture& picture, const PictureBox& box, std::string& out) = 0;
+    // The whole frame in its palette's colours.
+    void encode(const Frame& frame, const PictureBox& box, std::string& out);
 };
-
-std::unique_ptr<PictureEncoder> makePictureEncoder(DrawingMode mode, const PreviewEnvironment& environment);
 
 }  // namespace s2draw

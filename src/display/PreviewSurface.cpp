@@ -89,6 +89,11 @@ void PreviewSurface::settle() {
     display_->settle();
 }
 
+void PreviewSurface::showCaption(std::string_view text) {
+    display_->setCaption(text);
+    pacer_.drawSoon();
+}
+
 std::uint8_t PreviewSurface::pixel(int x, int y) const {
     return pixels_[x + Width * y].load(std::memory_order_relaxed);
 }

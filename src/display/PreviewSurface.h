@@ -14,6 +14,7 @@
 #include <cstdint>
 #include <memory>
 #include <source_location>
+#include <string_view>
 
 #include "display/FrameOutput.h"
 #include "display/FramePacer.h"
@@ -56,6 +57,11 @@ public:
     void settle();
 
     bool inGraphicsMode() const { return graphics_; }
+    // The graphics mode is on and a person can see it on a terminal.
+    bool shownOnTerminal() const { return graphics_ && display_->shownOnTerminal(); }
+    // One line of text below the picture on the graphics screen, drawn at once with the latest
+    // state of the surface.
+    void showCaption(std::string_view text);
     std::uint8_t pixel(int x, int y) const;
     Rgb6 paletteEntry(int entry) const;
     Frame frame() const;

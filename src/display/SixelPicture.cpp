@@ -1,7 +1,11 @@
 #include "display/SixelPicture.h"
 
+#include <algorithm>
 #include <new>
 #include <sixel.h>
+
+#include "display/DrawingStyle.h"
+#include "platform/TerminalSequences.h"
 
 namespace s2draw {
 
@@ -27,30 +31,33 @@ int SixelPicture::collect(char* data, int size, void* target) {
     return size;
 }
 
-void SixelPicture::encode(const Frame& frame, const PictureBox& box, std::string& out) {
+void SixelPicture::encode(const Picture& picture, const PictureBox& box, std::string& out) {
     const int width = box.pixelWidth;
     const int height = box.pixelHeight;
-    if (width != scaledWidth_ || scaled_.size() != static_cast<std::size_t>(width) * height) {
+    if (width != scaledWidth_ || picture.width != sourceWidth_ ||
+        scaled_.size() != static_cast<std::size_t>(width) * height) {
         scaledWidth_ = width;
+        sourceWidth_ = picture.width;
         scaled_.assign(static_cast<std::size_t>(width) * height, 0);
         sourceColumn_.resize(width);
-        for (int x = 0; x < width; ++x) sourceColumn_[x] = x * SurfaceWidth / width;
+        for (int x = 0; x < width; ++x) sourceColumn_[x] = static_cast<int>(static_cast<long>(x) * picture.width / width);
     }
     for (int y = 0; y < height; ++y) {
-        const std::uint8_t* source = frame.pixels.data() + (y * SurfaceHeight / height) * SurfaceWidth;
+        const int sourceRow = static_cast<int>(static_cast<long>(y) * picture.height / height);
         std::uint8_t* row = scaled_.data() + static_cast<std::size_t>(y) * width;
-        if (y > 0 && (y * SurfaceHeight / height) == ((y - 1) * SurfaceHeight / height)) {
-            std::copy(row - width, row, row);  // the same surface row once more
+        if (y > 0 && sourceRow == static_cast<int>(static_cast<long>(y - 1) * picture.height / height)) {
+            std::copy(row - width, row, row);  // the same row once more
             continue;
         }
+        const std::uint8_t* source = picture.row(sourceRow);
         for (int x = 0; x < width; ++x) row[x] = source[sourceColumn_[x]];
     }
 
     unsigned char registers[PaletteSize * 3];
     for (int entry = 0; entry < PaletteSize; ++entry) {
-        registers[3 * entry] = widen(frame.palette[entry].red);
-        registers[3 * entry + 1] = widen(frame.palette[entry].green);
-        registers[3 * entry + 2] = widen(frame.palette[entry].blue);
+        registers[3 * entry] = (*picture.colours)[entry].red;
+        registers[3 * entry + 1] = (*picture.colours)[entry].green;
+        registers[3 * entry + 2] = (*picture.colours)[entry].blue;
     }
     sixel_dither_set_palette(dither_, registers);
 
@@ -60,5 +67,24 @@ void SixelPicture::encode(const Frame& frame, const PictureBox& box, std::string
     // Only a failed allocation makes the encoder fail here.
     if (SIXEL_FAILED(status)) throw std::bad_alloc();
 }
+
+namespace {
+
+std::unique_ptr<PictureEncoder> makeSixel(const PreviewEnvironment&) { return std::make_unique<SixelPicture>(); }
+
+}  // namespace
+
+extern const DrawingStyle SixelStyle{
+    .mode = DrawingMode::Sixel,
+    .name = "sixel",
+    .key = "sixel",
+    .image = true,
+    .needsCellPixels = true,
+    .background = sequence::BlackBackground,
+    .text = "\x1b[0;38;5;250;48;5;16m",  // light grey on the black
+    .beforePicture = {},
+    .onLeave = {},
+    .makeEncoder = makeSixel,
+};
 
 }  // namespace s2draw

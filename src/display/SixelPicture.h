@@ -1,6 +1,7 @@
 #pragma once
-// Sixel pictures through libsixel: the surface's indices scaled by repetition (never blended) and
-// its palette as the sixel colour registers, so every pixel shows exactly its entry's colour.
+// Sixel pictures through libsixel: the picture's indices scaled by repetition (never blended) and
+// its colours as the sixel colour registers, so every pixel shows exactly its entry's colour.
+// The sixel mode's style (SixelStyle) is defined with it.
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -19,7 +20,8 @@ public:
     SixelPicture(const SixelPicture&) = delete;
     SixelPicture& operator=(const SixelPicture&) = delete;
 
-    void encode(const Frame& frame, const PictureBox& box, std::string& out) override;
+    using PictureEncoder::encode;
+    void encode(const Picture& picture, const PictureBox& box, std::string& out) override;
 
 private:
     static int collect(char* data, int size, void* target);
@@ -28,8 +30,9 @@ private:
     sixel_output* output_ = nullptr;
     std::string* target_ = nullptr;
     std::vector<std::uint8_t> scaled_;
-    std::vector<int> sourceColumn_;  // for each picture column, the surface column it repeats
+    std::vector<int> sourceColumn_;  // for each column of the scaled picture, the column it repeats
     int scaledWidth_ = 0;
+    int sourceWidth_ = 0;
 };
 
 }  // namespace s2draw

@@ -1,9 +1,11 @@
 #include "display/TerminalOutput.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <string>
 #include <utility>
 
+#include "display/DrawingStyle.h"
 #include "platform/StopWait.h"
 #include "platform/TerminalSequences.h"
 
@@ -15,12 +17,11 @@ constexpr int SmallCellWidth = 6;
 constexpr int SmallCellHeight = 12;
 
 const std::string EnterGraphics = std::string(sequence::EnterAlternateScreen) + std::string(sequence::HideCursor);
-const std::string BlankBlack = std::string(sequence::BlackBackground) + std::string(sequence::ClearScreen);
-const std::string BlankBlack16 = std::string(sequence::BlackBackground16) + std::string(sequence::ClearScreen);
 const std::string EndPicture = std::string(sequence::ResetColours) + std::string(sequence::Home);
 constexpr std::string_view EndCutSequence = sequence::StringTerminator;
-constexpr std::string_view DeleteKittyImages = sequence::DeleteKittyImages;
 constexpr std::string_view LeaveGraphics = sequence::LeaveGraphics;
+// Not yet in the shared list: the rest of a status row erased in the text's background.
+constexpr std::string_view EraseRestOfRow = "\x1b[K";
 
 }  // namespace
 
@@ -35,7 +36,7 @@ bool TerminalOutput::open() {
         const auto attributes = environment_.underTmux ? std::nullopt : link_->ask(sequence::AskDeviceAttributes, "c");
         mode_ = chooseDrawingMode(environment_, attributes);
     }
-    if (*mode_ == DrawingMode::Sixel && !cellPixels_ && link_->geometry().cellWidth <= 0) {
+    if (drawingStyle(*mode_).needsCellPixels && !cellPixels_ && link_->geometry().cellWidth <= 0) {
         // A sixel picture is sized in pixels: one sized for the wrong cells could run past the
         // bottom and scroll the screen. Without an answer, cells are taken as small ones.
         cellPixels_ = {SmallCellWidth, SmallCellHeight};
@@ -49,8 +50,9 @@ bool TerminalOutput::open() {
     }
     link_->graphicsShown(true);
     seenContinuations_ = continuations();
-    link_->write(std::string(EnterGraphics) + std::string(blank()));
+    link_->write(EnterGraphics + blank());
     drawnFor_ = measure();  // a black screen of this size is what the surface shows now
+    drawnBox_.reset();
     return true;
 }
 
@@ -64,30 +66,80 @@ ScreenGeometry TerminalOutput::measure() {
 }
 
 void TerminalOutput::draw(const Frame& frame) {
-    // Made on the first frame, on the drawing thread: setting up libchafa takes milliseconds
-    // that the walk need not wait for.
-    if (!encoder_) encoder_ = makePictureEncoder(*mode_, environment_);
     const ScreenGeometry screen = measure();
+    const PictureBox box = fitPicture(screen, *mode_);
+    const Colours colours = widenPalette(frame.palette);
+    const Picture picture = pictureOf(frame, colours);
+    std::string caption;
+    {
+        std::lock_guard lock(captionMutex_);
+        caption = caption_;
+        captionShown_ = true;
+    }
+    const int captionRow = box.top + box.rows;
+    if (caption.empty() || captionRow >= screen.rows) {
+        compose(screen, &picture, box, nullptr);
+        return;
+    }
+    const int length = static_cast<int>(caption.size());
+    const TextRow text{captionRow, std::max(0, (screen.columns - length) / 2), caption, false};
+    compose(screen, &picture, box, &text);
+}
+
+void TerminalOutput::show(const Picture* picture, const PictureBox& box, std::string_view statusRow) {
+    const ScreenGeometry screen = measure();
+    const TextRow text{screen.rows - 1, 0, statusRow, true};
+    compose(screen, picture, box, &text);
+}
+
+void TerminalOutput::compose(const ScreenGeometry& screen, const Picture* picture, const PictureBox& box,
+                             const TextRow* text) {
+    // Made on the first picture (on the drawing thread for the preview): setting up libchafa takes
+    // milliseconds that the walk need not wait for.
+    const DrawingStyle& style = drawingStyle(*mode_);
+    if (!encoder_) encoder_ = style.makeEncoder(environment_);
     buffer_.clear();
     const unsigned continued = continuations();
     // The old picture may lie outside the new box; after a stop the shell may have written.
-    if (drawnFor_ != screen || continued != seenContinuations_) buffer_ += blank();
+    if (drawnFor_ != screen || (drawnBox_ && *drawnBox_ != box) || !picture || continued != seenContinuations_) {
+        buffer_ += blank();
+    }
     seenContinuations_ = continued;
-    if (*mode_ == DrawingMode::Kitty) buffer_ += DeleteKittyImages;
-    const PictureBox box = fitPicture(screen, *mode_);
-    buffer_ += "\x1b[" + std::to_string(box.top + 1) + ";" + std::to_string(box.left + 1) + "H";
-    encoder_->encode(frame, box, buffer_);
+    if (picture) {
+        buffer_ += style.beforePicture;
+        buffer_ += "\x1b[" + std::to_string(box.top + 1) + ";" + std::to_string(box.left + 1) + "H";
+        encoder_->encode(*picture, box, buffer_);
+    }
+    if (text) {
+        buffer_ += "\x1b[" + std::to_string(text->row + 1) + ";" + std::to_string(text->column + 1) + "H";
+        buffer_ += style.text;
+        // Cut to the row, so that the terminal never wraps it onto the next one (or scrolls).
+        buffer_ += text->text.substr(0, static_cast<std::size_t>(std::max(0, screen.columns - text->column)));
+        if (text->clearRest) buffer_ += EraseRestOfRow;
+    }
     buffer_ += EndPicture;
     link_->write(buffer_);
     drawnFor_ = screen;
+    drawnBox_ = box;
 }
 
-std::string_view TerminalOutput::blank() const {
-    return mode_ == DrawingMode::Symbols16 ? BlankBlack16 : BlankBlack;
+std::string TerminalOutput::blank() const {
+    return std::string(drawingStyle(*mode_).background) + std::string(sequence::ClearScreen);
 }
 
 bool TerminalOutput::needsRedraw() {
+    {
+        std::lock_guard lock(captionMutex_);
+        if (!captionShown_) return true;
+    }
     return drawnFor_ && (*drawnFor_ != measure() || continuations() != seenContinuations_);
+}
+
+void TerminalOutput::setCaption(std::string_view text) {
+    std::lock_guard lock(captionMutex_);
+    if (caption_ == text) return;
+    caption_ = text;
+    captionShown_ = false;
 }
 
 void TerminalOutput::settle() {
@@ -96,11 +148,12 @@ void TerminalOutput::settle() {
 
 void TerminalOutput::close() {
     std::string bytes(EndCutSequence);
-    if (mode_ == DrawingMode::Kitty) bytes += DeleteKittyImages;
+    if (mode_) bytes += drawingStyle(*mode_).onLeave;
     bytes += LeaveGraphics;
     link_->graphicsShown(false);
     link_->write(bytes);
     drawnFor_.reset();
+    drawnBox_.reset();
 }
 
 }  // namespace s2draw

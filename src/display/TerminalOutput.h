@@ -3,14 +3,17 @@
 // offers, redrawn when the terminal changes size.
 //
 // Sequences sent: ESC [?1049h and ESC [?25l on entering (the alternate screen, no cursor),
-// ESC [0;48;5;16m ESC [2J to blank it black (ESC [0;40m with 16 colours) on entering and after a
-// resize, ESC [row;colH to place the picture, the picture itself
-// (sixel DCS, kitty APC, or SGR colours and block symbols), ESC [0m and ESC [H after it; on
-// leaving ESC \ (ends a picture cut short), ESC _Ga=d ESC \ (kitty only: deletes the images),
-// ESC [0m ESC [?1049l ESC [2J ESC [H ESC [?25h. Asked once on entering: ESC [c (device
-// attributes: sixel?), and for sixel, where the terminal does not tell its pixel size with its
-// window size, ESC [16t (the character cell's size in pixels).
+// the mode's black and ESC [2J to blank it (ESC [0;48;5;16m, or ESC [0;40m with 16 colours) on
+// entering and when the picture's box changes (a resize), the mode's sequence before a picture
+// (kitty: ESC _Ga=d ESC \, deleting the last image), ESC [row;colH to place the picture, the
+// picture itself (sixel DCS, kitty APC, or SGR colours and block symbols), a line of text where
+// there is one (ESC [row;colH, the mode's text colours, the text, ESC [K for a status row),
+// ESC [0m and ESC [H after it; on leaving ESC \ (ends a picture cut short), the mode's leaving
+// sequence (kitty: ESC _Ga=d ESC \), ESC [0m ESC [?1049l ESC [2J ESC [H ESC [?25h. Asked once on
+// entering: ESC [c (device attributes: sixel?), and for sixel, where the terminal does not tell
+// its pixel size with its window size, ESC [16t (the character cell's size in pixels).
 #include <memory>
+#include <mutex>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -18,6 +21,7 @@
 #include "display/FrameOutput.h"
 #include "display/DrawingMode.h"
 #include "display/PictureBox.h"
+#include "display/Picture.h"
 #include "display/PictureEncoder.h"
 
 namespace s2draw {
@@ -47,18 +51,38 @@ public:
     bool needsRedraw() override;
     void settle() override;
     void close() override;
+    bool shownOnTerminal() const override { return true; }
+    // Centred on the row below the picture, where there is one.
+    void setCaption(std::string_view text) override;
 
+    // For a caller that places its own picture (the viewer): the picture in box (none: only the
+    // black screen), and the text on the screen's last row, over its whole width.
+    void show(const Picture* picture, const PictureBox& box, std::string_view statusRow);
+
+    // Known once open has chosen it.
     std::optional<DrawingMode> mode() const { return mode_; }
+    // The terminal's size, with the cell's size in pixels where it was asked.
+    ScreenGeometry measure();
 
 private:
-    std::string_view blank() const;
-    ScreenGeometry measure();
+    struct TextRow {
+        int row = 0;
+        int column = 0;
+        std::string_view text;
+        bool clearRest = false;
+    };
+    std::string blank() const;
+    void compose(const ScreenGeometry& screen, const Picture* picture, const PictureBox& box, const TextRow* text);
 
     std::unique_ptr<TerminalLink> link_;
     PreviewEnvironment environment_;
     std::optional<DrawingMode> mode_;
     std::unique_ptr<PictureEncoder> encoder_;
     std::optional<ScreenGeometry> drawnFor_;  // the size that the screen was last drawn for
+    std::optional<PictureBox> drawnBox_;      // the box of the last picture
+    std::mutex captionMutex_;                 // the caption is set while the drawing thread runs
+    std::string caption_;
+    bool captionShown_ = true;                // the last frame drawn shows the caption of now
     std::optional<std::pair<int, int>> cellPixels_;  // width, height from ESC [16t
     std::string buffer_;                      // one frame, written with one call
     unsigned seenContinuations_ = 0;          // after a stop the screen is drawn again whole

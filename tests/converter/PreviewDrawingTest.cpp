@@ -1,10 +1,11 @@
 // The preview drawing: the palette from the colour table and every image pixel one place down and
-// right on the 320 x 200 surface.
+// right on the 320 x 200 surface, and the hold of the finished picture.
 #include <gtest/gtest.h>
 
 #include <vector>
 
 #include "console/ConsoleOut.h"
+#include "console/KeySource.h"
 #include "converter/PreviewDrawing.h"
 #include "display/PreviewSurface.h"
 #include "base/FatalError.h"
@@ -119,6 +120,81 @@ TEST_F(PreviewTest, EndWithoutAPreviewChangesNothing) {
     preview.end();
     EXPECT_FALSE(surface.inGraphicsMode());
     EXPECT_EQ(console.cursor(), (CursorPos{3, 4}));
+}
+
+// A display that a person sees, and keys that a person types, both recorded.
+struct SeenOutput final : FrameOutput {
+    bool open() override { return true; }
+    void draw(const Frame&) override {}
+    void close() override { closedAfterKeys = keysRead; }
+    bool shownOnTerminal() const override { return onTerminal; }
+    void setCaption(std::string_view text) override { caption = text; }
+    bool onTerminal = true;
+    std::string caption;
+    int keysRead = 0;
+    int closedAfterKeys = -1;
+};
+
+struct TypedKeys final : KeySource {
+    explicit TypedKeys(SeenOutput& display) : display_(display) {}
+    Result nextKey() override {
+        ++display_.keysRead;
+        if (interruptions > 0) {
+            --interruptions;
+            return {Status::Interrupted};
+        }
+        return {Status::Key, Key::character('x')};
+    }
+    void discardTypedAhead() override { discardedBeforeKeys = display_.keysRead; }
+    bool fromTerminal() const override { return terminal; }
+    bool terminal = true;
+    int interruptions = 0;
+    int discardedBeforeKeys = -1;
+
+private:
+    SeenOutput& display_;
+};
+
+TEST(PreviewHold, OnlyAPictureOnATerminalWithKeysFromItWaitsForOneKey) {
+    struct Case {
+        bool displayOnTerminal;
+        bool keysFromTerminal;
+        int interruptions;
+        int keysRead;
+    } cases[] = {
+        {true, true, 0, 1},
+        {true, true, 2, 3},  // signals that end nothing: the wait goes on
+        {true, false, 0, 0},
+        {false, true, 0, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(::testing::Message() << "display on terminal " << c.displayOnTerminal << ", keys from terminal "
+                                          << c.keysFromTerminal << ", interruptions " << c.interruptions);
+        Discard discard;
+        ConsoleOut console(ConsoleOut::Setup::redirectedTo(discard));
+        FatalError fatal(console);
+        auto display = std::make_unique<SeenOutput>();
+        SeenOutput& seen = *display;
+        seen.onTerminal = c.displayOnTerminal;
+        PreviewSurface surface(console, fatal, std::move(display));
+        TypedKeys keys(seen);
+        keys.terminal = c.keysFromTerminal;
+        keys.interruptions = c.interruptions;
+        int polls = 0;
+        PreviewDrawing preview(surface, [](int) -> std::uint16_t { return 0; }, &keys, [&] { ++polls; });
+        preview.start();
+        preview.end();
+        EXPECT_EQ(seen.keysRead, c.keysRead);
+        EXPECT_EQ(polls, c.interruptions);
+        EXPECT_EQ(seen.closedAfterKeys, c.keysRead) << "the text screen comes back after the key";
+        EXPECT_FALSE(surface.inGraphicsMode());
+        if (c.keysRead > 0) {
+            EXPECT_EQ(keys.discardedBeforeKeys, 0) << "keys typed during the walk are dropped first";
+            EXPECT_EQ(seen.caption, PreviewDrawing::HoldHint);
+        } else {
+            EXPECT_EQ(seen.caption, "");
+        }
+    }
 }
 
 }  // namespace

@@ -2,7 +2,9 @@
 // that cannot show it.
 #include <gtest/gtest.h>
 
+#include <csignal>
 #include <cstdlib>
+#include <cstring>
 #include <string>
 #include <sys/wait.h>
 
@@ -35,6 +37,9 @@ protected:
     // At a terminal: the answers typed after their prompts.
     PtyExit runAtTerminal(PtyProcess& run, const char* preview = "1") {
         EXPECT_TRUE(answerQuestions(run, "IN.S2D", "OUT.RAW", preview, "0"));
+        if (std::string_view(preview) == "1") {
+            EXPECT_TRUE(passThePreviewHold(run));
+        }
         return run.waitForExit();
     }
 
@@ -107,6 +112,76 @@ TEST_F(PreviewRun, AtATerminalOnlyTheClosingTextIsLeftOnTheScreen) {
         EXPECT_EQ(screen.rowText(row), row < 6 ? closing[row] : "") << row << "\n" << screen.text();
     }
     EXPECT_EQ(readFile(dir / "OUT.RAW").size(), 1538u + 512u * 512u * 3u);
+}
+
+TEST_F(PreviewRun, AtATerminalTheFinishedPictureStaysUntilOneKeyThatGoesNoFurther) {
+    // A shell reads what the program leaves of the typed keys.
+    PtyOptions options = atTerminal();
+    options.program = "/bin/bash";
+    options.arguments = {"-c", "\"$0\"; IFS= read -r rest; printf 'after [%s]\\n' \"$rest\"", S2DRAW_BINARY};
+    PtyProcess run(options);
+    ASSERT_TRUE(answerQuestions(run, "IN.S2D", "OUT.RAW", "1", "0\rzz"));  // zz: typed during the walk
+
+    ASSERT_TRUE(run.waitForText("press any key")) << run.screen().text();  // the walk has ended
+    run.pump(500ms);
+    const VtScreen& screen = run.screen();
+    EXPECT_TRUE(run.running());
+    EXPECT_TRUE(screen.alternateScreen()) << "the keys typed during the walk did not end the hold";
+    EXPECT_TRUE(screen.shows("press any key"));
+    int coloured = 0;
+    for (int row = 0; row < screen.rows(); ++row) {
+        for (int column = 0; column < screen.columns(); ++column) {
+            if (screen.background(row, column).kind == VtColour::Kind::Rgb) ++coloured;
+        }
+    }
+    EXPECT_GT(coloured, 1000) << "the picture is on the screen";
+
+    run.type("k");
+    ASSERT_TRUE(run.waitForText(ClosingTitle)) << screen.text();
+    run.pump(200ms);
+    EXPECT_FALSE(screen.alternateScreen());
+    const char* closing[] = {"", ClosingTitle.c_str(), "Width = 512", "Height = 512", "3 channels, 8 bit, Interlaced",
+                             "Header = 1538"};
+    for (int row = 0; row < screen.rows(); ++row) {
+        EXPECT_EQ(screen.rowText(row), row < 6 ? closing[row] : "") << row << "\n" << screen.text();
+    }
+    run.type("\r");
+    ASSERT_TRUE(run.waitForText("after [")) << screen.text();
+    EXPECT_TRUE(screen.shows("after []")) << "the key was consumed\n" << screen.text();
+    EXPECT_TRUE(run.waitForExit().exited);
+}
+
+TEST_F(PreviewRun, ASignalDuringTheHoldEndsTheRunWithTheTerminalBack) {
+    for (const int signalNumber : {SIGTERM, SIGHUP, SIGINT}) {
+        SCOPED_TRACE(strsignal(signalNumber));
+        PtyProcess run(atTerminal());
+        ASSERT_TRUE(answerQuestions(run, "IN.S2D", "OUT.RAW", "1", "1"));
+        ASSERT_TRUE(run.waitForText("press any key")) << run.screen().text();
+        run.signal(signalNumber);
+        const PtyExit exit = run.waitForExit();
+        EXPECT_EQ(exit.signal, signalNumber);
+        const struct termios modes = run.terminalModes();
+        EXPECT_TRUE(modes.c_lflag & ICANON);
+        EXPECT_TRUE(modes.c_lflag & ECHO);
+        EXPECT_FALSE(run.screen().alternateScreen());
+        EXPECT_TRUE(run.screen().cursorVisible());
+        EXPECT_EQ(readFile(dir / "OUT.RAW").size(), 512u + 512u * 512u) << "the whole image reached the file";
+    }
+}
+
+TEST_F(PreviewRun, WithRedirectedAnswersThePreviewOnTheTerminalWaitsForNothing) {
+    writeFile(dir / "answers", "IN.S2D\r\nOUT.RAW\r\n1\r\n0\r\n");
+    PtyOptions options = atTerminal();
+    options.standardInput = dir / "answers";
+    options.standardOutput = dir / "dialogue.txt";
+    PtyProcess run(options);
+    const PtyExit exit = run.waitForExit();
+    EXPECT_TRUE(exit.exited);
+    EXPECT_EQ(exit.exitCode, 0);
+    EXPECT_NE(run.output().find("\x1b[?1049h"), std::string::npos) << "the preview was drawn on the terminal";
+    EXPECT_EQ(run.output().find("press any key"), std::string::npos);
+    ASSERT_EQ(runHeadless("1", "0", "OUT.RAW"), 0);  // no terminal at all, as before the hold
+    EXPECT_EQ(readFile(dir / "dialogue.txt"), readFile(dir / "OUT.RAW.txt")) << "the same standard output";
 }
 
 TEST_F(PreviewRun, AFailureDuringThePreviewIsReportedOnTheGraphicsScreenUntilTheKey) {

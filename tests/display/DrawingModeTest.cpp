@@ -1,10 +1,14 @@
-// Choosing how the terminal shows the surface, where the picture goes, and the sixel picture's
-// faithfulness to the indices and the palette.
+// Choosing how the terminal shows the surface, where the picture goes, and the sixel and kitty
+// pictures' faithfulness to the indices and the palette.
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <cstring>
+#include <set>
 #include <sixel.h>
+#include <libdeflate.h>
 
+#include "display/DrawingStyle.h"
 #include "display/PictureBox.h"
 #include "display/OutputChoice.h"
 #include "display/SixelPicture.h"
@@ -65,6 +69,26 @@ TEST(DrawingMode, NoTerminalAtAllKeepsTheSurfaceOffScreen) {
     auto display = chooseFrameOutput(nullptr, nullptr, {"", false, {}});
     EXPECT_NE(dynamic_cast<OffScreenOutput*>(display.get()), nullptr);
     EXPECT_TRUE(display->open());  // even with TERM unset: scripted runs complete
+}
+
+TEST(DrawingMode, EachModeHasItsOwnStyleAndEncoder) {
+    std::set<std::string_view> names;
+    for (const DrawingMode mode : {DrawingMode::Sixel, DrawingMode::Kitty, DrawingMode::SymbolsTrueColour,
+                                   DrawingMode::Symbols256, DrawingMode::Symbols16}) {
+        const DrawingStyle& style = drawingStyle(mode);
+        EXPECT_EQ(style.mode, mode) << style.name;
+        EXPECT_TRUE(names.insert(style.name).second) << style.name << " twice";
+        EXPECT_EQ(drawingModeForKey(style.key), mode) << style.key;
+        EXPECT_FALSE(style.background.empty()) << style.name;
+        ASSERT_NE(style.makeEncoder, nullptr) << style.name;
+        EXPECT_NE(style.makeEncoder({"xterm-256color", false, {"TERM=xterm-256color"}}), nullptr) << style.name;
+    }
+}
+
+TEST(DrawingMode, AnUnknownKeyNamesNoMode) {
+    for (const char* key : {"", "Sixel", "symbols, true colour", "ascii"}) {
+        EXPECT_EQ(drawingModeForKey(key), std::nullopt) << key;
+    }
 }
 
 TEST(PictureBox, TheLargestCentredFourToThreeBox) {
@@ -136,6 +160,79 @@ TEST(SixelPicture, EveryPixelComesBackInItsEntrysColour) {
         std::free(pixels);
         std::free(palette);
     }
+}
+
+// The kitty picture read back as a terminal reads it: the chunks joined, the base64 decoded, the
+// zlib stream inflated, every pixel in its entry's colour at the picture's own size, and the box
+// that the terminal scales it to.
+TEST(KittyPicture, EveryPixelComesBackInItsEntrysColourAtItsOwnSize) {
+    std::vector<std::uint8_t> indices(300 * 170);
+    for (std::size_t i = 0; i < indices.size(); ++i) indices[i] = static_cast<std::uint8_t>((i * 31 + i / 300) & 255);
+    Colours colours;
+    for (int entry = 0; entry < 256; ++entry) {
+        colours[entry] = {static_cast<std::uint8_t>(entry), static_cast<std::uint8_t>(255 - entry),
+                          static_cast<std::uint8_t>(entry * 7)};
+    }
+    // A part of a wider image: 300 x 170 from the 10th column of rows of 320.
+    const Picture picture{indices.data() + 10, 290, 170, 300, &colours};
+    const PictureBox box{0, 0, 17, 29, 290, 340};
+    auto encoder = drawingStyle(DrawingMode::Kitty).makeEncoder({"xterm-kitty", false, {"TERM=xterm-kitty"}});
+    std::string out;
+    encoder->encode(picture, box, out);
+
+    std::string base64;
+    std::string header;
+    std::size_t at = 0;
+    int chunks = 0;
+    bool last = false;
+    while (!last) {
+        ASSERT_EQ(out.compare(at, 3, "\x1b_G"), 0) << "chunk " << chunks;
+        const std::size_t semicolon = out.find(';', at);
+        const std::size_t end = out.find("\x1b\\", semicolon);
+        ASSERT_NE(end, std::string::npos);
+        const std::string control = out.substr(at + 3, semicolon - at - 3);
+        if (chunks == 0) header = control;
+        last = control.ends_with("m=0");
+        EXPECT_LE(end - semicolon - 1, 4096u) << "chunk " << chunks;
+        base64 += out.substr(semicolon + 1, end - semicolon - 1);
+        at = end + 2;
+        ++chunks;
+    }
+    EXPECT_EQ(at, out.size()) << "nothing after the last chunk";
+    for (const char* key : {"a=T", "z=-1", "f=24", "o=z", "s=290", "v=170", "c=29", "r=17"}) {
+        EXPECT_NE(("," + header + ",").find(std::string(",") + key + ","), std::string::npos) << key << " in " << header;
+    }
+
+    std::string packed;
+    unsigned bits = 0;
+    int held = 0;
+    for (const char c : base64) {
+        if (c == '=') break;
+        const char* digits = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
+        bits = bits << 6 | static_cast<unsigned>(std::strchr(digits, c) - digits);
+        held += 6;
+        if (held >= 8) {
+            held -= 8;
+            packed += static_cast<char>((bits >> held) & 255);
+        }
+    }
+    std::vector<unsigned char> rgb(290 * 170 * 3 + 1);
+    libdeflate_decompressor* inflater = libdeflate_alloc_decompressor();
+    std::size_t size = 0;
+    const libdeflate_result result =
+        libdeflate_zlib_decompress(inflater, packed.data(), packed.size(), rgb.data(), rgb.size(), &size);
+    libdeflate_free_decompressor(inflater);
+    ASSERT_EQ(result, LIBDEFLATE_SUCCESS);
+    ASSERT_EQ(size, 290u * 170u * 3u);
+    int wrong = 0;
+    for (int y = 0; y < 170; ++y) {
+        for (int x = 0; x < 290; ++x) {
+            const Rgb8 want = colours[indices[10 + x + 300 * y]];
+            const unsigned char* got = &rgb[3 * (x + 290 * y)];
+            if (got[0] != want.red || got[1] != want.green || got[2] != want.blue) ++wrong;
+        }
+    }
+    EXPECT_EQ(wrong, 0);
 }
 
 }  // namespace

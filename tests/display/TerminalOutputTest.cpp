@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <mutex>
+#include <thread>
 
 #include "console/ConsoleOut.h"
 #include "display/PreviewSurface.h"
@@ -312,6 +313,38 @@ TEST_F(TerminalPreview, AResizeBlanksTheScreenAndRedrawsInTheNewBox) {
     // 60 columns hold a box of 60 x 22 cells from the top row 1.
     EXPECT_NE(terminal.output.find("\x1b[2;1H"), std::string::npos);
     EXPECT_FALSE(terminalDisplay->needsRedraw());
+    surface->enterTextMode();
+}
+
+TEST_F(TerminalPreview, ACaptionIsDrawnAtOnceBelowThePictureAndKeptThroughAResize) {
+    build(environment("xterm-256color"));  // frames only when asked: the interval is an hour
+    surface->enterGraphicsMode();
+    surface->setPalette(1, 63);
+    for (int y = 0; y < 200; ++y) {
+        for (int x = 0; x < 320; ++x) surface->plot(static_cast<float>(x), static_cast<float>(y), 1);
+    }
+    surface->showCaption("press any key");
+    auto shownAt = [this](int row) {
+        std::lock_guard lock(terminal.mutex);
+        return terminal.screen.rowText(row);
+    };
+    const auto deadline = std::chrono::steady_clock::now() + 5s;
+    while (shownAt(24).empty() && std::chrono::steady_clock::now() < deadline) std::this_thread::sleep_for(5ms);
+    // The box is 66 x 24 cells from the top row: the caption goes centred on the free row below.
+    EXPECT_EQ(shownAt(24), std::string(33, ' ') + "press any key");
+    {
+        std::lock_guard lock(terminal.mutex);
+        EXPECT_TRUE(cellShows(terminal.screen, 10, 40, 255, 0, 0)) << "the picture came with it";
+        terminal.geometry = {40, 80, 0, 0};
+        terminal.screen.resize(40, 80);
+    }
+    surface->settle();  // the new size is drawn
+    {
+        std::lock_guard lock(terminal.mutex);
+        // 40 rows of 20 pixels: a box of 80 x 30 cells from row 5, the caption on row 35.
+        EXPECT_EQ(terminal.screen.rowText(35), std::string(33, ' ') + "press any key") << terminal.screen.text();
+        EXPECT_EQ(terminal.screen.rowShowing("press any key"), 35) << "the old caption is blanked";
+    }
     surface->enterTextMode();
 }
 

@@ -450,6 +450,7 @@ TEST_F(FaultMatrix, StoppedDuringThePreviewTheGraphicsScreenComesBackAfterFg) {
         << "the preview's screen is back";
     EXPECT_FALSE(run.terminalModes().c_lflag & ICANON) << "raw mode is back";
     writer.reset();  // the writer closes: the rest of the input reads as 0
+    EXPECT_TRUE(passThePreviewHold(run));
     const PtyExit exit = run.waitForExit();
     EXPECT_TRUE(exit.exited);
     EXPECT_EQ(exit.exitCode, 0);
@@ -743,6 +744,7 @@ TEST_F(FaultMatrix, AWindowResizedDuringThePreviewChangesNothingButTheScreen) {
         run.pump(200ms);
         run.resize(rows, columns);
     }
+    ASSERT_TRUE(passThePreviewHold(run));
     const PtyExit exit = run.waitForExit(20s);
     EXPECT_TRUE(exit.exited);
     EXPECT_EQ(exit.exitCode, 0);

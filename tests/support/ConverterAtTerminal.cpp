@@ -23,6 +23,14 @@ using namespace std::chrono_literals;
     return ::testing::AssertionSuccess();
 }
 
+::testing::AssertionResult passThePreviewHold(PtyProcess& run) {
+    if (!run.waitForText("press any key")) {
+        return ::testing::AssertionFailure() << "no hold after the walk\n" << run.screen().text();
+    }
+    run.type(" ");
+    return ::testing::AssertionSuccess();
+}
+
 void expectPauseThenExit(PtyProcess& run) {
     ASSERT_TRUE(run.waitForText("Hit any key to return to system")) << run.screen().text();
     run.pump(400ms);  // keys typed during the pause's first moment are discarded

@@ -12,6 +12,10 @@ namespace s2draw::test {
 ::testing::AssertionResult answerQuestions(PtyProcess& run, std::string_view input, std::string_view output,
                                            std::string_view preview, std::string_view kind);
 
+// After a walk with the preview on a terminal: the finished picture waits, with its hint, for a key;
+// types one.
+::testing::AssertionResult passThePreviewHold(PtyProcess& run);
+
 // After a report or a break: the "Hit any key" pause waits, one key ends it, and the exit code is 0.
 void expectPauseThenExit(PtyProcess& run);
 

@@ -1,0 +1,276 @@
+#include "app/ViewCommand.h"
+
+#include <cstdio>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "app/CommandInput.h"
+#include "app/CommandOptions.h"
+#include "app/ViewLayout.h"
+#include "base/StopRequest.h"
+#include "console/TerminalKeys.h"
+#include "converter/PreviewDrawing.h"
+#include "display/DrawingStyle.h"
+#include "display/OutputChoice.h"
+#include "display/Picture.h"
+#include "image/MemorySource.h"
+#include "image/ScreenPicture.h"
+#include "platform/Signals.h"
+#include "platform/Terminal.h"
+
+namespace s2draw {
+
+namespace {
+
+// How often the terminal's size is looked at while no key comes.
+constexpr int SizeCheckMs = 100;
+
+struct ShownFile {
+    std::string problem;  // why it cannot be shown; empty when it can
+    ScreenPicture picture;
+    Colours colours{};
+};
+
+// The file read as the other commands read it, and the colours as the preview shows them.
+void loadFile(const std::string& name, ShownFile& shown) {
+    std::vector<std::uint8_t> bytes;
+    const CommandInput read = readCommandInput(name, bytes);
+    shown.problem.clear();
+    if (read.error != 0) {
+        shown.problem = systemReason(read.error);
+        return;
+    }
+    if (!read.screenFile) {
+        shown.problem = NotScreenFile;
+        return;
+    }
+    MemorySource source(bytes);
+    ScreenFile screen(source);
+    screen.readPlaces();
+    readPicture(screen, shown.picture);
+    for (int colour = 0; colour < ColorCount; ++colour) {
+        const Rgb6 entry = *unpackPaletteValue(PreviewDrawing::paletteValue(shown.picture.colors[colour]));
+        shown.colours[colour] = {widen(entry.red), widen(entry.green), widen(entry.blue)};
+    }
+}
+
+Colours grayLevels() {
+    Colours grays;
+    for (int index = 0; index < PaletteSize; ++index) {
+        const auto level = static_cast<std::uint8_t>(index);
+        grays[index] = {level, level, level};
+    }
+    return grays;
+}
+
+// A name as the status row shows it: control bytes would act on the terminal.
+std::string printable(std::string_view name) {
+    std::string shown;
+    for (char c : name) {
+        const auto byte = static_cast<unsigned char>(c);
+        shown += (byte < 32 || byte == 127) ? '?' : c;
+    }
+    return shown;
+}
+
+enum class Action { None, Quit, ZoomIn, ZoomOut, Left, Right, Up, Down, Next, Previous, Colours };
+
+Action actionFor(const Key& key) {
+    switch (key.name) {
+        case KeyName::Left: return Action::Left;
+        case KeyName::Right: return Action::Right;
+        case KeyName::Up: return Action::Up;
+        case KeyName::Down: return Action::Down;
+        case KeyName::PageDown: return Action::Next;
+        case KeyName::PageUp: return Action::Previous;
+        case KeyName::Character: break;
+        default: return Action::None;
+    }
+    switch (key.byte) {
+        case 'q': case 'Q': case 27: case 13: case 3: return Action::Quit;  // 3: Ctrl+C
+        case '+': case '=': return Action::ZoomIn;
+        case '-': case '_': return Action::ZoomOut;
+        case 'h': return Action::Left;
+        case 'l': return Action::Right;
+        case 'k': return Action::Up;
+        case 'j': return Action::Down;
+        case 'n': return Action::Next;
+        case 'p': return Action::Previous;
+        case 'c': return Action::Colours;
+        default: return Action::None;
+    }
+}
+
+class Viewer {
+public:
+    Viewer(TerminalOutput& output, std::vector<std::string> names, bool gray)
+        : output_(output), names_(std::move(names)), gray_(gray) {}
+
+    // Runs until a key ends it; returns the signal that ended it instead, or 0.
+    int run(TerminalKeys& keys) {
+        load();
+        draw();
+        for (;;) {
+            const KeySource::Result got = keys.nextKey();
+            if (const int signalNumber = pendingSignal()) return signalNumber;
+            if (got.status == KeySource::Status::End) return 0;
+            if (got.status == KeySource::Status::Interrupted) {
+                if (!(output_.measure() == drawnFor_)) draw();
+                continue;
+            }
+            const Action action = actionFor(got.key);
+            if (action == Action::Quit) return 0;
+            if (act(action)) draw();
+        }
+    }
+
+private:
+    // True when the screen must change.
+    bool act(Action action) {
+        const double stepX = layout_.sourceWidth / 4.0;
+        const double stepY = layout_.sourceHeight / 4.0;
+        switch (action) {
+            case Action::ZoomIn:
+                if (zoom_ == MaxZoom) return false;
+                zoom_ *= 2;
+                return true;
+            case Action::ZoomOut:
+                if (zoom_ == 1) return false;
+                zoom_ /= 2;
+                return true;
+            case Action::Left: return pan(-stepX, 0);
+            case Action::Right: return pan(stepX, 0);
+            case Action::Up: return pan(0, -stepY);
+            case Action::Down: return pan(0, stepY);
+            case Action::Next:
+                if (current_ + 1 >= names_.size()) return false;
+                ++current_;
+                load();
+                return true;
+            case Action::Previous:
+                if (current_ == 0) return false;
+                --current_;
+                load();
+                return true;
+            case Action::Colours:
+                gray_ = !gray_;
+                return true;
+            case Action::None:
+            case Action::Quit: return false;
+        }
+        return false;
+    }
+
+    // True when the part shown moved: at an edge, or in the fitted picture, nothing does.
+    bool pan(double dx, double dy) {
+        centreX_ += dx;
+        centreY_ += dy;
+        const ViewLayout moved = layoutView(output_.measure(), *output_.mode(), zoom_, centreX_, centreY_);
+        return moved.sourceLeft != layout_.sourceLeft || moved.sourceTop != layout_.sourceTop;
+    }
+
+    void load() { loadFile(names_[current_], *file_); }
+
+    void draw() {
+        drawnFor_ = output_.measure();
+        layout_ = layoutView(drawnFor_, *output_.mode(), zoom_, centreX_, centreY_);
+        std::string status = printable(names_[current_]) + "  [" + std::to_string(current_ + 1) + "/" +
+                             std::to_string(names_.size()) + "]  ";
+        if (!file_->problem.empty()) {
+            status += file_->problem + "  n/p file  q quit";
+            output_.show(nullptr, layout_.box, status);
+            return;
+        }
+        status += "zoom " + std::to_string(zoom_) + "x";
+        if (zoom_ > 1) status += " at " + std::to_string(layout_.sourceLeft) + "," + std::to_string(layout_.sourceTop);
+        status += std::string("  ") + (gray_ ? "indices" : "colour") +
+                  "  q quit  +/- zoom  arrows pan  n/p file  c " + (gray_ ? "colour" : "gray");
+        const Picture picture{file_->picture.indices.data() + layout_.sourceTop * ImageSide + layout_.sourceLeft,
+                              layout_.sourceWidth, layout_.sourceHeight, ImageSide,
+                              gray_ ? &grays_ : &file_->colours};
+        output_.show(&picture, layout_.box, status);
+    }
+
+    TerminalOutput& output_;
+    std::vector<std::string> names_;
+    bool gray_;
+    std::size_t current_ = 0;
+    std::unique_ptr<ShownFile> file_ = std::make_unique<ShownFile>();  // 256 KB: kept off the stack
+    const Colours grays_ = grayLevels();
+    int zoom_ = 1;
+    double centreX_ = ImageSide / 2.0;
+    double centreY_ = ImageSide / 2.0;
+    ViewLayout layout_;
+    ScreenGeometry drawnFor_;
+};
+
+int refuse(const std::string& reason) {
+    std::fprintf(stderr, "s2draw: %s\n", reason.c_str());
+    return 1;
+}
+
+}  // namespace
+
+int runViewCommand(int argc, char** argv) {
+    CLI::App app{"Shows the whole 512 x 512 image of each screen file on the terminal.", "s2draw view"};
+    std::vector<std::string> names;
+    bool gray = false;
+    std::string modeName;
+    app.add_option("FILE", names, "screen files to show, one after the other")->required();
+    app.add_flag("-g,--gray", gray, "start with the colour indices shown as gray levels");
+    app.add_option("-m,--mode", modeName,
+                   "draw in this mode, not the best that the terminal offers: sixel, kitty, symbols (true "
+                   "colour), symbols256, symbols16");
+    app.footer("Keys: q Esc Enter end; + - zoom; arrows or h j k l pan; n p (PgDn PgUp) next and previous file;\n"
+               "c colour or the indices as gray levels.");
+    if (const auto status = parseCommandOptions(app, argc, argv)) return *status;
+    std::optional<DrawingMode> forced;
+    if (!modeName.empty()) {
+        forced = drawingModeForKey(modeName);
+        if (!forced) {
+            std::fprintf(stderr, "s2draw view: no drawing mode '%s' (sixel, kitty, symbols, symbols256, symbols16)\n",
+                         printable(modeName).c_str());
+            return 2;
+        }
+    }
+
+    occupyClosedStandardStreams();
+    // The screen is standard output's terminal, or the controlling one; the keys come from standard
+    // input's terminal, or the controlling one.
+    std::unique_ptr<Terminal> screen = Terminal::attach(1);
+    if (!screen) screen = Terminal::openControlling();
+    std::unique_ptr<Terminal> keyboard = Terminal::attach(0);
+    if (!keyboard) keyboard = Terminal::openControlling();
+    if (!screen || !keyboard) return refuse("view needs a terminal, and there is none");
+    PreviewEnvironment environment = PreviewEnvironment::fromProcess();
+    if (!canShowGraphics(environment)) {
+        return refuse("this terminal cannot show pictures (TERM is unset, empty or dumb)");
+    }
+
+    installSignalHandlers();
+    keyboard->enterRawMode();  // from here a crash puts the terminal right too
+    std::unique_ptr<TerminalOutput> output = chooseTerminalOutput(*screen, *keyboard, std::move(environment), forced);
+    int signalNumber = 0;
+    if (output->open()) {
+        // A wait for a key ends after a while with "interrupted", so that a resize is seen.
+        TerminalKeys keys(TerminalKeys::Keyboard{
+            [&keyboard](int timeoutMs) {
+                const Terminal::ReadResult read = keyboard->readByte(timeoutMs < 0 ? SizeCheckMs : timeoutMs);
+                if (timeoutMs < 0 && read.status == Terminal::ReadStatus::Timeout) {
+                    return Terminal::ReadResult{Terminal::ReadStatus::Interrupted};
+                }
+                return read;
+            },
+            [&keyboard] { keyboard->discardInput(); }});
+        Viewer viewer(*output, std::move(names), gray);
+        signalNumber = viewer.run(keys);
+        output->close();
+    }
+    keyboard->restoreModes();
+    if (signalNumber != 0) dieOfSignal(signalNumber);
+    return 0;
+}
+
+}  // namespace s2draw

@@ -1,0 +1,46 @@
+#pragma once
+// What a drawing mode draws: a rectangle of 8-bit colour indices, row after row with a stride (so a
+// part of a larger image is drawn without a copy), and the 256 colours that the indices show.
+// The preview's frames (320 x 200) and the viewer's 512 x 512 images are both drawn as pictures.
+#include <array>
+#include <cstdint>
+
+#include "display/Frame.h"
+#include "display/Palette.h"
+
+namespace s2draw {
+
+struct Rgb8 {
+    std::uint8_t red = 0;
+    std::uint8_t green = 0;
+    std::uint8_t blue = 0;
+    bool operator==(const Rgb8&) const = default;
+};
+using Colours = std::array<Rgb8, PaletteSize>;
+
+struct Picture {
+    const std::uint8_t* pixels = nullptr;  // pixel (x, y) is pixels[x + stride * y]
+    int width = 0;
+    int height = 0;
+    int stride = 0;
+    const Colours* colours = nullptr;
+
+    std::uint8_t index(int x, int y) const { return pixels[x + stride * y]; }
+    const std::uint8_t* row(int y) const { return pixels + static_cast<std::ptrdiff_t>(stride) * y; }
+};
+
+// The palette's 6-bit components widened to 8 bits.
+inline Colours widenPalette(const Palette& palette) {
+    Colours colours;
+    for (int entry = 0; entry < PaletteSize; ++entry) {
+        colours[entry] = {widen(palette[entry].red), widen(palette[entry].green), widen(palette[entry].blue)};
+    }
+    return colours;
+}
+
+// The whole frame as a picture; colours must outlive it.
+inline Picture pictureOf(const Frame& frame, const Colours& colours) {
+    return {frame.pixels.data(), SurfaceWidth, SurfaceHeight, SurfaceWidth, &colours};
+}
+
+}  // namespace s2draw
