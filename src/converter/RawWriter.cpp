@@ -8,10 +8,10 @@ namespace s2draw {
 
 namespace {
 
+// The bytes that the commands' RGB output holds too.
 std::array<char, 3> bytesOf(ColorWord word) {
-    const ColorComponents color = colorComponents(word);
-    return {static_cast<char>(ComponentScale * color.red), static_cast<char>(ComponentScale * color.green),
-            static_cast<char>(ComponentScale * color.blue)};
+    const RawColor color = rawColor(word);
+    return {static_cast<char>(color.red), static_cast<char>(color.green), static_cast<char>(color.blue)};
 }
 
 }  // namespace
