@@ -1,13 +1,28 @@
 #!/usr/bin/env bash
 # Builds the fuzz targets (fuzz/NAME_fuzz.cpp) with clang's libFuzzer, AddressSanitizer and
-# UndefinedBehaviorSanitizer into build-fuzz/, and runs each for FUZZ_SECONDS (default 5), starting
-# from its saved inputs in fuzz/corpus/NAME/. Fails when a target crashes; the input that made it
-# crash is left in build-fuzz/crashes/. FUZZ_TARGETS (names such as "editor answertext") limits
-# the run to those targets.
+# UndefinedBehaviorSanitizer into build-fuzz/, the code under test instrumented for coverage, and
+# fuzzes them starting from their saved inputs in fuzz/corpus/NAME/.
+#
+# Short mode (the default): each target in turn for FUZZ_SECONDS (default 5). Fails when a target
+# crashes; the input that made it crash is left in build-fuzz/crashes/.
+#
+# Long mode (--long SECONDS, or FUZZ_LONG=1 with FUZZ_SECONDS): every target at once for that long,
+# the slow conversion target on FUZZ_CONVERSION_WORKERS cores (default 3), each other target on one.
+# The inputs that a long run finds go to build-fuzz/long/NAME/ (the saved ones are left as they
+# are), crashes to build-fuzz/long/crashes/, and the end shows per target its executions, coverage,
+# corpus and findings. fuzz-merge.sh turns the grown corpora into saved inputs.
+#
+# FUZZ_TARGETS (names such as "editor answertext") limits either mode to those targets;
+# FUZZ_BUILD_JOBS (default 8) bounds the build.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
+long="${FUZZ_LONG:-}"
 seconds="${FUZZ_SECONDS:-5}"
+if [ "${1:-}" = "--long" ]; then
+  long=1
+  seconds="${2:?--long needs a number of seconds}"
+fi
 build=build-fuzz
 
 if [ -n "${FUZZ_TARGETS:-}" ]; then
@@ -26,26 +41,71 @@ cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
   -DCMAKE_CXX_FLAGS="-include $PWD/fuzz/support/SourceLocationShim.h" > /dev/null
 targets=()
 for name in "${names[@]}"; do targets+=("${name}_fuzz"); done
-cmake --build "$build" --target "${targets[@]}"
+cmake --build "$build" -j "${FUZZ_BUILD_JOBS:-8}" --target "${targets[@]}"
 
-mkdir -p "$build/crashes"
-failed=()
-for name in "${names[@]}"; do
-  echo "== fuzz $name for ${seconds}s"
-  work="$(mktemp -d)"
-  mkdir -p "fuzz/corpus/$name"
-  if ! "$build/fuzz/${name}_fuzz" -max_total_time="$seconds" -print_final_stats=1 \
-        -artifact_prefix="$build/crashes/${name}-" "$work" "fuzz/corpus/$name" 2> "$build/${name}.log"; then
-    tail -n 40 "$build/${name}.log"
-    failed+=("$name")
-  else
-    grep -E '^stat::number_of_executed_units' "$build/${name}.log" || true
+if [ -z "$long" ]; then
+  mkdir -p "$build/crashes"
+  failed=()
+  for name in "${names[@]}"; do
+    echo "== fuzz $name for ${seconds}s"
+    work="$(mktemp -d)"
+    mkdir -p "fuzz/corpus/$name"
+    if ! "$build/fuzz/${name}_fuzz" -max_total_time="$seconds" -print_final_stats=1 \
+          -artifact_prefix="$build/crashes/${name}-" "$work" "fuzz/corpus/$name" 2> "$build/${name}.log"; then
+      tail -n 40 "$build/${name}.log"
+      failed+=("$name")
+    else
+      grep -E '^stat::number_of_executed_units' "$build/${name}.log" || true
+    fi
+    rm -rf "$work"
+  done
+
+  if [ "${#failed[@]}" -gt 0 ]; then
+    echo "fuzz targets that crashed: ${failed[*]}" >&2
+    exit 1
   fi
-  rm -rf "$work"
-done
+  echo "every fuzz target ran ${seconds}s without a crash"
+  exit 0
+fi
 
-if [ "${#failed[@]}" -gt 0 ]; then
-  echo "fuzz targets that crashed: ${failed[*]}" >&2
+# Long mode. With -fork, libFuzzer's parent runs the workers, keeps fuzzing past a crash
+# (-ignore_crashes) and merges what they find into the first corpus folder.
+out="$build/long"
+mkdir -p "$out/crashes"
+echo "== fuzz ${names[*]} at once for ${seconds}s; logs in $out/"
+pids=()
+for name in "${names[@]}"; do
+  mkdir -p "$out/$name" "fuzz/corpus/$name"
+  workers=1
+  [ "$name" = conversion ] && workers="${FUZZ_CONVERSION_WORKERS:-3}"
+  "$build/fuzz/${name}_fuzz" -fork="$workers" -ignore_crashes=1 -ignore_timeouts=1 -ignore_ooms=1 \
+      -max_total_time="$seconds" -print_final_stats=1 \
+      -artifact_prefix="$out/crashes/${name}-" "$out/$name" "fuzz/corpus/$name" \
+      > "$out/${name}.log" 2>&1 &
+  pids+=($!)
+done
+status=0
+for pid in "${pids[@]}"; do wait "$pid" || status=1; done
+
+# In fork mode the parent's status lines ("#N: cov: C ft: F corp: U exec/s: E ...") count every
+# worker's executions; without -fork the DONE line and the final stats give the same figures.
+printf '\n%-14s %12s %8s %8s %8s %9s %s\n' target executions cov ft corpus "size(KB)" crashes
+found=0
+for name in "${names[@]}"; do
+  log="$out/${name}.log"
+  last="$(grep -E '^#[0-9]+' "$log" | tail -n 1 || true)"
+  runs="$(sed -nE 's/^#([0-9]+).*/\1/p' <<< "$last")"
+  cov="$(sed -nE 's/.* cov: ([0-9]+).*/\1/p' <<< "$last")"
+  ft="$(sed -nE 's/.* ft: ([0-9]+).*/\1/p' <<< "$last")"
+  units="$(find "$out/$name" -type f | wc -l)"
+  size="$(du -sk "$out/$name" | cut -f1)"
+  crashes="$(find "$out/crashes" -name "${name}-*" -type f | wc -l)"
+  found=$((found + crashes))
+  printf '%-14s %12s %8s %8s %8s %9s %s\n' "$name" "${runs:-?}" "${cov:-?}" "${ft:-?}" "$units" "$size" "$crashes"
+done
+if [ "$found" -gt 0 ]; then
+  echo "findings in $out/crashes/:" >&2
+  ls -l "$out/crashes" >&2
   exit 1
 fi
-echo "every fuzz target ran ${seconds}s without a crash"
+exit "$status"
