@@ -10,10 +10,10 @@
 #include <filesystem>
 #include <string>
 #include <system_error>
-#include <unistd.h>
 
 #include "support/TempDir.h"
 #include "support/WholeRun.h"
+#include "support/Workspace.h"
 
 namespace {
 
@@ -22,29 +22,6 @@ using namespace s2draw::test;
 
 constexpr std::string_view Signature = "SEGA SATURN SCR";
 constexpr std::string_view NotAScreenFile = "This is not a .S2D or SEGA SATURN SCR file!\r\n";
-
-// Memory-backed where the machine has it: a run writes up to 788 KB.
-class Workspace {
-public:
-    Workspace() {
-        std::error_code ignored;
-        const std::filesystem::path shm = "/dev/shm";
-        const std::filesystem::path base =
-            std::filesystem::is_directory(shm, ignored) && ::access(shm.c_str(), W_OK) == 0
-                ? shm
-                : std::filesystem::temp_directory_path();
-        path_ = base / ("s2draw-conversion-fuzz-" + std::to_string(::getpid()));
-        std::filesystem::create_directories(path_);
-    }
-    ~Workspace() {
-        std::error_code ignored;
-        std::filesystem::remove_all(path_, ignored);
-    }
-    std::filesystem::path operator/(std::string_view name) const { return path_ / name; }
-
-private:
-    std::filesystem::path path_;
-};
 
 [[noreturn]] void fail(const char* what, const std::string& dialogue) {
     std::fprintf(stderr, "conversion_fuzz: %s\n--- dialogue ---\n%s\n", what, dialogue.c_str());
@@ -58,7 +35,7 @@ bool endsWith(std::string_view text, std::string_view tail) {
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-    static Workspace workspace;
+    static Workspace workspace("conversion-fuzz");
     if (size == 0) return 0;
     const bool gray = (data[0] & 1) != 0;
     const bool preview = (data[0] & 2) != 0;
