@@ -10,7 +10,11 @@
 # the slow conversion target on FUZZ_CONVERSION_WORKERS cores (default 3), each other target on one.
 # The inputs that a long run finds go to build-fuzz/long/NAME/ (the saved ones are left as they
 # are), crashes to build-fuzz/long/crashes/, and the end shows per target its executions, coverage,
-# corpus and findings. fuzz-merge.sh turns the grown corpora into saved inputs.
+# corpus and findings.
+#
+# Merge mode (--merge): the inputs of a long run that are at most FUZZ_MERGE_BYTES long (default
+# 2048) and reach code that the saved ones do not are added to fuzz/corpus/NAME/; the saved inputs
+# stay as they are.
 #
 # FUZZ_TARGETS (names such as "editor answertext") limits either mode to those targets;
 # FUZZ_BUILD_JOBS (default 8) bounds the build.
@@ -18,12 +22,17 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 
 long="${FUZZ_LONG:-}"
+merge=""
 seconds="${FUZZ_SECONDS:-5}"
-if [ "${1:-}" = "--long" ]; then
-  long=1
-  seconds="${2:?--long needs a number of seconds}"
-fi
+case "${1:-}" in
+  --long) long=1; seconds="${2:?--long needs a number of seconds}" ;;
+  --merge) merge=1 ;;
+  "") ;;
+  *) echo "usage: fuzz.sh [--long SECONDS | --merge]" >&2; exit 2 ;;
+esac
 build=build-fuzz
+
+bytes_in() { find "$1" -type f -printf '%s\n' | awk '{ total += $1 } END { print total + 0 }'; }
 
 if [ -n "${FUZZ_TARGETS:-}" ]; then
   read -r -a names <<< "$FUZZ_TARGETS"
@@ -42,6 +51,20 @@ cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
 targets=()
 for name in "${names[@]}"; do targets+=("${name}_fuzz"); done
 cmake --build "$build" -j "${FUZZ_BUILD_JOBS:-8}" --target "${targets[@]}"
+
+if [ -n "$merge" ]; then
+  for name in "${names[@]}"; do
+    [ -d "$build/long/$name" ] || continue
+    small="$(mktemp -d)"
+    find "$build/long/$name" -type f -size -"$((${FUZZ_MERGE_BYTES:-2048} + 1))"c -exec cp {} "$small/" \;
+    before="$(find "fuzz/corpus/$name" -type f | wc -l)"
+    "$build/fuzz/${name}_fuzz" -merge=1 "fuzz/corpus/$name" "$small" > "$build/${name}-merge.log" 2>&1
+    echo "$name: $before saved inputs, $(find "fuzz/corpus/$name" -type f | wc -l) after the merge," \
+         "$(bytes_in "fuzz/corpus/$name") bytes"
+    rm -rf "$small"
+  done
+  exit 0
+fi
 
 if [ -z "$long" ]; then
   mkdir -p "$build/crashes"
@@ -87,18 +110,18 @@ done
 status=0
 for pid in "${pids[@]}"; do wait "$pid" || status=1; done
 
-# In fork mode the parent's status lines ("#N: cov: C ft: F corp: U exec/s: E ...") count every
-# worker's executions; without -fork the DONE line and the final stats give the same figures.
-printf '\n%-14s %12s %8s %8s %8s %9s %s\n' target executions cov ft corpus "size(KB)" crashes
+# Executions: the fork parent's last status line ("#N: cov: ... corp: ...") counts every worker's.
+# Coverage: one pass over the grown corpus in a single process, whose "INITED cov: C ft: F" counts
+# the same way as a short run (the fork parent's own cov and ft count otherwise).
+printf '\n%-14s %12s %8s %8s %8s %9s %s\n' target executions cov ft corpus bytes crashes
 found=0
 for name in "${names[@]}"; do
-  log="$out/${name}.log"
-  last="$(grep -E '^#[0-9]+' "$log" | tail -n 1 || true)"
-  runs="$(sed -nE 's/^#([0-9]+).*/\1/p' <<< "$last")"
-  cov="$(sed -nE 's/.* cov: ([0-9]+).*/\1/p' <<< "$last")"
-  ft="$(sed -nE 's/.* ft: ([0-9]+).*/\1/p' <<< "$last")"
+  runs="$(grep -E '^#[0-9]+' "$out/${name}.log" | tail -n 1 | sed -nE 's/^#([0-9]+).*/\1/p' || true)"
+  inited="$("$build/fuzz/${name}_fuzz" -runs=0 "$out/$name" 2>&1 | grep -E 'INITED' | tail -n 1 || true)"
+  cov="$(sed -nE 's/.* cov: ([0-9]+).*/\1/p' <<< "$inited")"
+  ft="$(sed -nE 's/.* ft: ([0-9]+).*/\1/p' <<< "$inited")"
   units="$(find "$out/$name" -type f | wc -l)"
-  size="$(du -sk "$out/$name" | cut -f1)"
+  size="$(bytes_in "$out/$name")"
   crashes="$(find "$out/crashes" -name "${name}-*" -type f | wc -l)"
   found=$((found + crashes))
   printf '%-14s %12s %8s %8s %8s %9s %s\n' "$name" "${runs:-?}" "${cov:-?}" "${ft:-?}" "$units" "$size" "$crashes"
