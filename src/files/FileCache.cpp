@@ -42,7 +42,9 @@ void FileCache::startHolding(Block& block) {
 }
 
 void FileCache::stopHolding(Block& block) {
-    std::fill_n(block.held, HeldWords, 0);
+    if (block.heldTo > block.heldFrom) std::fill(block.held + block.heldFrom, block.held + block.heldTo, 0);
+    block.heldFrom = HeldWords;
+    block.heldTo = 0;
     freeMarks_.push_back(block.held);
     block.held = nullptr;
     block.holding = false;
@@ -165,8 +167,9 @@ CacheFailure FileCache::writeBlocks(std::int64_t offset, std::span<const char> b
 CacheFailure FileCache::writeBack(Block& block) {
     if (!block.holding) return {};
     const std::int64_t base = block.index * static_cast<std::int64_t>(BlockSize);
-    std::size_t at = 0;
-    while (at < BlockSize) {
+    std::size_t at = 64 * block.heldFrom;
+    const std::size_t stop = 64 * block.heldTo;  // no marks lie beyond
+    while (at < stop) {
         const std::uint64_t word = block.held[at / 64] >> (at % 64);
         if (word == 0) {
             at = (at / 64 + 1) * 64;

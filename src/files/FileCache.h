@@ -105,6 +105,7 @@ public:
                     markHeld(held, to, rowLength);
                 }
             }
+            block->noteHeld(at, at + (fit - 1) * stride + rowLength);
             row += fit;
             offset += static_cast<std::int64_t>(fit * stride);
         }
@@ -152,12 +153,21 @@ private:
         std::uint64_t lastUse = 0;  // the clock at its last access
         char* bytes = nullptr;          // its BlockSize bytes in storage_
         std::uint64_t* held = nullptr;  // while holding: HeldWords words of heldBits_, a bit a byte
+        // The words of held that may have marks: a write-back looks at these and clears only them.
+        std::size_t heldFrom = HeldWords;
+        std::size_t heldTo = 0;
 
         bool isHeld(std::size_t at) const { return (held[at / 64] >> (at % 64)) & 1u; }
+        // Bytes from at up to end (past the last) are marked.
+        void noteHeld(std::size_t at, std::size_t end) {
+            heldFrom = std::min(heldFrom, at / 64);
+            heldTo = std::max(heldTo, (end - 1) / 64 + 1);
+        }
         void take(std::size_t at, std::span<const char> from) {
             if (from.empty()) return;
             std::memcpy(bytes + at, from.data(), from.size());
             markHeld(held, at, from.size());
+            noteHeld(at, at + from.size());
         }
     };
     struct Descriptor {
