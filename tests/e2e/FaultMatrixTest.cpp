@@ -13,7 +13,6 @@
 #include <fcntl.h>
 #include <fstream>
 #include <functional>
-#include <sys/mount.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <optional>
@@ -27,6 +26,7 @@
 #include "support/PtyProcess.h"
 #include "support/ReferenceImage.h"
 #include "support/TempDir.h"
+#include "support/TinyMount.h"
 
 namespace s2draw::test {
 namespace {
@@ -37,25 +37,6 @@ using namespace std::chrono_literals;
 constexpr std::string_view LastQuestion = ".RAW format(1 = 8 bit grayscale , 0 = 16-bit RGB) :";
 constexpr std::string_view ClosingTitle = "Open file in .RAW format - Adobe Photoshop settings :";
 constexpr std::string_view HitAnyKey = "Hit any key to return to system";
-
-// A tiny tmpfs of the test's own, for a disk that fills during the walk. Only root may mount one;
-// it is always unmounted, however the test ends.
-class TinyDisk {
-public:
-    TinyDisk(const fs::path& at, const char* size) : at_(at) {
-        fs::create_directory(at_);
-        const std::string options = std::string("size=") + size;
-        mounted_ = ::geteuid() == 0 && ::mount("s2draw-fault", at_.c_str(), "tmpfs", 0, options.c_str()) == 0;
-    }
-    ~TinyDisk() {
-        if (mounted_) ::umount2(at_.c_str(), MNT_DETACH);
-    }
-    bool mounted() const { return mounted_; }
-
-private:
-    fs::path at_;
-    bool mounted_ = false;
-};
 
 // The writer of a named pipe, on a thread of the test: it opens the pipe once the program has
 // opened it for reading, writes its pieces with the pauses given after them, and then closes the
@@ -239,7 +220,7 @@ TEST_F(FaultMatrix, OutputsThatCannotBeWrittenEndWithTheirReport) {
 }
 
 TEST_F(FaultMatrix, ADiskThatFillsDuringTheWalkKeepsEveryPixelWritten) {
-    TinyDisk disk(dir / "disk", "96k");
+    TinyMount disk(dir / "disk", "size=96k");
     if (!disk.mounted()) GTEST_SKIP() << "mounting a tiny tmpfs needs root; the full disk is not tried";
     for (const int preview : {0, 1}) {
         SCOPED_TRACE(preview == 1 ? "with the preview" : "without the preview");

@@ -3,38 +3,17 @@
 #include <gtest/gtest.h>
 
 #include <cerrno>
-#include <sys/mount.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include "support/FaultyFileSystem.h"
 #include "support/TempDir.h"
+#include "support/TinyMount.h"
 
 #include "FilesHarness.h"
 
 namespace s2draw::test {
 namespace {
-
-// A small tmpfs of its own, for a disk that fills up or a medium that refuses writes. Only root
-// may mount one; without it the mount stays absent and the test says so.
-class TinyMount {
-public:
-    TinyMount(const std::filesystem::path& at, const char* options) : at_(at) {
-        std::filesystem::create_directory(at_);
-        mounted_ = geteuid() == 0 && ::mount("s2draw-test", at_.c_str(), "tmpfs", 0, options) == 0;
-    }
-    ~TinyMount() {
-        if (mounted_) ::umount2(at_.c_str(), MNT_DETACH);
-    }
-    bool mounted() const { return mounted_; }
-    bool makeReadOnly() {
-        return ::mount(nullptr, at_.c_str(), nullptr, MS_REMOUNT | MS_RDONLY, nullptr) == 0;
-    }
-
-private:
-    std::filesystem::path at_;
-    bool mounted_ = false;
-};
 
 class Faults : public ::testing::TestWithParam<FileTransfer> {
 protected:
