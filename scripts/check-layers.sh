@@ -5,7 +5,7 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 
 # Bottom first.
-layers=(base image platform files console display converter app)
+layers=(base image platform files console display converter commands app)
 
 rank() {
   local i

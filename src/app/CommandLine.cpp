@@ -1,6 +1,6 @@
 #include "app/CommandLine.h"
 
-#include "app/Commands.h"
+#include "commands/CommandTable.h"
 
 namespace s2draw {
 

@@ -3,13 +3,13 @@
 #include <string_view>
 #include <vector>
 
-#include "display/OutputChoice.h"
+#include "display/FrameOutputChoice.h"
 #include "platform/Signals.h"
 #include "platform/Terminal.h"
 #include "app/CommandLine.h"
-#include "app/Commands.h"
+#include "commands/CommandTable.h"
 #include "app/ConsoleSession.h"
-#include "app/Program.h"
+#include "app/DialogueRun.h"
 
 using namespace s2draw;
 
@@ -49,14 +49,14 @@ int main(int argc, char** argv) {
     installSignalHandlers();
     ConsoleSession session;
 
-    ProgramParts parts;
+    DialogueParts parts;
     parts.console = session.consoleSetup();
     parts.pause = session.pause();
     parts.restoreConsole = session.restoreConsole();
     parts.keys = &session.keys();
     parts.display = chooseFrameOutput(session.screen(), session.asker());
 
-    const RunEnd end = runProgram(std::move(parts));
+    const RunEnd end = runDialogue(std::move(parts));
     if (end.kind == EndKind::Signal) dieOfSignal(end.signalNumber);
     return 0;
 }

@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "display/DrawingStyle.h"
+#include "display/modes/DrawingStyle.h"
 
 namespace s2draw {
 

@@ -1,7 +1,7 @@
 #pragma once
 // Where on the terminal the picture goes: the largest box of the surface's 4:3 shape that fits,
 // centred.
-#include "display/DrawingMode.h"
+#include "display/modes/DrawingMode.h"
 
 namespace s2draw {
 

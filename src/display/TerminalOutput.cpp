@@ -5,7 +5,7 @@
 #include <string>
 #include <utility>
 
-#include "display/DrawingStyle.h"
+#include "display/modes/DrawingStyle.h"
 #include "platform/StopWait.h"
 #include "platform/TerminalSequences.h"
 

@@ -19,10 +19,10 @@
 #include <string_view>
 
 #include "display/FrameOutput.h"
-#include "display/DrawingMode.h"
+#include "display/modes/DrawingMode.h"
 #include "display/PictureBox.h"
 #include "display/Picture.h"
-#include "display/PictureEncoder.h"
+#include "display/modes/PictureEncoder.h"
 
 namespace s2draw {
 

@@ -8,10 +8,10 @@
 #include <sixel.h>
 #include <libdeflate.h>
 
-#include "display/DrawingStyle.h"
+#include "display/modes/DrawingStyle.h"
 #include "display/PictureBox.h"
-#include "display/OutputChoice.h"
-#include "display/SixelPicture.h"
+#include "display/FrameOutputChoice.h"
+#include "display/modes/SixelMode.h"
 
 namespace s2draw::test {
 

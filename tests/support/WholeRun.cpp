@@ -1,7 +1,7 @@
 #include "support/WholeRun.h"
 
 #include "console/RedirectedKeys.h"
-#include "app/Program.h"
+#include "app/DialogueRun.h"
 #include "support/ByteCapture.h"
 
 namespace s2draw::test {
@@ -15,13 +15,13 @@ WholeRunResult runWhole(WholeRunSetup setup) {
         return StandardInput::Result{StandardInput::Status::Byte, static_cast<unsigned char>(answers[next++])};
     });
 
-    ProgramParts parts;
+    DialogueParts parts;
     parts.console = ConsoleOut::Setup::redirectedTo(standardOutput);
     parts.keys = &keys;
     parts.display = std::move(setup.display);
     parts.fileSystem = setup.fileSystem;
     parts.transfer = setup.transfer;
-    const RunEnd end = runProgram(std::move(parts));
+    const RunEnd end = runDialogue(std::move(parts));
     return {standardOutput.bytes(), end};
 }
 

@@ -1,4 +1,4 @@
-#include "display/ChafaPicture.h"
+#include "display/modes/ChafaPicture.h"
 
 #include <chafa.h>
 

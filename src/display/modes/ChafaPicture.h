@@ -1,5 +1,5 @@
 #pragma once
-// Pictures drawn through libchafa (the block symbol modes, SymbolModes.cpp): the terminal's entry in
+// Pictures drawn through libchafa (the block symbol modes, SymbolMode.cpp): the terminal's entry in
 // libchafa's database, a canvas kept while the box stays the same, and the picture handed over in
 // its colours as RGBA. A mode says how its canvas is set up and how the printed canvas goes to the
 // terminal. What the database offers a terminal also decides the drawing mode (chooseDrawingMode).
@@ -8,7 +8,7 @@
 #include <string_view>
 #include <vector>
 
-#include "display/PictureEncoder.h"
+#include "display/modes/PictureEncoder.h"
 
 struct ChafaCanvas;
 struct ChafaCanvasConfig;

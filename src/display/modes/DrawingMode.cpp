@@ -1,9 +1,9 @@
-#include "display/DrawingMode.h"
+#include "display/modes/DrawingMode.h"
 
 #include <charconv>
 
-#include "display/ChafaPicture.h"
-#include "display/DrawingStyle.h"
+#include "display/modes/ChafaPicture.h"
+#include "display/modes/DrawingStyle.h"
 
 extern char** environ;
 

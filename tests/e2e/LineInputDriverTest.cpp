@@ -1,4 +1,4 @@
-// The four questions of the dialogue asked through LineInput by asktool, answered from files and
+// The four questions of the dialogue asked through LineInput by the line input driver, answered from files and
 // typed at a pseudo-terminal: every way gives the same accepted values.
 #include <gtest/gtest.h>
 
@@ -25,7 +25,7 @@ struct AskRun {
     PtyOptions options;
 
     AskRun() {
-        options.program = S2DRAW_TOOLS_DIR "/asktool";
+        options.program = S2DRAW_DRIVERS_DIR "/lineinput_driver";
         options.arguments = {(dir / "results").string()};
     }
     void inputFrom(ByteView text) {

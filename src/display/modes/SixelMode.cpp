@@ -1,10 +1,10 @@
-#include "display/SixelPicture.h"
+#include "display/modes/SixelMode.h"
 
 #include <algorithm>
 #include <new>
 #include <sixel.h>
 
-#include "display/DrawingStyle.h"
+#include "display/modes/DrawingStyle.h"
 #include "platform/TerminalSequences.h"
 
 namespace s2draw {

@@ -1,4 +1,4 @@
-#include "app/ViewLayout.h"
+#include "commands/ViewLayout.h"
 
 #include <algorithm>
 #include <cmath>

@@ -1,4 +1,4 @@
-#include "app/ViewCommand.h"
+#include "commands/ViewCommand.h"
 
 #include <cstdio>
 #include <memory>
@@ -6,14 +6,14 @@
 #include <string>
 #include <vector>
 
-#include "app/CommandInput.h"
-#include "app/CommandOptions.h"
-#include "app/ViewLayout.h"
+#include "commands/ScreenFileBytes.h"
+#include "commands/CommandOptions.h"
+#include "commands/ViewLayout.h"
 #include "base/StopRequest.h"
 #include "console/TerminalKeys.h"
 #include "converter/PreviewDrawing.h"
-#include "display/DrawingStyle.h"
-#include "display/OutputChoice.h"
+#include "display/modes/DrawingStyle.h"
+#include "display/FrameOutputChoice.h"
 #include "display/Picture.h"
 #include "image/MemorySource.h"
 #include "image/ScreenPicture.h"
@@ -36,7 +36,7 @@ struct ShownFile {
 // The file read as the other commands read it, and the colours as the preview shows them.
 void loadFile(const std::string& name, ShownFile& shown) {
     std::vector<std::uint8_t> bytes;
-    const CommandInput read = readCommandInput(name, bytes);
+    const ScreenFileBytes read = readScreenFileBytes(name, bytes);
     shown.problem.clear();
     if (read.error != 0) {
         shown.problem = systemReason(read.error);

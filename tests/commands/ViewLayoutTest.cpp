@@ -2,7 +2,7 @@
 // centre of view, the centre kept where the part shown stays within the image.
 #include <gtest/gtest.h>
 
-#include "app/ViewLayout.h"
+#include "commands/ViewLayout.h"
 
 namespace s2draw::test {
 namespace {

@@ -2,14 +2,14 @@
 // What a drawing mode needs of the terminal display, said by the mode itself: how its box is
 // measured, whether it needs the cell's size in pixels, the colours that blank the screen and carry
 // text, what goes before each picture and on leaving, and its encoder. Each mode is one file that
-// defines its style (SixelPicture.cpp, KittyMode.cpp, SymbolModes.cpp), listed once in
+// defines its style (SixelMode.cpp, KittyMode.cpp, SymbolMode.cpp), listed once in
 // DrawingStyle.cpp; the display, the picture box and the commands read the style and never ask
 // which mode it is. (Which mode a terminal gets is chooseDrawingMode's decision.)
 #include <memory>
 #include <optional>
 #include <string_view>
 
-#include "display/DrawingMode.h"
+#include "display/modes/DrawingMode.h"
 
 namespace s2draw {
 

@@ -1,11 +1,11 @@
-#include "app/Commands.h"
+#include "commands/CommandTable.h"
 
 #include <algorithm>
 #include <array>
 
-#include "app/ConvertCommand.h"
-#include "app/InfoCommand.h"
-#include "app/ViewCommand.h"
+#include "commands/ConvertCommand.h"
+#include "commands/InfoCommand.h"
+#include "commands/ViewCommand.h"
 
 namespace s2draw {
 

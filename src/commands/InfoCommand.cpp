@@ -1,4 +1,4 @@
-#include "app/InfoCommand.h"
+#include "commands/InfoCommand.h"
 
 #include <nlohmann/json.hpp>
 
@@ -6,8 +6,8 @@
 #include <string>
 #include <vector>
 
-#include "app/CommandInput.h"
-#include "app/CommandOptions.h"
+#include "commands/ScreenFileBytes.h"
+#include "commands/CommandOptions.h"
 #include "image/ScreenFacts.h"
 
 namespace s2draw {
@@ -66,7 +66,7 @@ int runInfoCommand(int argc, char** argv) {
     std::vector<std::uint8_t> bytes;
     bool first = true;
     for (const std::string& name : files) {
-        const CommandInput read = readCommandInput(name, bytes);
+        const ScreenFileBytes read = readScreenFileBytes(name, bytes);
         std::string out;
         if (read.error != 0) {
             std::fputs(failureLine(name, systemReason(read.error)).c_str(), stderr);

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "display/PictureEncoder.h"
+#include "display/modes/PictureEncoder.h"
 
 struct sixel_dither;
 struct sixel_output;

@@ -1,4 +1,4 @@
-#include "app/CommandInput.h"
+#include "commands/ScreenFileBytes.h"
 
 #include <algorithm>
 #include <system_error>
@@ -9,9 +9,9 @@
 
 namespace s2draw {
 
-CommandInput readCommandInput(const std::string& path, std::vector<std::uint8_t>& bytes) {
+ScreenFileBytes readScreenFileBytes(const std::string& path, std::vector<std::uint8_t>& bytes) {
     bytes.clear();
-    CommandInput result;
+    ScreenFileBytes result;
     InputFile file(path);
     if ((result.error = file.error()) != 0) return result;
     if ((result.error = file.readUpTo(bytes, HeaderSize)) != 0) return result;

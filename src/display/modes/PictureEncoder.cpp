@@ -1,4 +1,4 @@
-#include "display/PictureEncoder.h"
+#include "display/modes/PictureEncoder.h"
 
 namespace s2draw {
 

@@ -3,7 +3,7 @@
 // status row and centred, or zoomed to 2, 4 or 8 times that size, of which the part round the
 // centre of view is shown (as much of it as the screen holds). Pure arithmetic, so that every
 // zoom and pan can be tried without a terminal.
-#include "display/DrawingMode.h"
+#include "display/modes/DrawingMode.h"
 #include "display/PictureBox.h"
 
 namespace s2draw {

@@ -4,7 +4,7 @@
 
 #include <optional>
 
-#include "display/DrawingMode.h"
+#include "display/modes/DrawingMode.h"
 #include "display/FrameOutput.h"
 #include "display/TerminalOutput.h"
 

@@ -1,4 +1,4 @@
-#include "display/DrawingStyle.h"
+#include "display/modes/DrawingStyle.h"
 
 namespace s2draw {
 

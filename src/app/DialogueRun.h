@@ -1,6 +1,6 @@
 #pragma once
-// Folder app/: the top of the stack: main, the command line, the wiring of a dialogue run and the
-// commands. It may use every folder.
+// Folder app/: the top of the stack: main, the command line and the wiring of a dialogue run.
+// It may use every folder.
 // The services of one run, made in the order that their end steps need, and the run of the
 // converter through to the end sequence. main() hands it the process's streams and terminals;
 // tests and fuzz targets hand it memory, a capture and doubles, and get the same run.
@@ -16,7 +16,7 @@
 
 namespace s2draw {
 
-struct ProgramParts {
+struct DialogueParts {
     ConsoleOut::Setup console;
     FatalError::Pause pause;
     std::function<void()> restoreConsole;  // the terminal's modes back as the run found them
@@ -27,6 +27,6 @@ struct ProgramParts {
 };
 
 // Runs the converter once and then the end sequence; returns the end that finally held.
-RunEnd runProgram(ProgramParts parts);
+RunEnd runDialogue(DialogueParts parts);
 
 }  // namespace s2draw

@@ -1,4 +1,4 @@
-#include "app/Program.h"
+#include "app/DialogueRun.h"
 
 #include "console/LineInput.h"
 #include "converter/Converter.h"
@@ -6,7 +6,7 @@
 
 namespace s2draw {
 
-RunEnd runProgram(ProgramParts parts) {
+RunEnd runDialogue(DialogueParts parts) {
     ConsoleOut console(parts.console);
     FatalError fatal(console);
     fatal.setPause(std::move(parts.pause));

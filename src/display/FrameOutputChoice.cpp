@@ -1,4 +1,4 @@
-#include "display/OutputChoice.h"
+#include "display/FrameOutputChoice.h"
 
 #include "display/TerminalOutput.h"
 #include "platform/Terminal.h"

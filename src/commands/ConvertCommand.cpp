@@ -1,4 +1,4 @@
-#include "app/ConvertCommand.h"
+#include "commands/ConvertCommand.h"
 
 #include <atomic>
 #include <chrono>
@@ -14,8 +14,8 @@
 #include <thread>
 #include <vector>
 
-#include "app/CommandInput.h"
-#include "app/CommandOptions.h"
+#include "commands/ScreenFileBytes.h"
+#include "commands/CommandOptions.h"
 #include "base/StopRequest.h"
 #include "image/MemorySource.h"
 #include "image/PngWriter.h"
@@ -135,7 +135,7 @@ public:
                 break;
             case NameUse::Other: return failureLine(output, "is not a file; it is left as it is");
         }
-        const CommandInput read = readCommandInput(input, bytes_);
+        const ScreenFileBytes read = readScreenFileBytes(input, bytes_);
         if (read.error != 0) return failureLine(input, systemReason(read.error));
         if (!read.screenFile) return failureLine(input, NotScreenFile);
 

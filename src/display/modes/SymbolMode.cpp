@@ -2,8 +2,8 @@
 // standard colours.
 #include <chafa.h>
 
-#include "display/ChafaPicture.h"
-#include "display/DrawingStyle.h"
+#include "display/modes/ChafaPicture.h"
+#include "display/modes/DrawingStyle.h"
 #include "platform/TerminalSequences.h"
 
 namespace s2draw {

@@ -9,7 +9,7 @@
 
 namespace s2draw {
 
-struct CommandInput {
+struct ScreenFileBytes {
     int error = 0;            // errno of opening or reading; the rest holds only when 0
     bool screenFile = false;  // the signature is there
     std::uint64_t size = 0;   // the file's size (for a pipe or a device: the bytes read)
@@ -17,7 +17,7 @@ struct CommandInput {
 
 // Leaves in bytes the file's first bytes, up to the furthest that reading its picture reaches
 // (only the header when the signature is missing).
-CommandInput readCommandInput(const std::string& path, std::vector<std::uint8_t>& bytes);
+ScreenFileBytes readScreenFileBytes(const std::string& path, std::vector<std::uint8_t>& bytes);
 
 inline constexpr std::string_view NotScreenFile =
     "not a screen file (it does not start with \"SEGA SATURN SCR\")";

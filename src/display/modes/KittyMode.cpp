@@ -8,8 +8,8 @@
 #include <memory>
 #include <new>
 
-#include "display/DrawingStyle.h"
-#include "display/PictureEncoder.h"
+#include "display/modes/DrawingStyle.h"
+#include "display/modes/PictureEncoder.h"
 #include "platform/TerminalSequences.h"
 
 namespace s2draw {
