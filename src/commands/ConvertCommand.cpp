@@ -168,11 +168,11 @@ private:
             const ColorWord word = picture_->colors[i];
             if (options_.fullRange) {
                 // 31 gives 255: the low bits repeat the high ones.
-                const ColorComponents c = colorComponents(word);
+                const Rgb c = colorComponents(word);
                 auto full = [](std::uint8_t v) { return static_cast<std::uint8_t>((v << 3) | (v >> 2)); };
                 palette[i] = {full(c.red), full(c.green), full(c.blue)};
             } else {
-                const RawColor c = rawColor(word);  // the colours of the RGB RAW kind
+                const Rgb c = rawColor(word);  // the colours of the RGB RAW kind
                 palette[i] = {c.red, c.green, c.blue};
             }
         }

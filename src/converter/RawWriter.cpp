@@ -10,7 +10,7 @@ namespace {
 
 // The bytes that the commands' RGB output holds too.
 std::array<char, 3> bytesOf(ColorWord word) {
-    const RawColor color = rawColor(word);
+    const Rgb color = rawColor(word);
     return {static_cast<char>(color.red), static_cast<char>(color.green), static_cast<char>(color.blue)};
 }
 

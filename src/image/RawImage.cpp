@@ -6,7 +6,7 @@ namespace s2draw {
 
 void rawImage(OutputKind kind, const ScreenPicture& picture, std::vector<std::uint8_t>& out) {
     out.assign(static_cast<std::size_t>(freshImageSize(kind)), 0);
-    std::array<RawColor, ColorCount> colors;
+    std::array<Rgb, ColorCount> colors;
     std::transform(picture.colors.begin(), picture.colors.end(), colors.begin(), rawColor);
     for (int y = 0; y < ImageSide; ++y) {
         // A row's pixels lie side by side, so only its first pixel's place is looked up.
@@ -16,7 +16,7 @@ void rawImage(OutputKind kind, const ScreenPicture& picture, std::vector<std::ui
             if (kind == OutputKind::Gray8) {
                 *place++ = index;
             } else {
-                const RawColor color = colors[index];
+                const Rgb color = colors[index];
                 *place++ = color.red;
                 *place++ = color.green;
                 *place++ = color.blue;

@@ -4,6 +4,7 @@
 // output both place pixels by it.
 #include <cstdint>
 
+#include "image/Color.h"
 #include "image/ScreenFormat.h"
 
 namespace s2draw {
@@ -30,23 +31,6 @@ constexpr std::int32_t freshImageSize(OutputKind kind) {
 // leading area: Gray8 pixel (0, 0) lands at offset 512, Rgb24 pixel (0, 0) at offset 1538.
 constexpr std::int32_t pixelPosition(OutputKind kind, int x, int y) {
     return bytesPerPixel(kind) * ((x + 1) + ImageSide * (y + 1));
-}
-
-// A 5-bit component becomes a byte by this factor alone: 31 gives 248, never 255.
-constexpr unsigned ComponentScale = 8;
-
-// The three bytes of an Rgb24 pixel of colour word.
-struct RawColor {
-    std::uint8_t red = 0;
-    std::uint8_t green = 0;
-    std::uint8_t blue = 0;
-    bool operator==(const RawColor&) const = default;
-};
-constexpr RawColor rawColor(ColorWord word) {
-    const ColorComponents color = colorComponents(word);
-    return {static_cast<std::uint8_t>(ComponentScale * color.red),
-            static_cast<std::uint8_t>(ComponentScale * color.green),
-            static_cast<std::uint8_t>(ComponentScale * color.blue)};
 }
 
 }  // namespace s2draw

@@ -38,20 +38,6 @@ constexpr int ColorCount = 256;
 // The 64 colour indices of one tile, row by row from the top, each row from the left.
 using TilePattern = std::array<std::uint8_t, PatternBytes>;
 
-// The three 5-bit components of a colour word, taken as the file means them.
-struct ColorComponents {
-    std::uint8_t red = 0;
-    std::uint8_t green = 0;
-    std::uint8_t blue = 0;
-    bool operator==(const ColorComponents&) const = default;
-};
-// Blue is the high byte's bits 2-6, which is bits 10-14 of the word.
-constexpr ColorComponents colorComponents(ColorWord word) {
-    const unsigned high = word >> 8;
-    return {static_cast<std::uint8_t>(word & 31u), static_cast<std::uint8_t>((word >> 5) & 31u),
-            static_cast<std::uint8_t>((high / 4) & 31u)};
-}
-
 // The colour field's sum is held as a single-precision value does: 24 significant bits, so the
 // odd sums past 2^24 move to the neighbouring even mantissa.
 std::int32_t colorBaseFor(std::uint32_t colorField);
