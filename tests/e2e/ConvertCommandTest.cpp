@@ -8,9 +8,12 @@
 #include <algorithm>
 #include <csignal>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <string>
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 #include <thread>
 #include <vector>
 
@@ -22,6 +25,7 @@
 #include "support/PtyProcess.h"
 #include "support/TempDir.h"
 #include "support/TinyMount.h"
+#include "support/WaitUntil.h"
 
 namespace s2draw::test {
 namespace {
@@ -254,33 +258,71 @@ TEST(ConvertCommand, ABadFileInTheMiddleOfABatchFailsAlone) {
 
 TEST(ConvertCommand, ATerminationSignalLeavesNoTemporaryFile) {
     TempDir dir;
-    // 400 names of 20 random files: a batch of about a second, so the signal comes during it.
-    for (int k = 0; k < 20; ++k) writeFile(dir / ("r" + std::to_string(k) + ".s2d"), randomScreenFile(100 + k, 1 << 21).bytes());
-    std::string names;
-    for (int k = 0; k < 400; ++k) {
-        const std::string name = "l" + std::to_string(k) + ".s2d";
-        fs::create_symlink("r" + std::to_string(k % 20) + ".s2d", dir / name);
-        names += " " + name;
+    // The second input is a named pipe that gets a writer only once the signal has been sent: the
+    // batch cannot end before the signal, however fast the machine. The other worker goes on
+    // through the large files meanwhile, so the signal may also find a file being written.
+    std::vector<std::string> arguments{"convert", "-j", "2", "-d", "out", "r0.s2d", "hold.s2d"};
+    writeFile(dir / "r0.s2d", randomScreenFile(100, 1 << 21).bytes());
+    for (int k = 1; k < 8; ++k) {
+        const std::string name = "r" + std::to_string(k) + ".s2d";
+        writeFile(dir / name, randomScreenFile(100 + k, 1 << 21).bytes());
+        arguments.push_back(name);
     }
+    ASSERT_EQ(::mkfifo((dir / "hold.s2d").c_str(), 0600), 0);
+    // A whole screen file that fits in the pipe: the writer never waits for the reader, and a
+    // worker that reads it after the signal has a sound file, never a failure to report.
+    const std::string held = randomScreenFile(99, 8192).bytes();
+    ASSERT_LT(held.size(), 65536u);
+    struct sigaction ignore {}, before {};
+    ignore.sa_handler = SIG_IGN;
+    ::sigaction(SIGPIPE, &ignore, &before);  // a reader that is stopped before the write is no fault
     for (const int signal : {SIGINT, SIGTERM}) {
         SCOPED_TRACE(signal);
         fs::remove_all(dir / "out");
         fs::create_directory(dir / "out");
-        // Not a background job of the shell: that would start with SIGINT ignored, and a signal
-        // ignored at start stays ignored.
-        const CommandRun run = runCommand(dir, "convert -j 2 -d out" + names,
-                                          "timeout --preserve-status -s " + std::to_string(signal) + " 0.2");
-        EXPECT_EQ(run.signal, signal) << run.errors;
-        EXPECT_EQ(run.errors, "") << "no failure is reported for the files that the signal stopped";
-        std::size_t outputs = 0;
-        for (const auto& entry : fs::directory_iterator(dir / "out")) {
-            const std::string name = entry.path().filename().string();
+        PtyOptions options;
+        options.arguments = arguments;
+        options.workingDirectory = dir.path();
+        options.standardInput = "/dev/null";
+        options.standardOutput = dir / "stdout";
+        options.standardError = dir / "stderr";
+        PtyProcess run(options);
+        const auto outputs = [&dir] {
+            std::vector<std::string> names;
+            for (const auto& entry : fs::directory_iterator(dir / "out")) names.push_back(entry.path().filename().string());
+            return names;
+        };
+        const auto anOutputIsInPlace = [&outputs] {
+            const std::vector<std::string> names = outputs();
+            return std::any_of(names.begin(), names.end(),
+                               [](const std::string& name) { return name.find(".tmp") == std::string::npos; });
+        };
+        ASSERT_TRUE(waitUntil(anOutputIsInPlace)) << readFile(dir / "stderr");
+        run.signal(signal);
+        // A worker that waits in the pipe's open goes on once the writer comes; one that the
+        // signal has stopped there never opens it, and then no writer can open it either.
+        bool written = false;
+        const bool ended = waitUntil([&] {
+            if (!written) {
+                if (const int writer = ::open((dir / "hold.s2d").c_str(), O_WRONLY | O_NONBLOCK | O_CLOEXEC); writer >= 0) {
+                    const ssize_t put = ::write(writer, held.data(), held.size());
+                    EXPECT_TRUE(put == static_cast<ssize_t>(held.size()) || errno == EPIPE) << std::strerror(errno);
+                    ::close(writer);
+                    written = true;
+                }
+            }
+            return run.hasEnded();
+        });
+        const PtyExit exit = run.waitForExit();
+        ASSERT_TRUE(ended) << "the signal did not end the batch";
+        EXPECT_EQ(exit.signal, signal);
+        EXPECT_EQ(readFile(dir / "stderr"), "") << "no failure is reported for the files that the signal stopped";
+        for (const std::string& name : outputs()) {
             EXPECT_EQ(name.find(".tmp"), std::string::npos) << name;
-            EXPECT_EQ(readPngWithLibpng(readFile(entry.path())).error, "") << name;
-            ++outputs;
+            EXPECT_EQ(readPngWithLibpng(readFile(dir / "out" / name)).error, "") << name;
         }
-        EXPECT_LT(outputs, 400u) << "the batch was over before the signal came";
     }
+    ::sigaction(SIGPIPE, &before, nullptr);
 }
 
 TEST(ConvertCommand, AProgressLineAtATerminalIsErasedAtTheEnd) {

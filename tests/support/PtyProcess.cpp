@@ -289,6 +289,11 @@ PtyExit PtyProcess::waitForExit(std::chrono::milliseconds timeout) {
     return *exit_;
 }
 
+bool PtyProcess::hasEnded() {
+    pumpOnce(0);
+    return reap(false);
+}
+
 void PtyProcess::signal(int signalNumber) {
     if (running()) ::kill(pid_, signalNumber);
 }

@@ -77,6 +77,9 @@ public:
     // Everything it wrote before ending is on the screen when this returns.
     PtyExit waitForExit(std::chrono::milliseconds timeout = DefaultTimeout);
 
+    // Reads what the program has written so far and tells whether it has ended, without waiting.
+    bool hasEnded();
+
     // Sends a signal to the program.
     void signal(int signalNumber);
 
