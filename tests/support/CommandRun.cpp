@@ -17,9 +17,12 @@ std::string shellQuoted(std::string_view text) {
     return quoted + "'";
 }
 
-CommandRun runCommand(const TempDir& dir, const std::string& arguments, const std::string& launcher) {
-    const std::string command = "cd " + shellQuoted(dir.path().string()) + " && " + launcher + " setsid -w '" S2DRAW_BINARY "' " +
-                                arguments + " </dev/null >.stdout 2>.stderr";
+CommandRun runCommand(const TempDir& dir, const std::string& arguments) {
+    // The output files are named by their full path and the command is one group after the cd, so
+    // that nothing in arguments (a list, a background job) can write them anywhere else, such as
+    // the folder the tests were started in.
+    const std::string command = "cd " + shellQuoted(dir.path().string()) + " && { setsid -w '" S2DRAW_BINARY "' " + arguments + "\n} </dev/null >" +
+                                shellQuoted((dir / ".stdout").string()) + " 2>" + shellQuoted((dir / ".stderr").string());
     const int status = std::system(command.c_str());
     CommandRun run;
     // The shell reports a child that a signal ended as 128 + the signal.

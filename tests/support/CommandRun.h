@@ -16,9 +16,8 @@ struct CommandRun {
     std::string errors;
 };
 
-// arguments are given to the shell as they are: quote what needs it. launcher, when given, is a
-// command line that runs the program (e.g. "timeout -s INT 0.2").
-CommandRun runCommand(const TempDir& dir, const std::string& arguments, const std::string& launcher = {});
+// arguments are given to the shell as they are: quote what needs it.
+CommandRun runCommand(const TempDir& dir, const std::string& arguments);
 
 // The dialogue's RAW output of kind for screen file bytes, run with piped answers (no preview) into
 // a fresh file: what `convert -f gray|rgb` must write.
