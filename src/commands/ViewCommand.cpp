@@ -18,6 +18,7 @@
 #include "image/MemorySource.h"
 #include "image/ScreenPicture.h"
 #include "platform/Signals.h"
+#include "platform/StopWait.h"
 #include "platform/Terminal.h"
 
 namespace s2draw {
@@ -117,7 +118,8 @@ public:
             if (const int signalNumber = pendingSignal()) return signalNumber;
             if (got.status == KeySource::Status::End) return 0;
             if (got.status == KeySource::Status::Interrupted) {
-                if (!(output_.measure() == drawnFor_)) draw();
+                // After a stop and fg the shell may have written over the screen: drawn again at once.
+                if (!(output_.measure() == drawnFor_) || continuations() != drawnAfter_) draw();
                 continue;
             }
             const Action action = actionFor(got.key);
@@ -175,6 +177,7 @@ private:
 
     void draw() {
         drawnFor_ = output_.measure();
+        drawnAfter_ = continuations();
         layout_ = layoutView(drawnFor_, *output_.mode(), zoom_, centreX_, centreY_);
         std::string status = printable(names_[current_]) + "  [" + std::to_string(current_ + 1) + "/" +
                              std::to_string(names_.size()) + "]  ";
@@ -204,6 +207,7 @@ private:
     double centreY_ = ImageSide / 2.0;
     ViewLayout layout_;
     ScreenGeometry drawnFor_;
+    unsigned drawnAfter_ = 0;  // the continuations after a stop when the screen was last drawn
 };
 
 int refuse(const std::string& reason) {
@@ -224,7 +228,7 @@ int runViewCommand(int argc, char** argv) {
                    "draw in this mode, not the best that the terminal offers: sixel, kitty, symbols (true "
                    "colour), symbols256, symbols16");
     app.footer("Keys: q Esc Enter end; + - zoom; arrows or h j k l pan; n p (PgDn PgUp) next and previous file;\n"
-               "c colour or the indices as gray levels.");
+               "c colour or the indices as gray levels; Ctrl+Z suspend (fg shows the picture again).");
     if (const auto status = parseCommandOptions(app, argc, argv)) return *status;
     std::optional<DrawingMode> forced;
     if (!modeName.empty()) {
@@ -250,6 +254,7 @@ int runViewCommand(int argc, char** argv) {
     }
 
     installSignalHandlers();
+    keyboard->allowSuspend();  // Ctrl+Z stops the viewer, fg shows it again
     keyboard->enterRawMode();  // from here a crash puts the terminal right too
     std::unique_ptr<TerminalOutput> output = chooseTerminalOutput(*screen, *keyboard, std::move(environment), forced);
     int signalNumber = 0;

@@ -85,7 +85,7 @@ bool Terminal::applyRawModes() {
         modes.c_lflag |= ISIG | NOFLSH;
         modes.c_cc[VINTR] = 3;
         modes.c_cc[VQUIT] = _POSIX_VDISABLE;
-        modes.c_cc[VSUSP] = _POSIX_VDISABLE;
+        modes.c_cc[VSUSP] = suspendAllowed_ ? savedModes_.c_cc[VSUSP] : _POSIX_VDISABLE;
     }
     noteTerminalModes(slot_, &modes);
     if (tcsetattr(fd_, TCSANOW, &modes) != 0) {

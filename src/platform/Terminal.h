@@ -8,7 +8,8 @@
 // editing, no output processing; Ctrl+C gives SIGINT, except where it is a key (setBreakIsKey:
 // while an answer or the pause's key is read, and before the first answer, whose keys may be typed
 // ahead; then it arrives as byte 3, the break). Elsewhere nothing reads the keys, and a run that
-// waits on a slow file can still be stopped from the keyboard. No other key gives a signal.
+// waits on a slow file can still be stopped from the keyboard. No other key gives a signal, but
+// Ctrl+Z where suspending is allowed (allowSuspend: the viewer).
 #include <atomic>
 #include <deque>
 #include <memory>
@@ -40,6 +41,9 @@ public:
     bool inRawMode() const { return raw_; }
     // In raw mode: whether Ctrl+C is a key (while an answer or the pause's key is read) or SIGINT.
     void setBreakIsKey(bool isKey);
+    // In raw mode, where Ctrl+C gives SIGINT: the suspend key that the terminal had (Ctrl+Z) stops
+    // the program as at any Linux program, rather than being a key. Before enterRawMode.
+    void allowSuspend() { suspendAllowed_ = true; }
 
     // The preview's alternate screen is shown: a stop and continue take it back.
     void noteGraphicsShown(bool shown);
@@ -80,6 +84,7 @@ private:
     bool owned_;
     bool raw_ = false;
     bool breakIsKey_ = false;
+    bool suspendAllowed_ = false;
     std::atomic<bool> written_{false};  // the drawing thread writes too
     int slot_;  // where the signal handlers find this terminal
     unsigned seenContinuations_ = 0;

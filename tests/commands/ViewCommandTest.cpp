@@ -150,6 +150,33 @@ TEST_F(View, EveryWayOutGivesTheTerminalBack) {
     }
 }
 
+// Under a job-control shell Ctrl+Z stops the viewer with the terminal given back (the shell then
+// reports the stop, reads a line typed by the test and runs fg), and fg shows the picture again
+// at once, with raw mode back, before any key.
+TEST_F(View, CtrlZSuspendsAndFgDrawsThePictureAgainAtOnce) {
+    PtyOptions options = viewing({});
+    options.program = "bash";
+    options.arguments = {"-mc", "\"$0\" view \"$1\"; echo \"stopped with $?\"; read -r line; fg", S2DRAW_BINARY,
+                         Demo};
+    PtyProcess run(options);
+    ASSERT_TRUE(statusShows(run, "demo.s2d  [1/1]  zoom 1x"));
+    run.type("\x1a");
+    ASSERT_TRUE(run.waitForText("stopped with 148")) << "stopped by SIGTSTP\n" << run.screen().text();
+    expectRestored(run);
+
+    run.type("\n");  // the shell's read ends: fg
+    ASSERT_TRUE(statusShows(run, "demo.s2d  [1/1]  zoom 1x")) << "drawn again with no key typed";
+    EXPECT_TRUE(run.screen().alternateScreen());
+    EXPECT_FALSE(run.screen().cursorVisible());
+    EXPECT_FALSE(run.terminalModes().c_lflag & ICANON) << "raw mode is back";
+    EXPECT_EQ(painted(run.screen()).cells, 48 * 24) << "the whole picture";
+    run.type("q");
+    const PtyExit exit = run.waitForExit();
+    EXPECT_TRUE(exit.exited);
+    EXPECT_EQ(exit.exitCode, 0);
+    expectRestored(run);
+}
+
 TEST_F(View, ZoomChangesThePictureAndAnArrowThenPansIt) {
     PtyProcess run(viewing({Demo}));
     ASSERT_TRUE(statusShows(run, "zoom 1x"));
