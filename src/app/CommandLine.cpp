@@ -1,6 +1,7 @@
 #include "app/CommandLine.h"
 
 #include "commands/CommandTable.h"
+#include "commands/Messages.h"
 
 namespace s2draw {
 
@@ -53,14 +54,10 @@ CommandLine parseCommandLine(std::span<const std::string_view> arguments) {
     if (arguments.size() == 1 && first == "--version") {
         return {CommandLine::Action::Version, "s2draw " S2DRAW_VERSION "\n"};
     }
-    std::string refusal = "s2draw: unexpected argument '";
-    // The argument is echoed to a terminal: control bytes in it must not act there.
-    for (char c : first) {
-        const auto byte = static_cast<unsigned char>(c);
-        refusal += (byte < 32 || byte == 127) ? '?' : c;
-    }
-    refusal += "' (s2draw takes no arguments; it asks its questions)\n"
-               "Try 's2draw --help' for more information.\n";
+    // The argument is echoed to a terminal: quoted, control bytes in it cannot act there.
+    const std::string refusal = "s2draw: unexpected argument " + quotedWord(first) +
+                                " (s2draw takes no arguments; it asks its questions)\n"
+                                "Try 's2draw --help' for more information.\n";
     return {CommandLine::Action::Refuse, refusal};
 }
 

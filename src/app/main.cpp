@@ -1,4 +1,6 @@
-// Starts the services, runs the converter once and ends the run through the end sequence.
+// The program's entry: the process set up once for every way in (closed standard streams filled,
+// the signal handlers installed), then --help, --version, a command, or the dialogue run through
+// to its end sequence.
 #include <cstdio>
 #include <string_view>
 #include <vector>
@@ -42,13 +44,14 @@ bool handleCommandLine(int argc, char** argv, int& exitCode) {
 }  // namespace
 
 int main(int argc, char** argv) {
+    // Before anything is opened: a file opened later must not take a closed stream's number.
+    occupyClosedStandardStreams();
+    installSignalHandlers();
+
     int exitCode = 0;
     if (!handleCommandLine(argc, argv, exitCode)) return exitCode;
 
-    occupyClosedStandardStreams();
-    installSignalHandlers();
     ConsoleSession session;
-
     DialogueParts parts;
     parts.console = session.consoleSetup();
     parts.pause = session.pause();

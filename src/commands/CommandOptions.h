@@ -1,11 +1,11 @@
 #pragma once
 // The commands' option parsing with CLI11, the same for each: --help prints the command's help on
-// standard output (exit 0); a usage error is one line on standard error and exit status 2.
+// standard output (exit 0); a usage error is worded as every usage error is (commands/Messages).
 #include <CLI/CLI.hpp>
 
-#include <cstdio>
 #include <optional>
-#include <string>
+
+#include "commands/Messages.h"
 
 namespace s2draw {
 
@@ -17,10 +17,7 @@ inline std::optional<int> parseCommandOptions(CLI::App& app, int argc, char** ar
     } catch (const CLI::Success& help) {
         return app.exit(help);
     } catch (const CLI::ParseError& error) {
-        const std::string line = app.get_name() + ": " + error.what() + "\nTry '" + app.get_name() +
-                                 " --help' for more information.\n";
-        std::fputs(line.c_str(), stderr);
-        return 2;
+        return usageError(app.get_name(), error.what());
     }
     return std::nullopt;
 }

@@ -9,15 +9,17 @@
 #include <memory>
 #include <mutex>
 #include <new>
+#include <optional>
 #include <string>
 #include <system_error>
 #include <thread>
 #include <vector>
 
-#include "commands/ScreenFileBytes.h"
 #include "commands/CommandOptions.h"
+#include "commands/Messages.h"
+#include "commands/PictureLoading.h"
 #include "base/StopRequest.h"
-#include "image/MemorySource.h"
+#include "image/Color.h"
 #include "image/PngWriter.h"
 #include "image/RawImage.h"
 #include "image/ScreenPicture.h"
@@ -28,6 +30,8 @@
 namespace s2draw {
 
 namespace {
+
+constexpr const char* CommandName = "s2draw convert";
 
 enum class Format { Png, Gray, Rgb };
 
@@ -135,15 +139,9 @@ public:
                 break;
             case NameUse::Other: return failureLine(output, "is not a file; it is left as it is");
         }
-        const ScreenFileBytes read = readScreenFileBytes(input, bytes_);
-        if (read.error != 0) return failureLine(input, systemReason(read.error));
-        if (!read.screenFile) return failureLine(input, NotScreenFile);
-
-        MemorySource source(bytes_);
-        ScreenFile screen(source);
-        screen.checkSignature();
-        screen.readPlaces();
-        readPicture(screen, *picture_);
+        if (const std::string problem = loadPicture(input, bytes_, *picture_); !problem.empty()) {
+            return failureLine(input, problem);
+        }
         const std::span<const std::uint8_t> encoded = encode();
 
         if (pendingSignal()) return {};
@@ -165,16 +163,10 @@ private:
         }
         std::array<PngColor, PngWriter::PaletteSize> palette;
         for (std::size_t i = 0; i < palette.size(); ++i) {
+            // By default the colours of the RGB RAW kind; --full-range makes 31 give 255.
             const ColorWord word = picture_->colors[i];
-            if (options_.fullRange) {
-                // 31 gives 255: the low bits repeat the high ones.
-                const Rgb c = colorComponents(word);
-                auto full = [](std::uint8_t v) { return static_cast<std::uint8_t>((v << 3) | (v >> 2)); };
-                palette[i] = {full(c.red), full(c.green), full(c.blue)};
-            } else {
-                const Rgb c = rawColor(word);  // the colours of the RGB RAW kind
-                palette[i] = {c.red, c.green, c.blue};
-            }
+            const Rgb c = options_.fullRange ? fullRangeColor(word) : rawColor(word);
+            palette[i] = {c.red, c.green, c.blue};
         }
         return png_.encode(picture_->indices, palette);
     }
@@ -193,20 +185,18 @@ std::string clashingOutputs(const std::vector<std::string>& files, const std::ve
         const std::string key = std::filesystem::path(outputs[i]).lexically_normal().string();
         const auto [at, fresh] = seen.emplace(key, i);
         if (!fresh) {
-            return failureLine(outputs[i], "both " + files[at->second] + " and " + files[i] +
+            return failureLine(outputs[i], "both " + quotedName(files[at->second]) + " and " + quotedName(files[i]) +
                                                " would be written to it; nothing was converted");
         }
     }
     return {};
 }
 
-}  // namespace
-
-int runConvertCommand(int argc, char** argv) {
-    Options options;
+// The options as given, or the exit status when the command ends here (help, a usage error).
+std::optional<int> parseOptions(int argc, char** argv, Options& options) {
     options.jobs = std::max(1u, std::thread::hardware_concurrency());
     CLI::App app{"Converts screen files to indexed PNG images (or the dialogue's RAW kinds), with no dialogue.",
-                 "s2draw convert"};
+                 CommandName};
     app.add_option("FILE", options.files, "Screen files to convert")->required()->type_name("");
     std::string format = "png";
     app.add_option("-f,--format", format,
@@ -227,25 +217,28 @@ int runConvertCommand(int argc, char** argv) {
     app.footer("Each output is named after its input with the last extension replaced by .png or\n"
                ".raw, beside the input or in --out-dir.\n"
                "Exit status: 0 all converted, 1 some failed, 2 usage error.");
-    if (const auto status = parseCommandOptions(app, argc, argv)) return *status;
+    if (const auto status = parseCommandOptions(app, argc, argv)) return status;
     options.format = format == "gray" ? Format::Gray : format == "rgb" ? Format::Rgb : Format::Png;
 
-    auto usage = [&](const std::string& reason) {
-        std::fputs(("s2draw convert: " + reason + "\nTry 's2draw convert --help' for more information.\n").c_str(),
-                   stderr);
-        return 2;
-    };
-    if (!options.output.empty() && options.files.size() != 1) return usage("-o names the output of one FILE only");
-    if (options.fullRange && options.format != Format::Png) return usage("--full-range is for PNG output only");
+    if (!options.output.empty() && options.files.size() != 1) {
+        return usageError(CommandName, "-o names the output of one FILE only");
+    }
+    if (options.fullRange && options.format != Format::Png) {
+        return usageError(CommandName, "--full-range is for PNG output only");
+    }
+    return std::nullopt;
+}
 
+std::vector<std::string> outputNames(const Options& options) {
     std::vector<std::string> outputs;
     for (const std::string& file : options.files) outputs.push_back(outputNameFor(file, options));
-    if (const std::string clash = clashingOutputs(options.files, outputs); !clash.empty()) {
-        std::fputs(clash.c_str(), stderr);
-        return 2;
-    }
+    return outputs;
+}
 
-    installSignalHandlers();
+// Converts every file on options.jobs workers, each taking the next file that none has taken, and
+// reports each failure as it happens; returns the count of failures. It ends early, with every
+// temporary file gone, when a signal comes.
+std::size_t convertAll(const Options& options, const std::vector<std::string>& outputs) {
     const std::size_t total = options.files.size();
     Reporter reporter(total, total > 1 && !options.quiet);
     std::atomic<std::size_t> next{0};
@@ -274,12 +267,25 @@ int runConvertCommand(int argc, char** argv) {
     if (workers.empty()) work();
     reporter.waitForAll();
     workers.clear();  // joins: every temporary file is gone or in place
-    if (const int signal = pendingSignal()) dieOfSignal(signal);
+    return reporter.failed();
+}
 
-    const std::size_t failed = reporter.failed();
-    if (total > 1) {
-        std::fprintf(stderr, "%zu converted, %zu failed\n", total - failed, failed);
+}  // namespace
+
+int runConvertCommand(int argc, char** argv) {
+    Options options;
+    if (const auto status = parseOptions(argc, argv, options)) return *status;
+    const std::vector<std::string> outputs = outputNames(options);
+    if (const std::string clash = clashingOutputs(options.files, outputs); !clash.empty()) {
+        std::fputs(clash.c_str(), stderr);
+        return 2;
     }
+
+    const std::size_t failed = convertAll(options, outputs);
+    if (const int signal = pendingSignal()) dieOfSignal(signal);
+    // The summary: only when there is more than one line to sum up.
+    const std::size_t total = options.files.size();
+    if (total > 1) std::fprintf(stderr, "%zu converted, %zu failed\n", total - failed, failed);
     return failed == 0 ? 0 : 1;
 }
 

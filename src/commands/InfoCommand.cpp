@@ -6,9 +6,12 @@
 #include <string>
 #include <vector>
 
-#include "commands/ScreenFileBytes.h"
 #include "commands/CommandOptions.h"
+#include "commands/Messages.h"
+#include "commands/ScreenFileBytes.h"
+#include "base/StopRequest.h"
 #include "image/ScreenFacts.h"
+#include "platform/Signals.h"
 
 namespace s2draw {
 
@@ -30,7 +33,7 @@ nlohmann::ordered_json asJson(const std::string& name, const ScreenFacts& facts)
 }
 
 std::string asText(const std::string& name, const ScreenFacts& facts) {
-    std::string text = name + "\n";
+    std::string text = quotedName(name) + "\n";
     auto line = [&text](const char* label, const std::string& value) {
         char start[32];
         std::snprintf(start, sizeof start, "  %-18s", label);
@@ -67,6 +70,8 @@ int runInfoCommand(int argc, char** argv) {
     bool first = true;
     for (const std::string& name : files) {
         const ScreenFileBytes read = readScreenFileBytes(name, bytes);
+        // A termination signal only noted (as for every command): it ends the command here.
+        if (const int signalNumber = pendingSignal()) dieOfSignal(signalNumber);
         std::string out;
         if (read.error != 0) {
             std::fputs(failureLine(name, systemReason(read.error)).c_str(), stderr);

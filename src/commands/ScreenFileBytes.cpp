@@ -1,7 +1,6 @@
 #include "commands/ScreenFileBytes.h"
 
 #include <algorithm>
-#include <system_error>
 
 #include "image/MemorySource.h"
 #include "image/ScreenPicture.h"
@@ -26,17 +25,6 @@ ScreenFileBytes readScreenFileBytes(const std::string& path, std::vector<std::ui
     // A pipe or a device has no size of its own: what was read stands for it.
     result.size = std::max<std::uint64_t>(file.size(), bytes.size());
     return result;
-}
-
-std::string systemReason(int error) { return std::error_code(error, std::generic_category()).message(); }
-
-std::string failureLine(std::string_view name, std::string_view reason) {
-    std::string line = "s2draw: ";
-    line += name;
-    line += ": ";
-    line += reason;
-    line += '\n';
-    return line;
 }
 
 }  // namespace s2draw

@@ -1,10 +1,9 @@
 #pragma once
 // What the commands share: reading a screen file by its Linux name into memory (only as far as its
-// picture can reach, so a huge file costs no more memory than a small one), and the wording of a
-// failure on standard error: "s2draw: NAME: reason".
+// picture can reach, so a huge file costs no more memory than a small one). The wording of what
+// goes wrong is in commands/Messages.
 #include <cstdint>
 #include <string>
-#include <string_view>
 #include <vector>
 
 namespace s2draw {
@@ -18,13 +17,5 @@ struct ScreenFileBytes {
 // Leaves in bytes the file's first bytes, up to the furthest that reading its picture reaches
 // (only the header when the signature is missing).
 ScreenFileBytes readScreenFileBytes(const std::string& path, std::vector<std::uint8_t>& bytes);
-
-inline constexpr std::string_view NotScreenFile =
-    "not a screen file (it does not start with \"SEGA SATURN SCR\")";
-
-std::string systemReason(int error);
-
-// "s2draw: NAME: reason" and a line end.
-std::string failureLine(std::string_view name, std::string_view reason);
 
 }  // namespace s2draw

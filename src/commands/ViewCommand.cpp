@@ -6,16 +6,16 @@
 #include <string>
 #include <vector>
 
-#include "commands/ScreenFileBytes.h"
 #include "commands/CommandOptions.h"
+#include "commands/Messages.h"
+#include "commands/PictureLoading.h"
 #include "commands/ViewLayout.h"
 #include "base/StopRequest.h"
 #include "console/TerminalKeys.h"
-#include "converter/PreviewDrawing.h"
 #include "display/modes/DrawingStyle.h"
 #include "display/FrameOutputChoice.h"
 #include "display/Picture.h"
-#include "image/MemorySource.h"
+#include "image/Color.h"
 #include "image/ScreenPicture.h"
 #include "platform/Signals.h"
 #include "platform/StopWait.h"
@@ -25,35 +25,21 @@ namespace s2draw {
 
 namespace {
 
-// How often the terminal's size is looked at while no key comes.
-constexpr int SizeCheckMs = 100;
-
 struct ShownFile {
     std::string problem;  // why it cannot be shown; empty when it can
     ScreenPicture picture;
     Colours colours{};
 };
 
-// The file read as the other commands read it, and the colours as the preview shows them.
+// The file read as every command reads it, and the colours as the preview shows them.
 void loadFile(const std::string& name, ShownFile& shown) {
     std::vector<std::uint8_t> bytes;
-    const ScreenFileBytes read = readScreenFileBytes(name, bytes);
-    shown.problem.clear();
-    if (read.error != 0) {
-        shown.problem = systemReason(read.error);
-        return;
-    }
-    if (!read.screenFile) {
-        shown.problem = NotScreenFile;
-        return;
-    }
-    MemorySource source(bytes);
-    ScreenFile screen(source);
-    screen.readPlaces();
-    readPicture(screen, shown.picture);
+    shown.problem = loadPicture(name, bytes, shown.picture);
+    if (!shown.problem.empty()) return;
     for (int colour = 0; colour < ColorCount; ++colour) {
-        const Rgb6 entry = *unpackPaletteValue(PreviewDrawing::paletteValue(shown.picture.colors[colour]));
-        shown.colours[colour] = {widen(entry.red), widen(entry.green), widen(entry.blue)};
+        const Rgb display = displayColor(shown.picture.colors[colour]);
+        shown.colours[colour] = {widenDisplayComponent(display.red), widenDisplayComponent(display.green),
+                                 widenDisplayComponent(display.blue)};
     }
 }
 
@@ -64,16 +50,6 @@ Colours grayLevels() {
         grays[index] = {level, level, level};
     }
     return grays;
-}
-
-// A name as the status row shows it: control bytes would act on the terminal.
-std::string printable(std::string_view name) {
-    std::string shown;
-    for (char c : name) {
-        const auto byte = static_cast<unsigned char>(c);
-        shown += (byte < 32 || byte == 127) ? '?' : c;
-    }
-    return shown;
 }
 
 enum class Action { None, Quit, ZoomIn, ZoomOut, Left, Right, Up, Down, Next, Previous, Colours };
@@ -179,7 +155,7 @@ private:
         drawnFor_ = output_.measure();
         drawnAfter_ = continuations();
         layout_ = layoutView(drawnFor_, *output_.mode(), zoom_, centreX_, centreY_);
-        std::string status = printable(names_[current_]) + "  [" + std::to_string(current_ + 1) + "/" +
+        std::string status = quotedName(names_[current_]) + "  [" + std::to_string(current_ + 1) + "/" +
                              std::to_string(names_.size()) + "]  ";
         if (!file_->problem.empty()) {
             status += file_->problem + "  n/p file  q quit";
@@ -210,71 +186,91 @@ private:
     unsigned drawnAfter_ = 0;  // the continuations after a stop when the screen was last drawn
 };
 
+constexpr const char* CommandName = "s2draw view";
+
 int refuse(const std::string& reason) {
     std::fprintf(stderr, "s2draw: %s\n", reason.c_str());
     return 1;
 }
 
-}  // namespace
-
-int runViewCommand(int argc, char** argv) {
-    CLI::App app{"Shows the whole 512 x 512 image of each screen file on the terminal.", "s2draw view"};
+struct Options {
     std::vector<std::string> names;
     bool gray = false;
+    std::optional<DrawingMode> mode;  // none: the best that the terminal offers
+};
+
+// The options as given, or the exit status when the command ends here (help, a usage error).
+std::optional<int> parseOptions(int argc, char** argv, Options& options) {
+    CLI::App app{"Shows the whole 512 x 512 image of each screen file on the terminal.", CommandName};
     std::string modeName;
-    app.add_option("FILE", names, "screen files to show, one after the other")->required();
-    app.add_flag("-g,--gray", gray, "start with the colour indices shown as gray levels");
+    app.add_option("FILE", options.names, "screen files to show, one after the other")->required();
+    app.add_flag("-g,--gray", options.gray, "start with the colour indices shown as gray levels");
     app.add_option("-m,--mode", modeName,
                    "draw in this mode, not the best that the terminal offers: sixel, kitty, symbols (true "
                    "colour), symbols256, symbols16");
     app.footer("Keys: q Esc Enter end; + - zoom; arrows or h j k l pan; n p (PgDn PgUp) next and previous file;\n"
                "c colour or the indices as gray levels; Ctrl+Z suspend (fg shows the picture again).");
-    if (const auto status = parseCommandOptions(app, argc, argv)) return *status;
-    std::optional<DrawingMode> forced;
+    if (const auto status = parseCommandOptions(app, argc, argv)) return status;
     if (!modeName.empty()) {
-        forced = drawingModeForKey(modeName);
-        if (!forced) {
-            std::fprintf(stderr, "s2draw view: no drawing mode '%s' (sixel, kitty, symbols, symbols256, symbols16)\n",
-                         printable(modeName).c_str());
-            return 2;
+        options.mode = drawingModeForKey(modeName);
+        if (!options.mode) {
+            return usageError(CommandName, "no drawing mode " + quotedWord(modeName) +
+                                               " (sixel, kitty, symbols, symbols256, symbols16)");
         }
     }
+    return std::nullopt;
+}
 
-    occupyClosedStandardStreams();
-    // The screen is standard output's terminal, or the controlling one; the keys come from standard
-    // input's terminal, or the controlling one.
-    std::unique_ptr<Terminal> screen = Terminal::attach(1);
-    if (!screen) screen = Terminal::openControlling();
-    std::unique_ptr<Terminal> keyboard = Terminal::attach(0);
-    if (!keyboard) keyboard = Terminal::openControlling();
-    if (!screen || !keyboard) return refuse("view needs a terminal, and there is none");
+struct Terminals {
+    std::unique_ptr<Terminal> screen;
+    std::unique_ptr<Terminal> keyboard;
+};
+
+// The screen is standard output's terminal, or the controlling one; the keys come from standard
+// input's terminal, or the controlling one. Either is null when there is none.
+Terminals openTerminals() {
+    Terminals terminals;
+    terminals.screen = Terminal::attach(1);
+    if (!terminals.screen) terminals.screen = Terminal::openControlling();
+    terminals.keyboard = Terminal::attach(0);
+    if (!terminals.keyboard) terminals.keyboard = Terminal::openControlling();
+    return terminals;
+}
+
+// Shows the files until a key or a signal ends it; returns the signal's number, or 0.
+int showFiles(Terminals& terminals, PreviewEnvironment environment, Options options) {
+    Terminal& keyboard = *terminals.keyboard;
+    keyboard.allowSuspend();  // Ctrl+Z stops the viewer, fg shows it again
+    keyboard.enterRawMode();  // from here a crash puts the terminal right too
+    // A change of the window's size ends a wait for a key as "interrupted", so that it is redrawn.
+    keyboard.setWakeOnResize(true);
+    std::unique_ptr<TerminalOutput> output =
+        chooseTerminalOutput(*terminals.screen, keyboard, std::move(environment), options.mode);
+    int signalNumber = 0;
+    if (output->open()) {
+        TerminalKeys keys(keyboard);
+        Viewer viewer(*output, std::move(options.names), options.gray);
+        signalNumber = viewer.run(keys);
+        output->close();
+    }
+    keyboard.restoreModes();
+    return signalNumber;
+}
+
+}  // namespace
+
+int runViewCommand(int argc, char** argv) {
+    Options options;
+    if (const auto status = parseOptions(argc, argv, options)) return *status;
+    Terminals terminals = openTerminals();
+    if (!terminals.screen || !terminals.keyboard) return refuse("view needs a terminal, and there is none");
     PreviewEnvironment environment = PreviewEnvironment::fromProcess();
     if (!canShowGraphics(environment)) {
         return refuse("this terminal cannot show pictures (TERM is unset, empty or dumb)");
     }
-
-    installSignalHandlers();
-    keyboard->allowSuspend();  // Ctrl+Z stops the viewer, fg shows it again
-    keyboard->enterRawMode();  // from here a crash puts the terminal right too
-    std::unique_ptr<TerminalOutput> output = chooseTerminalOutput(*screen, *keyboard, std::move(environment), forced);
-    int signalNumber = 0;
-    if (output->open()) {
-        // A wait for a key ends after a while with "interrupted", so that a resize is seen.
-        TerminalKeys keys(TerminalKeys::Keyboard{
-            [&keyboard](int timeoutMs) {
-                const Terminal::ReadResult read = keyboard->readByte(timeoutMs < 0 ? SizeCheckMs : timeoutMs);
-                if (timeoutMs < 0 && read.status == Terminal::ReadStatus::Timeout) {
-                    return Terminal::ReadResult{Terminal::ReadStatus::Interrupted};
-                }
-                return read;
-            },
-            [&keyboard] { keyboard->discardInput(); }});
-        Viewer viewer(*output, std::move(names), gray);
-        signalNumber = viewer.run(keys);
-        output->close();
+    if (const int signalNumber = showFiles(terminals, std::move(environment), std::move(options))) {
+        dieOfSignal(signalNumber);
     }
-    keyboard->restoreModes();
-    if (signalNumber != 0) dieOfSignal(signalNumber);
     return 0;
 }
 

@@ -87,6 +87,8 @@ void onContinue(int) {
     noteContinued();
 }
 
+void onResize(int) { noteResized(); }
+
 void onStop(int) {
     const int saved = errno;
     const unsigned before = continuations();
@@ -129,6 +131,7 @@ void installSignalHandlers() {
     }
     installUnlessIgnored(SIGTSTP, onStop);
     install(SIGCONT, onContinue);
+    if (!ignoredAtStart(SIGWINCH)) install(SIGWINCH, onResize, SA_RESTART);
     std::signal(SIGXFSZ, SIG_IGN);
     std::signal(SIGPIPE, SIG_IGN);
 }

@@ -6,6 +6,8 @@
 //  - SIGTSTP puts every terminal back as the program found it and stops the process; SIGCONT takes
 //    the program's modes back (raw mode, the preview's alternate screen) and wakes the waits, so
 //    that the answer being typed and the preview are drawn again.
+//  - SIGWINCH (the window changed its size) wakes the waits that asked to know (platform/StopWait);
+//    it restarts every other call that it interrupts.
 //  - SIGXFSZ is ignored: a write past the file-size limit fails, and is reported as a full disk.
 //  - SIGPIPE is ignored: a closed pipe on standard output loses the console text, never the run.
 //  - Crashes and every other signal that ends a process put the terminals right (async-signal-safe

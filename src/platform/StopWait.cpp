@@ -16,6 +16,7 @@ namespace {
 std::atomic<int> wakeReader{-1};
 std::atomic<int> wakeWriter{-1};
 std::atomic<unsigned> continuationCount{0};
+std::atomic<unsigned> resizeCount{0};
 
 // Async-signal-safe. A full pipe already wakes every wait: the byte is not needed then.
 void writeWakeByte() {
@@ -61,7 +62,14 @@ void noteContinued() {
 
 unsigned continuations() { return continuationCount.load(); }
 
-WaitOutcome waitReady(int fd, short events, int timeoutMs, unsigned* seenContinuations) {
+void noteResized() {
+    resizeCount.fetch_add(1);
+    writeWakeByte();
+}
+
+unsigned resizes() { return resizeCount.load(); }
+
+WaitOutcome waitReady(int fd, short events, int timeoutMs, unsigned* seenContinuations, unsigned* seenResizes) {
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
     for (;;) {
         drainWakePipe();
@@ -69,6 +77,10 @@ WaitOutcome waitReady(int fd, short events, int timeoutMs, unsigned* seenContinu
         if (seenContinuations && *seenContinuations != continuations()) {
             *seenContinuations = continuations();
             return WaitOutcome::Continued;
+        }
+        if (seenResizes && *seenResizes != resizes()) {
+            *seenResizes = resizes();
+            return WaitOutcome::Resized;
         }
         struct pollfd waits[2] = {{fd, events, 0}, {wakeReader.load(), POLLIN, 0}};
         const nfds_t count = waits[1].fd >= 0 ? 2 : 1;

@@ -1,7 +1,7 @@
 #pragma once
 // The one way this program waits for a descriptor: together with a wake-up pipe that every stop
 // request writes to (a termination signal, a failure on another thread, see base/StopRequest) and
-// that SIGCONT writes to. The stop request is looked at after the pipe is emptied and before each
+// that SIGCONT and SIGWINCH write to. The stop request is looked at after the pipe is emptied and before each
 // wait, and a request made later writes to the pipe again, so no request can slip in between the
 // look and the wait: a wait always comes back within moments of a request.
 //
@@ -13,20 +13,27 @@ enum class WaitOutcome {
     Timeout,    // the time ran out
     Stop,       // a stop request is pending
     Continued,  // the process was continued after a stop (SIGCONT): the screen may need redrawing
+    Resized,    // the terminal's window changed its size (SIGWINCH), for a wait that asked to know
 };
 
 // Waits until fd is ready for events (POLLIN, POLLOUT), for at most timeoutMs (< 0: no limit).
 // Continued is returned when the count of continuations differs from *seenContinuations, which is
-// then brought up to date; with no count given, continuations only wake the wait up.
-WaitOutcome waitReady(int fd, short events, int timeoutMs, unsigned* seenContinuations = nullptr);
+// then brought up to date; with no count given, continuations only wake the wait up. Resized is
+// returned in the same way for the count of window changes, when seenResizes is given.
+WaitOutcome waitReady(int fd, short events, int timeoutMs, unsigned* seenContinuations = nullptr,
+                      unsigned* seenResizes = nullptr);
 
 // The times the process has been continued after a stop.
 unsigned continuations();
+// The times the terminal's window has changed its size.
+unsigned resizes();
 
 // Makes the wake-up pipe and hands its writer to base/StopRequest. Called once, before any handler
 // that notes a request is installed.
 void prepareStopWaits();
 // Async-signal-safe: the process was continued.
 void noteContinued();
+// Async-signal-safe: the window changed its size.
+void noteResized();
 
 }  // namespace s2draw

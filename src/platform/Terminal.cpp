@@ -49,7 +49,7 @@ std::unique_ptr<Terminal> Terminal::openControlling() {
 
 Terminal::Terminal(int fd, bool owned, const struct termios& modes)
     : fd_(fd), owned_(owned), slot_(registerTerminal(fd, modes)), seenContinuations_(continuations()),
-      savedModes_(modes) {}
+      seenResizes_(resizes()), savedModes_(modes) {}
 
 Terminal::~Terminal() {
     restoreModes();
@@ -111,11 +111,12 @@ Terminal::ReadResult Terminal::readByte(int timeoutMs) {
         typedAhead_.pop_front();
         return {ReadStatus::Byte, byte};
     }
-    switch (waitReady(fd_, POLLIN, timeoutMs, &seenContinuations_)) {
+    switch (waitReady(fd_, POLLIN, timeoutMs, &seenContinuations_, wakeOnResize_ ? &seenResizes_ : nullptr)) {
     case WaitOutcome::Ready: break;
     case WaitOutcome::Timeout: return {ReadStatus::Timeout};
     case WaitOutcome::Stop:
-    case WaitOutcome::Continued: return {ReadStatus::Interrupted};
+    case WaitOutcome::Continued:
+    case WaitOutcome::Resized: return {ReadStatus::Interrupted};
     }
     unsigned char byte = 0;
     const ssize_t got = ::read(fd_, &byte, 1);

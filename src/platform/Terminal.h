@@ -55,8 +55,10 @@ public:
     };
     // One input byte; timeoutMs < 0 waits for ever. Interrupted means that a stop request is
     // pending (FatalError::pollSignals ends the run), or that the process was continued after a
-    // stop (what the terminal shows may have to be drawn again).
+    // stop (what the terminal shows may have to be drawn again), or (after setWakeOnResize(true))
+    // that the window changed its size.
     ReadResult readByte(int timeoutMs);
+    void setWakeOnResize(bool wake) { wakeOnResize_ = wake; }
     // Drops every byte typed so far.
     void discardInput();
 
@@ -88,6 +90,8 @@ private:
     std::atomic<bool> written_{false};  // the drawing thread writes too
     int slot_;  // where the signal handlers find this terminal
     unsigned seenContinuations_ = 0;
+    unsigned seenResizes_ = 0;
+    bool wakeOnResize_ = false;
     struct termios savedModes_;
     struct termios rawModes_ {};  // as last set
     std::deque<unsigned char> typedAhead_;  // keys that arrived while a query waited for its reply

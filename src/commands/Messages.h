@@ -1,0 +1,39 @@
+#pragma once
+// The commands' words on standard error, in one place so that every command speaks alike:
+//   - a file's failure: "s2draw: NAME: reason";
+//   - a usage error: "s2draw COMMAND: reason" and the pointer to the command's help, exit status 2;
+//   - a name in any message, quoted as coreutils quotes it (shell-escape style), so that a crafted
+//     name cannot act on the terminal and every name can be told from every other.
+#include <string>
+#include <string_view>
+
+namespace s2draw {
+
+// A Linux name as a message shows it. A name of letters, digits and the marks that no shell
+// treats specially ("%+,-./:@]_" and the like, and printable UTF-8 characters) stays as it is.
+// Any other is put in single quotes (in double quotes when its only trouble is a single quote),
+// and each control byte, and each byte that is not part of a UTF-8 character, is written as a
+// shell's $'...' escape: "a\x1b[31mb" shows as 'a'$'\033''[31mb'. Pasted into a shell, the
+// result is the name again.
+std::string quotedName(std::string_view name);
+
+// The same quoting, with the quotes always there: for a word that a message sets in quotes.
+std::string quotedWord(std::string_view word);
+
+inline constexpr std::string_view NotScreenFile =
+    "not a screen file (it does not start with \"SEGA SATURN SCR\")";
+
+// The system's wording of an errno value ("No such file or directory").
+std::string systemReason(int error);
+
+// "s2draw: NAME: reason" and a line end, NAME quoted.
+std::string failureLine(std::string_view name, std::string_view reason);
+
+// The command's usage line and the pointer to its help, for command "s2draw convert":
+// "s2draw convert: reason", then "Try 's2draw convert --help' for more information."
+std::string usageLines(std::string_view command, std::string_view reason);
+
+// Writes usageLines to standard error; returns 2, the exit status of a usage error.
+int usageError(std::string_view command, std::string_view reason);
+
+}  // namespace s2draw
