@@ -8,6 +8,7 @@
 #include "converter/RawWriter.h"
 #include "converter/InputScreenFile.h"
 #include "files/BinaryFile.h"
+#include "image/TileWalk.h"
 #include "base/FatalError.h"
 
 namespace s2draw {
@@ -29,10 +30,7 @@ ByteView placeLabel(ScreenFile::Place place) {
     return "";
 }
 
-}  // namespace
-
-void Converter::printBanner() {
-    ConsoleOut& out = s_.console;
+void printBanner(ConsoleOut& out) {
     out.printText("", LineEnd);
     out.printText("(kalmodravinex", Semicolon);
     out.printText(Escape, Semicolon);
@@ -41,61 +39,74 @@ void Converter::printBanner() {
     out.printText("", LineEnd);
 }
 
-void Converter::run() {
-    ConsoleOut& out = s_.console;
-    printBanner();
+// The first question, and the input opened as file 1.
+void openInput(const Converter::Services& s) {
+    const Bytes inputName = s.input.askText("Input file :");
+    s.console.printText("Info for ", Comma);
+    s.console.printText(inputName, LineEnd);
+    s.files.open(inputName, InputScreenFile::FileNumber);
+}
 
-    const Bytes inputName = s_.input.askText("Input file :");
-    out.printText("Info for ", Comma);
-    out.printText(inputName, LineEnd);
-    s_.files.open(inputName, InputScreenFile::FileNumber);
-
-    InputScreenFile screen(s_.files);
+// The signature checked (the run ends when it is missing) and each place printed as it is read.
+void reportPlaces(const Converter::Services& s, InputScreenFile& screen) {
+    ConsoleOut& out = s.console;
     if (!screen.checkSignature()) {
         out.printText("This is not a .S2D or SEGA SATURN SCR file!", LineEnd);
-        s_.fatal.endRun();
+        s.fatal.endRun();
     }
     screen.readPlaces([&out](ScreenFile::Place place, std::int32_t value) {
         out.printText(placeLabel(place), Semicolon);
         out.printNumber(static_cast<float>(value), LineEnd);
     });
+}
 
-    const Bytes outputName = s_.input.askText("Output file (plase add .RAW):");
-    const bool previewOn = s_.input.askSingle("Preview (1 = on, 0 = off) :") == 1.0f;
-    const OutputKind kind =
-        outputKindFor(s_.input.askSingle(".RAW format(1 = 8 bit grayscale , 0 = 16-bit RGB) :"));
-    s_.files.open(outputName, RawWriter::FileNumber);
+struct OutputAnswers {
+    bool previewOn = false;
+    OutputKind kind = OutputKind::Rgb24;
+};
 
-    RawWriter writer(s_.files, screen, kind);
+// The last three questions, and the output opened as file 2. The prompts are the program's own
+// words, spelling and all: "plase", and "16-bit RGB" for what is written as 24-bit RGB.
+OutputAnswers askOutput(const Converter::Services& s) {
+    const Bytes outputName = s.input.askText("Output file (plase add .RAW):");
+    OutputAnswers answers;
+    answers.previewOn = s.input.askSingle("Preview (1 = on, 0 = off) :") == 1.0f;
+    answers.kind = outputKindFor(s.input.askSingle(".RAW format(1 = 8 bit grayscale , 0 = 16-bit RGB) :"));
+    s.files.open(outputName, RawWriter::FileNumber);
+    return answers;
+}
+
+// The tile walk: each tile written at once, and a dot after each row of tiles; with the preview on,
+// each pixel shown before it is written, and no dots.
+void convertTiles(const Converter::Services& s, InputScreenFile& screen, OutputAnswers answers) {
+    RawWriter writer(s.files, screen, answers.kind);
     PreviewDrawing preview(
-        s_.surface, [&screen](int colour) { return screen.readColor(static_cast<std::uint8_t>(colour)); }, &s_.keys,
-        [this] { s_.fatal.pollSignals(); });
-    if (previewOn) preview.start();
+        s.surface, [&screen](int colour) { return screen.readColor(static_cast<std::uint8_t>(colour)); }, &s.keys,
+        [&s] { s.fatal.pollSignals(); });
+    if (answers.previewOn) preview.start();
 
     // Every pixel's colour reads and writes report here, whether it goes out alone or in its tile.
     const auto pixelSite = std::source_location::current();
-    for (int tileRow = 0; tileRow < MapTiles; ++tileRow) {
-        for (int tileColumn = 0; tileColumn < MapTiles; ++tileColumn) {
-            const TilePattern pattern = screen.readPattern(screen.nextMapEntry());
-            const int left = CellSize * tileColumn;
-            const int top = CellSize * tileRow;
-            if (!previewOn) {
-                writer.writeTile(left, top, pattern, pixelSite);
-                continue;
-            }
-            // Each pixel is shown before it is written.
+    if (answers.previewOn) {
+        walkTiles(screen, [&](const Tile& tile) {
             for (int cellRow = 0; cellRow < CellSize; ++cellRow) {
                 for (int cellColumn = 0; cellColumn < CellSize; ++cellColumn) {
-                    const std::uint8_t index = pattern[static_cast<std::size_t>(CellSize * cellRow + cellColumn)];
-                    preview.plotPixel(left + cellColumn, top + cellRow, index);
-                    writer.writePixel(left + cellColumn, top + cellRow, index, pixelSite);
+                    const std::uint8_t index = tile.pattern[static_cast<std::size_t>(CellSize * cellRow + cellColumn)];
+                    preview.plotPixel(tile.left + cellColumn, tile.top + cellRow, index);
+                    writer.writePixel(tile.left + cellColumn, tile.top + cellRow, index, pixelSite);
                 }
             }
-        }
-        if (!previewOn) out.printText(".", Semicolon);
+        });
+    } else {
+        walkTiles(
+            screen, [&](const Tile& tile) { writer.writeTile(tile.left, tile.top, tile.pattern, pixelSite); },
+            [&s](int) { s.console.printText(".", Semicolon); });
     }
     preview.end();
+}
 
+// How to open the output in an image editor.
+void printClosingText(ConsoleOut& out, OutputKind kind) {
     out.printText("", LineEnd);
     out.printText("Open file in .RAW format - Adobe Photoshop settings :", LineEnd);
     out.printText("Width = 512", LineEnd);
@@ -107,6 +118,18 @@ void Converter::run() {
         out.printText("3 channels, 8 bit, Interlaced", LineEnd);
         out.printText("Header = 1538", LineEnd);
     }
+}
+
+}  // namespace
+
+void Converter::run() {
+    printBanner(s_.console);
+    openInput(s_);
+    InputScreenFile screen(s_.files);
+    reportPlaces(s_, screen);
+    const OutputAnswers answers = askOutput(s_);
+    convertTiles(s_, screen, answers);
+    printClosingText(s_.console, answers.kind);
 
     s_.files.close(InputScreenFile::FileNumber);
     s_.files.close(RawWriter::FileNumber);

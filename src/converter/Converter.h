@@ -28,7 +28,6 @@ public:
     [[noreturn]] void run();
 
 private:
-    void printBanner();
     Services s_;
 };
 

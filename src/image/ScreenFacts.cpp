@@ -4,6 +4,7 @@
 #include <bitset>
 
 #include "image/MemorySource.h"
+#include "image/TileWalk.h"
 
 namespace s2draw {
 
@@ -22,15 +23,15 @@ ScreenFacts screenFacts(std::span<const std::uint8_t> file) {
     std::bitset<65536> words;
     std::bitset<256> indices;
     facts.lowestWord = 0xFFFF;
-    for (int tile = 0; tile < MapTiles * MapTiles; ++tile) {
-        const MapEntry word = screen.nextMapEntry();
-        words.set(word);
-        facts.lowestWord = std::min(facts.lowestWord, word);
-        facts.highestWord = std::max(facts.highestWord, word);
-        const std::int64_t lastByte = std::int64_t{facts.places.patternBase} + PatternUnit * std::int64_t{word} + PatternBytes;
+    walkTiles(screen, [&](const Tile& tile) {
+        words.set(tile.word);
+        facts.lowestWord = std::min(facts.lowestWord, tile.word);
+        facts.highestWord = std::max(facts.highestWord, tile.word);
+        const std::int64_t lastByte =
+            std::int64_t{facts.places.patternBase} + PatternUnit * std::int64_t{tile.word} + PatternBytes;
         if (lastByte > size) ++facts.tilesPastEnd;
-        for (const std::uint8_t index : screen.readPattern(word)) indices.set(index);
-    }
+        for (const std::uint8_t index : tile.pattern) indices.set(index);
+    });
     for (int index = 0; index < ColorCount; ++index) {
         if (std::int64_t{facts.places.colorBase} + 2 * index + 1 > size) ++facts.colorsPastEnd;
     }

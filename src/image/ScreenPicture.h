@@ -1,7 +1,7 @@
 #pragma once
 // A screen file's whole picture at once: the 512 x 512 colour indices and the 256 colour words, for
-// the commands, which hold the file's bytes and read them all. The walk is ScreenFile's, the same
-// map words, patterns and colours that the dialogue reads tile by tile.
+// the commands, which hold the file's bytes and read them all. The walk is image/TileWalk's, the
+// one that the dialogue walks: the same map words, patterns and colours.
 #include <algorithm>
 #include <array>
 #include <cstddef>
