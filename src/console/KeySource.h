@@ -21,6 +21,10 @@ public:
     virtual Result nextKey() = 0;
     // Drops the keys typed so far and not yet read (a break does this).
     virtual void discardTypedAhead() = 0;
+    // Drops what came with the key just read: the rest of a paste, a held key's repeats, every
+    // byte until none has come for a moment. A key that is all it asks for uses up the rest, so
+    // that nothing of it reaches whoever reads the terminal next (the shell).
+    virtual void discardArriving() {}
     // A terminal echoes nothing by itself: the editor shows the answer whatever output does.
     virtual bool fromTerminal() const = 0;
     // An answer is being read (Ctrl+C is its break) or not (Ctrl+C ends the run as SIGINT does).

@@ -45,4 +45,12 @@ void TerminalKeys::discardTypedAhead() {
     if (keyboard_.discardInput) keyboard_.discardInput();
 }
 
+// A paste comes in one burst, and bytes of one key come within the sequence timeout of each other:
+// a pause that long ends what came with the key. A stop request ends it at once.
+void TerminalKeys::discardArriving() {
+    pending_.clear();
+    while (keyboard_.readByte(SequenceTimeoutMs).status == Terminal::ReadStatus::Byte) {
+    }
+}
+
 }  // namespace s2draw

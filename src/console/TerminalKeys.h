@@ -23,6 +23,7 @@ public:
 
     Result nextKey() override;
     void discardTypedAhead() override;
+    void discardArriving() override;
     bool fromTerminal() const override { return true; }
     void answering(bool inAnswer) override {
         if (keyboard_.breakIsKey) keyboard_.breakIsKey(inAnswer);

@@ -82,7 +82,7 @@ void convertTiles(const Converter::Services& s, InputScreenFile& screen, OutputA
     RawWriter writer(s.files, screen, answers.kind);
     PreviewDrawing preview(
         s.surface, [&screen](int colour) { return screen.readColor(static_cast<std::uint8_t>(colour)); }, &s.keys,
-        [&s] { s.fatal.pollSignals(); });
+        [&s] { s.fatal.pollSignals(); }, [&s] { s.files.writeBack(); });
     if (answers.previewOn) preview.start();
 
     // Every pixel's colour reads and writes report here, whether it goes out alone or in its tile.

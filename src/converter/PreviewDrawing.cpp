@@ -2,6 +2,7 @@
 
 #include <utility>
 
+#include "base/StopRequest.h"
 #include "console/KeySource.h"
 #include "display/Palette.h"
 #include "display/PreviewSurface.h"
@@ -9,8 +10,12 @@
 namespace s2draw {
 
 PreviewDrawing::PreviewDrawing(PreviewSurface& surface, ColorSource readColor, KeySource* keys,
-                               std::function<void()> pollSignals)
-    : surface_(surface), readColor_(std::move(readColor)), keys_(keys), pollSignals_(std::move(pollSignals)) {}
+                               std::function<void()> pollSignals, std::function<void()> writeBack)
+    : surface_(surface),
+      readColor_(std::move(readColor)),
+      keys_(keys),
+      pollSignals_(std::move(pollSignals)),
+      writeBack_(std::move(writeBack)) {}
 
 std::int32_t PreviewDrawing::paletteValue(std::uint16_t colorWord) {
     const int red = 2 * (colorWord & 31) + 1;
@@ -36,11 +41,17 @@ void PreviewDrawing::end() {
 }
 
 void PreviewDrawing::holdUntilKey() {
+    if (writeBack_) writeBack_();
     // The drawing thread goes on meanwhile: the last change and a resize still show.
     surface_.showCaption(HoldHint);
     keys_->discardTypedAhead();
     for (;;) {
         const KeySource::Result result = keys_->nextKey();
+        if (result.status == KeySource::Status::Key) {
+            keys_->discardArriving();
+            // A stop request that ended the discarding ends the run here, not after the closing text.
+            if (pendingSignal() != 0 && pollSignals_) pollSignals_();
+        }
         if (result.status != KeySource::Status::Interrupted) return;  // a key, or no terminal left
         if (pollSignals_) pollSignals_();
     }

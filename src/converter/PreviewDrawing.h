@@ -6,7 +6,9 @@
 // The walk takes milliseconds, so a picture that vanished with the walk's end would never be seen:
 // where a person can see it (the preview is on a terminal) and answer (the keys come from the
 // terminal), end() keeps the finished picture, with a hint below it, until one key is pressed.
-// Keys typed during the walk do not count, and the key is consumed. Otherwise nothing waits.
+// The bytes that the output file holds back are written first, so the picture shows finished only
+// when the file is, however long the person looks. Keys typed during the walk do not count, and
+// the key is used up with everything that came with it (a paste). Otherwise nothing waits.
 #include <cstdint>
 #include <functional>
 #include <string_view>
@@ -24,9 +26,9 @@ public:
     static constexpr std::string_view HoldHint = "press any key";
 
     // keys: where the hold's key comes from (none: nothing waits); pollSignals ends the run when a
-    // signal interrupted the wait.
+    // signal interrupted the wait; writeBack puts the output file's held bytes on disk before it.
     PreviewDrawing(PreviewSurface& surface, ColorSource readColor, KeySource* keys = nullptr,
-                   std::function<void()> pollSignals = {});
+                   std::function<void()> pollSignals = {}, std::function<void()> writeBack = {});
 
     void start();
     // The image pixel (x, y) shows at display column x + 1 and row y + 1, so the display's column 0
@@ -46,6 +48,7 @@ private:
     ColorSource readColor_;
     KeySource* keys_;
     std::function<void()> pollSignals_;
+    std::function<void()> writeBack_;
 };
 
 }  // namespace s2draw

@@ -67,7 +67,6 @@ ScreenGeometry TerminalOutput::measure() {
 
 void TerminalOutput::draw(const Frame& frame) {
     const ScreenGeometry screen = measure();
-    const PictureBox box = fitPicture(screen, *mode_);
     const Colours colours = widenPalette(frame.palette);
     const Picture picture = pictureOf(frame, colours);
     std::string caption;
@@ -76,14 +75,26 @@ void TerminalOutput::draw(const Frame& frame) {
         caption = caption_;
         captionShown_ = true;
     }
-    const int captionRow = box.top + box.rows;
-    if (caption.empty() || captionRow >= screen.rows) {
-        compose(screen, &picture, box, nullptr);
+    if (caption.empty()) {
+        compose(screen, &picture, fitPicture(screen, *mode_), nullptr);
         return;
     }
+    const PictureBox box = boxAboveCaption(screen);
     const int length = static_cast<int>(caption.size());
-    const TextRow text{captionRow, std::max(0, (screen.columns - length) / 2), caption, false};
+    const TextRow text{std::min(box.top + box.rows, screen.rows - 1), std::max(0, (screen.columns - length) / 2),
+                       caption, false};
     compose(screen, &picture, box, &text);
+}
+
+// A picture that takes every row leaves none for the caption: it is made a row smaller instead, so
+// that the caption shows in a row of its own whatever the mode (text over an image would hide, or
+// be hidden by, its pixels there). Only a screen of one row gets the caption over the picture.
+PictureBox TerminalOutput::boxAboveCaption(const ScreenGeometry& screen) const {
+    const PictureBox box = fitPicture(screen, *mode_);
+    if (box.top + box.rows < screen.rows || screen.rows < 2) return box;
+    ScreenGeometry above = screen;
+    --above.rows;
+    return fitPicture(above, *mode_);
 }
 
 void TerminalOutput::show(const Picture* picture, const PictureBox& box, std::string_view statusRow) {

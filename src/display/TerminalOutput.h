@@ -52,7 +52,8 @@ public:
     void settle() override;
     void close() override;
     bool shownOnTerminal() const override { return true; }
-    // Centred on the row below the picture, where there is one.
+    // Centred on the row below the picture; a picture that takes every row is drawn a row smaller
+    // while there is a caption.
     void setCaption(std::string_view text) override;
 
     // For a caller that places its own picture (the viewer): the picture in box (none: only the
@@ -72,6 +73,7 @@ private:
         bool clearRest = false;
     };
     std::string blank() const;
+    PictureBox boxAboveCaption(const ScreenGeometry& screen) const;
     void compose(const ScreenGeometry& screen, const Picture* picture, const PictureBox& box, const TextRow* text);
 
     std::unique_ptr<TerminalLink> link_;

@@ -151,6 +151,53 @@ TEST_F(PreviewRun, AtATerminalTheFinishedPictureStaysUntilOneKeyThatGoesNoFurthe
     EXPECT_TRUE(run.waitForExit().exited);
 }
 
+// The hold is seen and safe: it begins only once the whole image is in the file, its hint shows
+// in a row of its own at every size (a picture that takes every row is drawn a row smaller), and
+// a paste that ends it is used up whole, so none of it reaches the shell.
+TEST_F(PreviewRun, TheHoldWaitsWithTheFileWholeAndItsHintShownAndUsesUpAPaste) {
+    struct Case {
+        int rows;
+        int columns;
+        const char* kind;
+    } cases[] = {{24, 80, "0"}, {30, 100, "1"}, {25, 80, "0"}, {40, 60, "1"}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(::testing::Message() << c.columns << " x " << c.rows << ", kind " << c.kind);
+        for (const char* name : {"PLAIN.RAW", "OUT.RAW"}) std::filesystem::remove(dir / name);
+        ASSERT_EQ(runHeadless("0", c.kind, "PLAIN.RAW"), 0);
+        const std::string plain = readFile(dir / "PLAIN.RAW");
+        PtyOptions options = atTerminal();
+        options.rows = c.rows;
+        options.columns = c.columns;
+        options.program = "/bin/bash";
+        options.arguments = {"-c", "\"$0\"; IFS= read -r rest; printf 'after [%q]\\n' \"$rest\"", S2DRAW_BINARY};
+        PtyProcess run(options);
+        ASSERT_TRUE(answerQuestions(run, "IN.S2D", "OUT.RAW", "1", c.kind));
+
+        ASSERT_TRUE(run.waitForText("press any key")) << run.screen().text();
+        EXPECT_TRUE(readFile(dir / "OUT.RAW") == plain) << "the whole image is in the file while the picture waits";
+        const VtScreen& screen = run.screen();
+        const int hint = screen.rowShowing("press any key");
+        int picture = 0;
+        for (int row = 0; row < screen.rows(); ++row) {
+            for (int column = 0; column < screen.columns(); ++column) {
+                if (screen.background(row, column).kind != VtColour::Kind::Rgb) continue;
+                ++picture;
+                EXPECT_LT(row, hint) << "the picture lies above its hint, at column " << column;
+            }
+        }
+        EXPECT_GT(picture, 500) << screen.text();
+
+        run.type("xecho LEAKED\r");  // a paste: its first byte ends the hold
+        ASSERT_TRUE(run.waitForText(ClosingTitle)) << screen.text();
+        ASSERT_TRUE(run.waitFor([&run](const VtScreen&) { return (run.terminalModes().c_lflag & ICANON) != 0; }))
+            << "the program has ended and the shell reads lines";
+        run.type("\r");
+        ASSERT_TRUE(run.waitForText("after [")) << screen.text();
+        EXPECT_TRUE(screen.shows("after ['']")) << "the paste was used up\n" << screen.text();
+        EXPECT_TRUE(run.waitForExit().exited);
+    }
+}
+
 TEST_F(PreviewRun, ASignalDuringTheHoldEndsTheRunWithTheTerminalBack) {
     for (const int signalNumber : {SIGTERM, SIGHUP, SIGINT}) {
         SCOPED_TRACE(strsignal(signalNumber));
