@@ -1,5 +1,6 @@
-// The convert command's path for any file's bytes: the picture read from memory, both RAW kinds
-// (which must be the image computed straight from the bytes), the PNG encoded, and info's facts.
+// The convert command's path for any file's bytes: the picture read from the four areas that it
+// uses, which must be the picture read from the whole file, both RAW kinds (which must be the image
+// computed straight from the bytes), the PNG encoded, and info's facts.
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
@@ -11,6 +12,7 @@
 #include "image/MemorySource.h"
 #include "image/PngWriter.h"
 #include "image/RawImage.h"
+#include "image/ScreenAreas.h"
 #include "image/ScreenFacts.h"
 #include "image/ScreenPicture.h"
 #include "support/ReferenceImage.h"
@@ -28,6 +30,22 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
     auto picture = std::make_unique<ScreenPicture>();
     readPicture(screen, *picture);
+
+    ScreenAreas areas;
+    for (const auto area : {ScreenAreas::Area::Header, ScreenAreas::Area::Map, ScreenAreas::Area::Patterns,
+                            ScreenAreas::Area::Colors}) {
+        const AreaSpan where = areas.span(area);
+        std::span<std::uint8_t> into = areas.hold(area);
+        for (std::size_t i = 0; i < into.size(); ++i) {
+            const auto at = static_cast<std::size_t>(where.position - 1) + i;
+            into[i] = at < size ? data[at] : 0;
+        }
+    }
+    ScreenFile held(areas);
+    held.readPlaces();
+    auto fromAreas = std::make_unique<ScreenPicture>();
+    readPicture(held, *fromAreas);
+    if (fromAreas->indices != picture->indices || fromAreas->colors != picture->colors) std::abort();
     const std::string file(reinterpret_cast<const char*>(data), size);
     std::vector<std::uint8_t> raw;
     for (const OutputKind kind : {OutputKind::Gray8, OutputKind::Rgb24}) {

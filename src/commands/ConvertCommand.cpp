@@ -139,7 +139,7 @@ public:
                 break;
             case NameUse::Other: return failureLine(output, "is not a file; it is left as it is");
         }
-        if (const std::string problem = loadPicture(input, bytes_, *picture_); !problem.empty()) {
+        if (const std::string problem = loadPicture(input, areas_, *picture_); !problem.empty()) {
             return failureLine(input, problem);
         }
         const std::span<const std::uint8_t> encoded = encode();
@@ -172,7 +172,7 @@ private:
     }
 
     const Options& options_;
-    std::vector<std::uint8_t> bytes_;
+    ScreenAreas areas_;
     std::unique_ptr<ScreenPicture> picture_ = std::make_unique<ScreenPicture>();
     PngWriter png_;
     std::vector<std::uint8_t> raw_;

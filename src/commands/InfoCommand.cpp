@@ -66,10 +66,10 @@ int runInfoCommand(int argc, char** argv) {
     if (const auto status = parseCommandOptions(app, argc, argv)) return *status;
 
     int status = 0;
-    std::vector<std::uint8_t> bytes;
+    ScreenAreas areas;
     bool first = true;
     for (const std::string& name : files) {
-        const ScreenFileBytes read = readScreenFileBytes(name, bytes);
+        const ScreenFileBytes read = readScreenFileBytes(name, areas);
         // A termination signal only noted (as for every command): it ends the command here.
         if (const int signalNumber = pendingSignal()) dieOfSignal(signalNumber);
         std::string out;
@@ -81,8 +81,7 @@ int runInfoCommand(int argc, char** argv) {
             }
             status = 1;
         } else {
-            ScreenFacts facts = screenFacts(bytes);
-            facts.size = read.size;
+            const ScreenFacts facts = screenFacts(areas, read.size);
             if (!facts.screenFile) status = 1;
             out = json ? asJson(name, facts).dump(-1, ' ', false, nlohmann::ordered_json::error_handler_t::replace) + "\n"
                        : (first ? "" : "\n") + asText(name, facts);

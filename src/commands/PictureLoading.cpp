@@ -2,16 +2,20 @@
 
 #include "commands/Messages.h"
 #include "commands/ScreenFileBytes.h"
-#include "image/MemorySource.h"
+#include "platform/InputFile.h"
 
 namespace s2draw {
 
-std::string loadPicture(const std::string& name, std::vector<std::uint8_t>& bytes, ScreenPicture& picture) {
-    const ScreenFileBytes read = readScreenFileBytes(name, bytes);
+std::string loadPicture(const std::string& name, ScreenAreas& areas, ScreenPicture& picture, const WakeUp* cancel) {
+    InputFile file(name, cancel);
+    return loadPicture(file, areas, picture);
+}
+
+std::string loadPicture(InputFile& file, ScreenAreas& areas, ScreenPicture& picture) {
+    const ScreenFileBytes read = readScreenFileBytes(file, areas);
     if (read.error != 0) return systemReason(read.error);
     if (!read.screenFile) return std::string(NotScreenFile);
-    MemorySource source(bytes);
-    ScreenFile screen(source);
+    ScreenFile screen(areas);
     screen.readPlaces();
     readPicture(screen, picture);
     return {};

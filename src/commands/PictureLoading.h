@@ -1,16 +1,22 @@
 #pragma once
-// A screen file's whole picture, by its Linux name, as every command reads it: the bytes through
+// A screen file's whole picture, by its Linux name, as every command reads it: the areas through
 // readScreenFileBytes (commands/ScreenFileBytes), the picture through image/ScreenPicture.
-#include <cstdint>
 #include <string>
-#include <vector>
 
+#include "image/ScreenAreas.h"
 #include "image/ScreenPicture.h"
 
 namespace s2draw {
 
-// Reads the file into picture, with bytes as the buffer (reused from call to call). Returns why it
-// cannot be read ("No such file or directory", NotScreenFile), or empty when picture holds it.
-std::string loadPicture(const std::string& name, std::vector<std::uint8_t>& bytes, ScreenPicture& picture);
+class InputFile;
+class WakeUp;
+
+// Reads the file into picture, with areas as the buffers (reused from call to call). Returns why it
+// cannot be read ("No such file or directory", NotScreenFile), or empty when picture holds it. A
+// wait for a stream's bytes ends at a stop request, or, when cancel is given, at its ring alone.
+std::string loadPicture(const std::string& name, ScreenAreas& areas, ScreenPicture& picture,
+                        const WakeUp* cancel = nullptr);
+// The same from a file opened already.
+std::string loadPicture(InputFile& file, ScreenAreas& areas, ScreenPicture& picture);
 
 }  // namespace s2draw

@@ -1,21 +1,32 @@
 #pragma once
-// What the commands share: reading a screen file by its Linux name into memory (only as far as its
-// picture can reach, so a huge file costs no more memory than a small one). The wording of what
-// goes wrong is in commands/Messages.
+// What the commands share: reading a screen file by its Linux name into memory. The wording of
+// what goes wrong is in commands/Messages.
+//
+// Only the four areas that its picture reads are read (image/ScreenAreas), each with one positioned
+// read: the header, the map, the pattern span that the map's words reach and the colour table. So a
+// job holds at most about 2 MB of the file whatever its fields say, and a named pipe or a device,
+// read in order, keeps only the bytes of those areas.
 #include <cstdint>
 #include <string>
-#include <vector>
+
+#include "image/ScreenAreas.h"
 
 namespace s2draw {
 
+class InputFile;
+class WakeUp;
+
 struct ScreenFileBytes {
     int error = 0;            // errno of opening or reading; the rest holds only when 0
-    bool screenFile = false;  // the signature is there
+    bool screenFile = false;  // the signature is there; then every area is held
     std::uint64_t size = 0;   // the file's size (for a pipe or a device: the bytes read)
 };
 
-// Leaves in bytes the file's first bytes, up to the furthest that reading its picture reaches
-// (only the header when the signature is missing).
-ScreenFileBytes readScreenFileBytes(const std::string& path, std::vector<std::uint8_t>& bytes);
+// Leaves in areas the file's areas (only the header when the signature is missing). A wait for a
+// stream's bytes ends at a stop request (error EINTR), or, when cancel is given, at its ring alone
+// (ECANCELED).
+ScreenFileBytes readScreenFileBytes(const std::string& path, ScreenAreas& areas, const WakeUp* cancel = nullptr);
+// The same from a file opened already.
+ScreenFileBytes readScreenFileBytes(InputFile& file, ScreenAreas& areas);
 
 }  // namespace s2draw

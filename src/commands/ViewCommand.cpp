@@ -33,8 +33,8 @@ struct ShownFile {
 
 // The file read as every command reads it, and the colours as the preview shows them.
 void loadFile(const std::string& name, ShownFile& shown) {
-    std::vector<std::uint8_t> bytes;
-    shown.problem = loadPicture(name, bytes, shown.picture);
+    ScreenAreas areas;
+    shown.problem = loadPicture(name, areas, shown.picture);
     if (!shown.problem.empty()) return;
     for (int colour = 0; colour < ColorCount; ++colour) {
         const Rgb display = displayColor(shown.picture.colors[colour]);

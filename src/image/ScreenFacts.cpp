@@ -9,9 +9,13 @@
 namespace s2draw {
 
 ScreenFacts screenFacts(std::span<const std::uint8_t> file) {
-    ScreenFacts facts;
-    facts.size = file.size();
     MemorySource source(file);
+    return screenFacts(source, file.size());
+}
+
+ScreenFacts screenFacts(ScreenSource& source, std::uint64_t fileSize) {
+    ScreenFacts facts;
+    facts.size = fileSize;
     ScreenFile screen(source);
     facts.screenFile = screen.checkSignature();
     if (!facts.screenFile) return facts;
@@ -19,7 +23,7 @@ ScreenFacts screenFacts(std::span<const std::uint8_t> file) {
 
     // 1-based positions, as the reads count them: a byte lies in the file when its position is at
     // most the size.
-    const auto size = static_cast<std::int64_t>(file.size());
+    const auto size = static_cast<std::int64_t>(fileSize);
     std::bitset<65536> words;
     std::bitset<256> indices;
     facts.lowestWord = 0xFFFF;

@@ -21,6 +21,8 @@ struct ScreenFacts {
     int colorsUsed = 0;     // distinct colour indices among the 512 x 512 pixels
 };
 
+// The facts of a file of size bytes read through source (bytes past the end reading as 0).
+ScreenFacts screenFacts(ScreenSource& source, std::uint64_t size);
 ScreenFacts screenFacts(std::span<const std::uint8_t> file);
 
 }  // namespace s2draw

@@ -3,13 +3,25 @@
 #include <algorithm>
 #include <cerrno>
 #include <fcntl.h>
+#include <poll.h>
+#include <stdexcept>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "base/StopRequest.h"
+#include "platform/StopWait.h"
+#include "platform/WakeUp.h"
+
 namespace s2draw {
 
-InputFile::InputFile(const std::string& path) {
-    fd_ = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY);
+namespace {
+// The most that one read of a stream asks for: a pipe holds 64 KB.
+constexpr std::size_t StreamStep = std::size_t{1} << 16;
+}  // namespace
+
+InputFile::InputFile(const std::string& path, const WakeUp* cancel) : cancel_(cancel) {
+    // Non-blocking: a named pipe with no writer would hold the open, where no stop request reaches.
+    fd_ = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
     if (fd_ < 0) {
         error_ = errno;
         return;
@@ -21,6 +33,8 @@ InputFile::InputFile(const std::string& path) {
         error_ = EISDIR;  // opening a folder for reading succeeds; reading it would not
     } else if (S_ISREG(status.st_mode)) {
         size_ = static_cast<std::uint64_t>(status.st_size);
+    } else {
+        stream_ = true;
     }
 }
 
@@ -28,22 +42,74 @@ InputFile::~InputFile() {
     if (fd_ >= 0) ::close(fd_);
 }
 
-int InputFile::readUpTo(std::vector<std::uint8_t>& into, std::size_t limit) {
-    while (!ended_ && into.size() < limit) {
-        // Room for what the file says it holds, so a small file with a far limit costs little;
-        // past that (a file that grew, a pipe) room grows in steps until the end shows.
-        const std::size_t held = into.size();
-        const std::size_t step = size_ > held ? static_cast<std::size_t>(size_ - held) : std::max<std::size_t>(held, 1 << 16);
-        const std::size_t room = std::min(limit, held + step);
-        into.resize(room);
-        const ssize_t got = ::read(fd_, into.data() + held, room - held);
-        if (got < 0) {
-            into.resize(held);
-            if (errno == EINTR) return EINTR;  // a signal: the command stops
+int InputFile::readAt(std::uint64_t offset, std::span<std::uint8_t> into) {
+    if (!stream_) return readRegular(offset, into);
+    if (offset < heldFrom_) throw std::logic_error("InputFile: a read before the bytes kept");
+    const std::uint64_t end = offset + into.size();
+    held_.reserve(static_cast<std::size_t>(end - heldFrom_));  // one buffer, not doubling steps
+    if (const int error = readStreamUntil(end); error != 0) return error;
+    const std::uint64_t available = arrived_ > offset ? std::min(end, arrived_) - offset : 0;
+    const auto from = held_.begin() + static_cast<std::ptrdiff_t>(offset - heldFrom_);
+    std::copy_n(from, available, into.begin());
+    std::fill(into.begin() + static_cast<std::ptrdiff_t>(available), into.end(), std::uint8_t{0});
+    return 0;
+}
+
+void InputFile::forgetBefore(std::uint64_t offset) {
+    if (!stream_ || offset <= heldFrom_) return;
+    const std::uint64_t dropped = arrived_ > heldFrom_ ? std::min(offset, arrived_) - heldFrom_ : 0;
+    held_.erase(held_.begin(), held_.begin() + static_cast<std::ptrdiff_t>(dropped));
+    heldFrom_ = offset;
+}
+
+int InputFile::readRegular(std::uint64_t offset, std::span<std::uint8_t> into) {
+    std::size_t filled = 0;
+    while (filled < into.size()) {
+        const ssize_t got = ::pread(fd_, into.data() + filled, into.size() - filled, static_cast<off_t>(offset + filled));
+        if (got > 0) {
+            filled += static_cast<std::size_t>(got);
+        } else if (got == 0) {
+            break;  // the end of the file
+        } else if (errno != EINTR || pendingSignal() != 0) {
             return errno;
         }
-        into.resize(held + static_cast<std::size_t>(got));
-        if (got == 0) ended_ = true;
+    }
+    std::fill(into.begin() + static_cast<std::ptrdiff_t>(filled), into.end(), std::uint8_t{0});
+    return 0;
+}
+
+int InputFile::readStreamUntil(std::uint64_t until) {
+    while (!ended_ && arrived_ < until) {
+        // A wait before every read: a pipe that no writer has opened yet reads as ended, but shows
+        // neither bytes nor a hang-up until a writer has come and gone, so the wait is also the wait
+        // for a writer.
+        if (cancel_) {
+            if (waitReadyOrCancelled(fd_, POLLIN, cancel_->fd()) == WaitOutcome::Stop) return ECANCELED;
+        } else if (waitReady(fd_, POLLIN, -1) == WaitOutcome::Stop) {
+            return EINTR;
+        }
+
+        const bool keep = arrived_ >= heldFrom_;
+        const auto want = static_cast<std::size_t>(std::min<std::uint64_t>(StreamStep, (keep ? until : heldFrom_) - arrived_));
+        const std::size_t kept = held_.size();
+        std::uint8_t* at = nullptr;
+        if (keep) {
+            held_.resize(kept + want);
+            at = held_.data() + kept;
+        } else {
+            dropped_.resize(want);
+            at = dropped_.data();
+        }
+        const ssize_t got = ::read(fd_, at, want);
+        const int error = errno;
+        if (keep) held_.resize(kept + static_cast<std::size_t>(std::max<ssize_t>(got, 0)));
+        if (got > 0) {
+            arrived_ += static_cast<std::uint64_t>(got);
+        } else if (got == 0) {
+            ended_ = true;  // every writer has closed it
+        } else if (error != EAGAIN && error != EINTR) {
+            return error;
+        }
     }
     return 0;
 }

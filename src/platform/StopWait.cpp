@@ -73,7 +73,12 @@ WaitOutcome waitReady(int fd, short events, int timeoutMs, unsigned* seenContinu
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
     for (;;) {
         drainWakePipe();
-        if (stopRequested()) return WaitOutcome::Stop;
+        if (stopRequested()) {
+            // The byte emptied may have been another thread's wake-up, taken between its look and
+            // its wait: put one back, so that every wait sees the request.
+            writeWakeByte();
+            return WaitOutcome::Stop;
+        }
         if (seenContinuations && *seenContinuations != continuations()) {
             *seenContinuations = continuations();
             return WaitOutcome::Continued;
@@ -93,6 +98,16 @@ WaitOutcome waitReady(int fd, short events, int timeoutMs, unsigned* seenContinu
             return WaitOutcome::Ready;
         }
         if (ready == 0 && timeoutMs >= 0 && millisecondsLeft(deadline) == 0) return WaitOutcome::Timeout;
+    }
+}
+
+WaitOutcome waitReadyOrCancelled(int fd, short events, int cancel) {
+    for (;;) {
+        struct pollfd waits[2] = {{fd, events, 0}, {cancel, POLLIN, 0}};
+        const int ready = ::poll(waits, 2, -1);
+        if (ready < 0 && errno != EINTR) return WaitOutcome::Ready;  // the caller's call will fail
+        if (ready > 0 && waits[1].revents != 0) return WaitOutcome::Stop;
+        if (ready > 0) return WaitOutcome::Ready;
     }
 }
 

@@ -19,9 +19,17 @@ enum class WaitOutcome {
 // Waits until fd is ready for events (POLLIN, POLLOUT), for at most timeoutMs (< 0: no limit).
 // Continued is returned when the count of continuations differs from *seenContinuations, which is
 // then brought up to date; with no count given, continuations only wake the wait up. Resized is
-// returned in the same way for the count of window changes, when seenResizes is given.
+// returned in the same way for the count of window changes, when seenResizes is given. Any number
+// of threads may wait at once: each comes back at a stop request (continuations and window changes
+// are news for one waiter only, the thread that draws).
 WaitOutcome waitReady(int fd, short events, int timeoutMs, unsigned* seenContinuations = nullptr,
                       unsigned* seenResizes = nullptr);
+
+// Waits with no limit until fd is ready for events, or until cancel has bytes to read (a
+// platform/WakeUp rung: Stop then), and for nothing else: the wait of a helper thread whose stop
+// comes from the thread that watches the stop requests and rings cancel, so that the helper takes
+// none of that thread's wake-ups.
+WaitOutcome waitReadyOrCancelled(int fd, short events, int cancel);
 
 // The times the process has been continued after a stop.
 unsigned continuations();

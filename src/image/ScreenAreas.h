@@ -1,0 +1,62 @@
+#pragma once
+// The four areas of a screen file that its picture reads, each held in a buffer of its own: the
+// header, the map, the span of patterns that the map's words reach, and the colour table. As a
+// ScreenSource it serves ScreenFile's reads from them, so the commands read a picture with the
+// dialogue's own code while holding only the bytes that it uses: a colour table near 16 MB costs
+// 512 bytes, and a pattern span never more than 2 MB.
+//
+// The areas are found one after the other: the header is first, its places give the map and the
+// colour table, and the map's words give the pattern span. Whoever fills them reads each area's
+// bytes from the file, 0 for those past its end.
+#include <array>
+#include <cstddef>
+#include <cstdint>
+#include <span>
+#include <vector>
+
+#include "image/ScreenFile.h"
+
+namespace s2draw {
+
+// Bytes from a 1-based position on.
+struct AreaSpan {
+    std::int64_t position = 1;
+    std::size_t size = 0;
+    std::int64_t end() const { return position + static_cast<std::int64_t>(size); }  // past the last
+    bool operator==(const AreaSpan&) const = default;
+};
+
+class ScreenAreas final : public ScreenSource {
+public:
+    enum class Area { Header, Map, Patterns, Colors };
+    static constexpr std::size_t AreaCount = 4;
+
+    // Forgets every area; the buffers are kept for the next file.
+    void clear();
+
+    // Where the area lies: the header at once, the map and the colour table once the header is held
+    // (whatever its signature), the patterns once the map is.
+    AreaSpan span(Area area) const;
+
+    // Room for the area's bytes, for the caller to fill; held from then on.
+    std::span<std::uint8_t> hold(Area area);
+
+    bool holds(Area area) const { return areas_[index(area)].held; }
+
+    // Served from the first held area that holds every byte asked for. ScreenFile reads nothing
+    // else once the areas are held: a read outside them is a fault of this program.
+    void read(std::int32_t position, std::span<std::uint8_t> into, const std::source_location& where) override;
+
+private:
+    struct Held {
+        AreaSpan span;
+        std::vector<std::uint8_t> bytes;
+        bool held = false;
+    };
+
+    static std::size_t index(Area area) { return static_cast<std::size_t>(area); }
+
+    std::array<Held, AreaCount> areas_{};
+};
+
+}  // namespace s2draw
