@@ -22,6 +22,7 @@
 #include "support/CommandRun.h"
 #include "support/GeneratedInputs.h"
 #include "support/PngRead.h"
+#include "support/PipeWriter.h"
 #include "support/PtyProcess.h"
 #include "support/TempDir.h"
 #include "support/TinyMount.h"
@@ -93,6 +94,39 @@ TEST(ConvertCommand, EveryFormatGivesTheDialoguesIndicesAndColours) {
             ADD_FAILURE() << "/usr/bin/python3 with Pillow is missing (scripts/setup.sh installs python3-pil)";
         }
     }
+}
+
+// A colour table near 16 MB, patterns spread over 1 MB, and bytes after the picture's last: the
+// same picture from the file and from a named pipe, which is read in order and only as far as the
+// picture reaches.
+TEST(ConvertCommand, AFarColourTableAndANamedPipeGiveThePlainFilesPicture) {
+    ScreenFileBuilder screen(ScreenLayout{0x1234, 0x0800, ScreenFileBuilder::ColorFieldLimit - 1000});
+    std::uint32_t seed = 7;
+    auto next = [&seed] { return seed = seed * 1103515245u + 12345u; };
+    for (int tile = 0; tile < MapTiles * MapTiles; ++tile) {
+        screen.setMapEntry(tile % MapTiles, tile / MapTiles, static_cast<MapEntry>((next() >> 8) % 32768));
+    }
+    for (int index = 0; index < 256; ++index) screen.setColor(static_cast<std::uint8_t>(index), static_cast<ColorWord>(next()));
+    std::string bytes = screen.bytes() + std::string(100'000, '\x5A');
+    // Random patterns round the map (the first 1 MB past the header and the map).
+    for (std::size_t at = screen.patternOffset(0); at < (1u << 20); ++at) {
+        if (at < screen.mapOffset() || at >= screen.mapOffset() + 8192) bytes[at] = static_cast<char>(next() >> 16);
+    }
+    const Picture dialogue{dialogueRaw(bytes, OutputKind::Gray8), dialogueRaw(bytes, OutputKind::Rgb24)};
+
+    TempDir dir;
+    writeFile(dir / "far.s2d", bytes);
+    const CommandRun plain = runCommand(dir, "convert far.s2d");
+    ASSERT_EQ(plain.exitCode, 0) << plain.errors;
+    const std::string png = readFile(dir / "far.png");
+    expectSamePicture(readPngWithLibpng(png), dialogue, "the file");
+    ASSERT_EQ(::mkfifo((dir / "pipe").c_str(), 0600), 0);
+    {
+        const PipeWriter writer(dir / "pipe", {{bytes}}, false);
+        const CommandRun piped = runCommand(dir, "convert -o pipe.png pipe");
+        ASSERT_EQ(piped.exitCode, 0) << piped.errors;
+    }
+    EXPECT_TRUE(readFile(dir / "pipe.png") == png) << "the pipe gives the file's PNG";
 }
 
 TEST(ConvertCommand, FullRangeRepeatsTheHighBitsInTheLowOnes) {

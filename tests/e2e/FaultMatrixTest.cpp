@@ -23,6 +23,7 @@
 #include "converter/RawWriter.h"
 #include "generator/ScreenFileBuilder.h"
 #include "support/ConverterAtTerminal.h"
+#include "support/PipeWriter.h"
 #include "support/PtyProcess.h"
 #include "support/ReferenceImage.h"
 #include "support/TempDir.h"
@@ -37,51 +38,6 @@ using namespace std::chrono_literals;
 constexpr std::string_view LastQuestion = ".RAW format(1 = 8 bit grayscale , 0 = 16-bit RGB) :";
 constexpr std::string_view ClosingTitle = "Open file in .RAW format - Adobe Photoshop settings :";
 constexpr std::string_view HitAnyKey = "Hit any key to return to system";
-
-// The writer of a named pipe, on a thread of the test: it opens the pipe once the program has
-// opened it for reading, writes its pieces with the pauses given after them, and then closes the
-// pipe, or holds it open until the test ends (a writer that stalls).
-class PipeWriter {
-public:
-    struct Piece {
-        std::string bytes;
-        std::chrono::milliseconds pauseAfter{0};
-    };
-
-    PipeWriter(fs::path pipe, std::vector<Piece> pieces, bool holdOpen)
-        : thread_([this, pipe = std::move(pipe), pieces = std::move(pieces), holdOpen] {
-              int fd = -1;
-              while (!stop_ && (fd = ::open(pipe.c_str(), O_WRONLY | O_NONBLOCK | O_CLOEXEC)) < 0) {
-                  std::this_thread::sleep_for(5ms);
-              }
-              if (fd < 0) return;
-              ::fcntl(fd, F_SETFL, 0);
-              for (const Piece& piece : pieces) {
-                  std::string_view left = piece.bytes;
-                  while (!left.empty() && !stop_) {
-                      const ssize_t wrote = ::write(fd, left.data(), left.size());
-                      if (wrote <= 0) break;
-                      left.remove_prefix(static_cast<std::size_t>(wrote));
-                  }
-                  waitUnlessStopped(piece.pauseAfter);
-              }
-              if (holdOpen) waitUnlessStopped(std::chrono::hours(1));
-              ::close(fd);
-          }) {}
-    ~PipeWriter() {
-        stop_ = true;
-        thread_.join();
-    }
-
-private:
-    void waitUnlessStopped(std::chrono::milliseconds time) const {
-        const auto until = std::chrono::steady_clock::now() + time;
-        while (!stop_ && std::chrono::steady_clock::now() < until) std::this_thread::sleep_for(5ms);
-    }
-
-    std::atomic<bool> stop_{false};
-    std::thread thread_;
-};
 
 // Whether strace can slow this machine's file writes down (it needs ptrace).
 bool straceWorks() {
