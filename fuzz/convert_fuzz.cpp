@@ -53,7 +53,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         if (std::string(raw.begin(), raw.end()) != test::referenceImage(file, kind)) std::abort();
     }
 
-    std::array<PngColor, PngWriter::PaletteSize> palette{};
+    std::array<Rgb, PngWriter::PaletteSize> palette{};
     PngWriter png;
     const auto encoded = png.encode(picture->indices, palette);
     if (encoded.size() < 8 + 25 + 780 + 12) std::abort();

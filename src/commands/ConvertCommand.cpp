@@ -161,12 +161,11 @@ private:
             rawImage(options_.format == Format::Gray ? OutputKind::Gray8 : OutputKind::Rgb24, *picture_, raw_);
             return raw_;
         }
-        std::array<PngColor, PngWriter::PaletteSize> palette;
+        std::array<Rgb, PngWriter::PaletteSize> palette;
         for (std::size_t i = 0; i < palette.size(); ++i) {
             // By default the colours of the RGB RAW kind; --full-range makes 31 give 255.
             const ColorWord word = picture_->colors[i];
-            const Rgb c = options_.fullRange ? fullRangeColor(word) : rawColor(word);
-            palette[i] = {c.red, c.green, c.blue};
+            palette[i] = options_.fullRange ? fullRangeColor(word) : rawColor(word);
         }
         return png_.encode(picture_->indices, palette);
     }

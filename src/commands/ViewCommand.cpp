@@ -37,9 +37,7 @@ void loadFile(const std::string& name, ShownFile& shown) {
     shown.problem = loadPicture(name, areas, shown.picture);
     if (!shown.problem.empty()) return;
     for (int colour = 0; colour < ColorCount; ++colour) {
-        const Rgb display = displayColor(shown.picture.colors[colour]);
-        shown.colours[colour] = {widenDisplayComponent(display.red), widenDisplayComponent(display.green),
-                                 widenDisplayComponent(display.blue)};
+        shown.colours[colour] = widenDisplayColor(displayColor(shown.picture.colors[colour]));
     }
 }
 

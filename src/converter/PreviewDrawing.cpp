@@ -5,6 +5,7 @@
 #include "base/StopRequest.h"
 #include "console/KeySource.h"
 #include "display/Palette.h"
+#include "image/Color.h"
 #include "display/PreviewSurface.h"
 
 namespace s2draw {
@@ -18,10 +19,7 @@ PreviewDrawing::PreviewDrawing(PreviewSurface& surface, ColorSource readColor, K
       writeBack_(std::move(writeBack)) {}
 
 std::int32_t PreviewDrawing::paletteValue(std::uint16_t colorWord) {
-    const int red = 2 * (colorWord & 31) + 1;
-    const int green = 2 * ((colorWord / 32) & 31) + 1;
-    const int blue = 2 * (((colorWord >> 8) / 4) & 31) + 1;
-    return blue * 65536 + green * 256 + red;
+    return static_cast<std::int32_t>(packPaletteValue(displayColor(colorWord)));
 }
 
 void PreviewDrawing::start() {

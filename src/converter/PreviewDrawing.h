@@ -37,8 +37,8 @@ public:
     // Holds the picture where it is seen (see above), then back to the text screen.
     void end();
 
-    // A colour word's 5-bit components as the palette's 6-bit ones, 2 * v + 1 each: blue * 65536 +
-    // green * 256 + red.
+    // A colour word as the display shows it (image/Color's displayColor: 2 * v + 1 for each 5-bit
+    // component), packed as display/Palette packs it: blue * 65536 + green * 256 + red.
     static std::int32_t paletteValue(std::uint16_t colorWord);
 
 private:

@@ -17,7 +17,8 @@ struct Frame {
     Palette palette{};
     bool operator==(const Frame&) const = default;
 
-    Rgb6 colourAt(int x, int y) const { return palette[pixels[x + SurfaceWidth * y]]; }
+    // The pixel's 6-bit colour.
+    Rgb colourAt(int x, int y) const { return palette[pixels[x + SurfaceWidth * y]]; }
 };
 
 }  // namespace s2draw

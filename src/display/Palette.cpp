@@ -4,7 +4,7 @@ namespace s2draw {
 
 namespace {
 
-constexpr Rgb6 TextColours[16] = {
+constexpr Rgb TextColours[16] = {
     {0, 0, 0},    {0, 0, 42},   {0, 42, 0},   {0, 42, 42},  {42, 0, 0},   {42, 0, 42},
     {42, 21, 0},  {42, 42, 42}, {21, 21, 21}, {21, 21, 63}, {21, 63, 21}, {21, 63, 63},
     {63, 21, 21}, {63, 21, 63}, {63, 63, 21}, {63, 63, 63},
@@ -26,7 +26,7 @@ void appendHueGroup(Palette& palette, int& next, const std::uint8_t (&level)[5])
     const std::uint8_t low = level[0];
     const std::uint8_t high = level[4];
     auto put = [&](std::uint8_t red, std::uint8_t green, std::uint8_t blue) {
-        palette[next++] = Rgb6{red, green, blue};
+        palette[next++] = Rgb{red, green, blue};
     };
     for (int i = 0; i <= 4; ++i) put(level[i], low, high);  // red rises
     for (int i = 3; i >= 0; --i) put(high, low, level[i]);  // blue falls
@@ -39,8 +39,8 @@ void appendHueGroup(Palette& palette, int& next, const std::uint8_t (&level)[5])
 Palette makeDefaultPalette() {
     Palette palette{};
     int next = 0;
-    for (const Rgb6& colour : TextColours) palette[next++] = colour;
-    for (std::uint8_t grey : GreyRamp) palette[next++] = Rgb6{grey, grey, grey};
+    for (const Rgb& colour : TextColours) palette[next++] = colour;
+    for (std::uint8_t grey : GreyRamp) palette[next++] = Rgb{grey, grey, grey};
     for (const auto& levels : HueLevels) appendHueGroup(palette, next, levels);
     // The last eight entries stay black.
     return palette;

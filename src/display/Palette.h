@@ -1,41 +1,35 @@
 #pragma once
 // The preview's colours: 256 entries of 6-bit red, green and blue (0 ... 63, 63 full intensity),
 // the packed form that setPalette takes, and the default palette of the 320 x 200 graphics mode.
+// A screen file's colour word becomes such an entry by image/Color's displayColor.
 #include <array>
 #include <cstdint>
 #include <optional>
 
+#include "image/Color.h"
+
 namespace s2draw {
 
-struct Rgb6 {
-    std::uint8_t red = 0;
-    std::uint8_t green = 0;
-    std::uint8_t blue = 0;
-    bool operator==(const Rgb6&) const = default;
-};
-
 constexpr int PaletteSize = 256;
-using Palette = std::array<Rgb6, PaletteSize>;
+// Every entry in 6-bit components.
+using Palette = std::array<Rgb, PaletteSize>;
 
 // A packed value is blue * 65536 + green * 256 + red. -1 means "leave the entry as it is".
 constexpr std::int32_t KeepEntry = -1;
 
-// The colour of a packed value, or nothing when a component is above 63 or the top byte is set.
-constexpr std::optional<Rgb6> unpackPaletteValue(std::int32_t value) {
+// The 6-bit colour of a packed value, or nothing when a component is above 63 or the top byte is
+// set.
+constexpr std::optional<Rgb> unpackPaletteValue(std::int32_t value) {
     const auto bits = static_cast<std::uint32_t>(value);
     if ((bits & 0xFFC0C0C0u) != 0) return std::nullopt;
-    return Rgb6{static_cast<std::uint8_t>(bits & 0x3F), static_cast<std::uint8_t>((bits >> 8) & 0x3F),
+    return Rgb{static_cast<std::uint8_t>(bits & 0x3F), static_cast<std::uint8_t>((bits >> 8) & 0x3F),
                 static_cast<std::uint8_t>((bits >> 16) & 0x3F)};
 }
 
-constexpr std::uint32_t packPaletteValue(Rgb6 colour) {
+// A 6-bit colour packed.
+constexpr std::uint32_t packPaletteValue(Rgb colour) {
     return static_cast<std::uint32_t>(colour.blue) << 16 | static_cast<std::uint32_t>(colour.green) << 8 |
            colour.red;
-}
-
-// 0 ... 63 widened to 0 ... 255, so that 63 is full intensity on an 8-bit display.
-constexpr std::uint8_t widen(std::uint8_t component) {
-    return static_cast<std::uint8_t>((component * 255 + 31) / 63);
 }
 
 // Entry 0 black, 1 ... 15 the text colours, 16 ... 31 a grey ramp, 32 ... 247 nine groups of 24

@@ -10,13 +10,8 @@
 
 namespace s2draw {
 
-struct Rgb8 {
-    std::uint8_t red = 0;
-    std::uint8_t green = 0;
-    std::uint8_t blue = 0;
-    bool operator==(const Rgb8&) const = default;
-};
-using Colours = std::array<Rgb8, PaletteSize>;
+// Every entry in 8-bit components, as a terminal takes them.
+using Colours = std::array<Rgb, PaletteSize>;
 
 struct Picture {
     const std::uint8_t* pixels = nullptr;  // pixel (x, y) is pixels[x + stride * y]
@@ -33,7 +28,7 @@ struct Picture {
 inline Colours widenPalette(const Palette& palette) {
     Colours colours;
     for (int entry = 0; entry < PaletteSize; ++entry) {
-        colours[entry] = {widen(palette[entry].red), widen(palette[entry].green), widen(palette[entry].blue)};
+        colours[entry] = widenDisplayColor(palette[entry]);
     }
     return colours;
 }

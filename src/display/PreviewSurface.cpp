@@ -98,7 +98,7 @@ std::uint8_t PreviewSurface::pixel(int x, int y) const {
     return pixels_[x + Width * y].load(std::memory_order_relaxed);
 }
 
-Rgb6 PreviewSurface::paletteEntry(int entry) const {
+Rgb PreviewSurface::paletteEntry(int entry) const {
     const std::uint32_t packed = palette_[entry].load(std::memory_order_relaxed);
     return *unpackPaletteValue(static_cast<std::int32_t>(packed));
 }

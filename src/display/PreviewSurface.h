@@ -63,7 +63,7 @@ public:
     // state of the surface.
     void showCaption(std::string_view text);
     std::uint8_t pixel(int x, int y) const;
-    Rgb6 paletteEntry(int entry) const;
+    Rgb paletteEntry(int entry) const;  // 6-bit components
     Frame frame() const;
     // Frames the display has been given since the graphics mode began.
     int framesDrawn() const { return pacer_.framesDrawn(); }

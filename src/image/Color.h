@@ -55,6 +55,11 @@ constexpr std::uint8_t widenDisplayComponent(std::uint8_t component) {
     return static_cast<std::uint8_t>((component * 255 + 31) / 63);
 }
 
+// A 6-bit display colour widened to 8 bits, each component by widenDisplayComponent.
+constexpr Rgb widenDisplayColor(Rgb sixBit) {
+    return {widenDisplayComponent(sixBit.red), widenDisplayComponent(sixBit.green), widenDisplayComponent(sixBit.blue)};
+}
+
 // An 8-bit colour taken down to the 5-bit components of a colour word: v >> 3.
 constexpr Rgb fiveBitColor(Rgb eightBit) {
     return {static_cast<std::uint8_t>(eightBit.red >> 3), static_cast<std::uint8_t>(eightBit.green >> 3),

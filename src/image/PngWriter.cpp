@@ -101,7 +101,7 @@ bool looksIncompressible(std::span<const std::uint8_t> rows, libdeflate_compress
 }  // namespace
 
 std::span<const std::uint8_t> PngWriter::encode(std::span<const std::uint8_t, PixelCount> indices,
-                                                 std::span<const PngColor, PaletteSize> palette) {
+                                                 std::span<const Rgb, PaletteSize> palette) {
     for (std::size_t y = 0; y < Side; ++y) {
         rows_[y * RowBytes] = 0;  // filter type None
         std::memcpy(&rows_[y * RowBytes + 1], &indices[y * Side], Side);

@@ -16,16 +16,11 @@
 #include <span>
 #include <vector>
 
+#include "image/Color.h"
+
 struct libdeflate_compressor;
 
 namespace s2draw {
-
-struct PngColor {
-    std::uint8_t red = 0;
-    std::uint8_t green = 0;
-    std::uint8_t blue = 0;
-    bool operator==(const PngColor&) const = default;
-};
 
 class PngWriter {
 public:
@@ -39,9 +34,9 @@ public:
     PngWriter& operator=(PngWriter&&) noexcept;
 
     // The whole PNG file of the indices (row by row from the top, each row from the left) and their
-    // palette. The bytes stay valid until the next call; the buffers are kept for it.
+    // palette (8-bit components, as PLTE holds them). The bytes stay valid until the next call; the buffers are kept for it.
     std::span<const std::uint8_t> encode(std::span<const std::uint8_t, PixelCount> indices,
-                                         std::span<const PngColor, PaletteSize> palette);
+                                         std::span<const Rgb, PaletteSize> palette);
 
 private:
     struct Compressors;

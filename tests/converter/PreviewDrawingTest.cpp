@@ -55,12 +55,12 @@ TEST_F(PreviewTest, StartLoadsEveryEntryFromTheColourTableInOrder) {
     EXPECT_TRUE(surface.inGraphicsMode());
     ASSERT_EQ(asked.size(), 256u);
     for (int c = 0; c < 256; ++c) EXPECT_EQ(asked[c], c);
-    EXPECT_EQ(surface.paletteEntry(0), (Rgb6{1, 1, 1}));
-    EXPECT_EQ(surface.paletteEntry(1), (Rgb6{63, 63, 63}));
-    EXPECT_EQ(surface.paletteEntry(2), (Rgb6{63, 1, 1}));
-    EXPECT_EQ(surface.paletteEntry(255), (Rgb6{1, 63, 1}));
+    EXPECT_EQ(surface.paletteEntry(0), (Rgb{1, 1, 1}));
+    EXPECT_EQ(surface.paletteEntry(1), (Rgb{63, 63, 63}));
+    EXPECT_EQ(surface.paletteEntry(2), (Rgb{63, 1, 1}));
+    EXPECT_EQ(surface.paletteEntry(255), (Rgb{1, 63, 1}));
     // Nothing is plotted yet: column 0 and row 0 show colour 0 of the file.
-    EXPECT_EQ(surface.frame().colourAt(0, 0), (Rgb6{1, 1, 1}));
+    EXPECT_EQ(surface.frame().colourAt(0, 0), (Rgb{1, 1, 1}));
 }
 
 TEST_F(PreviewTest, ImagePixelsShowOnePlaceDownAndRight) {

@@ -147,10 +147,10 @@ TEST(SixelPicture, EveryPixelComesBackInItsEntrysColour) {
         int wrong = 0;
         for (int y = 0; y < height && wrong < 5; ++y) {
             for (int x = 0; x < width && wrong < 5; ++x) {
-                const Rgb6 want = frame.colourAt(x * 320 / width, y * 200 / height);
+                const Rgb want = frame.colourAt(x * 320 / width, y * 200 / height);
                 const unsigned char* got = palette + 3 * pixels[y * width + x];
-                const bool close = std::abs(got[0] - widen(want.red)) <= 2 && std::abs(got[1] - widen(want.green)) <= 2 &&
-                                   std::abs(got[2] - widen(want.blue)) <= 2;
+                const bool close = std::abs(got[0] - widenDisplayComponent(want.red)) <= 2 && std::abs(got[1] - widenDisplayComponent(want.green)) <= 2 &&
+                                   std::abs(got[2] - widenDisplayComponent(want.blue)) <= 2;
                 if (!close) {
                     ++wrong;
                     ADD_FAILURE() << box.pixelWidth << "x" << box.pixelHeight << " pixel " << x << "," << y;
@@ -227,7 +227,7 @@ TEST(KittyPicture, EveryPixelComesBackInItsEntrysColourAtItsOwnSize) {
     int wrong = 0;
     for (int y = 0; y < 170; ++y) {
         for (int x = 0; x < 290; ++x) {
-            const Rgb8 want = colours[indices[10 + x + 300 * y]];
+            const Rgb want = colours[indices[10 + x + 300 * y]];
             const unsigned char* got = &rgb[3 * (x + 290 * y)];
             if (got[0] != want.red || got[1] != want.green || got[2] != want.blue) ++wrong;
         }

@@ -111,7 +111,7 @@ TEST_F(PreviewSurfaceTest, GraphicsModeStartsBlackInTheDefaultPaletteWithTheCurs
     const Frame shown = surface->frame();
     EXPECT_EQ(shown.palette, defaultPalette());
     for (int y : {0, 99, 199}) {
-        for (int x : {0, 160, 319}) EXPECT_EQ(shown.colourAt(x, y), (Rgb6{0, 0, 0})) << x << "," << y;
+        for (int x : {0, 160, 319}) EXPECT_EQ(shown.colourAt(x, y), (Rgb{0, 0, 0})) << x << "," << y;
     }
 
     // A second switch clears again.
@@ -120,14 +120,14 @@ TEST_F(PreviewSurfaceTest, GraphicsModeStartsBlackInTheDefaultPaletteWithTheCurs
     surface->enterGraphicsMode();
     EXPECT_EQ(log.opens, 2);  // the display blanks itself again
     EXPECT_EQ(surface->pixel(3, 3), 0);
-    EXPECT_EQ(surface->paletteEntry(0), (Rgb6{0, 0, 0}));
+    EXPECT_EQ(surface->paletteEntry(0), (Rgb{0, 0, 0}));
 }
 
 TEST_F(PreviewSurfaceTest, DefaultPaletteHasTheStandardGroups) {
     const Palette& palette = defaultPalette();
     struct Case {
         int entry;
-        Rgb6 colour;
+        Rgb colour;
     } cases[] = {
         {0, {0, 0, 0}},      {1, {0, 0, 42}},     {6, {42, 21, 0}},   {7, {42, 42, 42}},  {8, {21, 21, 21}},
         {14, {63, 63, 21}},  {15, {63, 63, 63}},  {16, {0, 0, 0}},    {23, {24, 24, 24}}, {31, {63, 63, 63}},
@@ -144,7 +144,7 @@ TEST_F(PreviewSurfaceTest, PaletteValuesAreSixBitComponentsOrRefused) {
     struct Case {
         std::int32_t value;
         int error;
-        Rgb6 entry;  // what entry 9 holds afterwards
+        Rgb entry;  // what entry 9 holds afterwards
     } cases[] = {
         {65'793, 0, {1, 1, 1}},
         {4'144'959, 0, {63, 63, 63}},
@@ -204,11 +204,11 @@ TEST_F(PreviewSurfaceTest, PixelsTakeTheirEntrysColourWhenItChanges) {
     surface->plot(10, 20, 5);
     EXPECT_EQ(surface->frame().colourAt(10, 20), defaultPalette()[5]);
     surface->setPalette(5, 4'144'959);
-    EXPECT_EQ(surface->frame().colourAt(10, 20), (Rgb6{63, 63, 63}));
+    EXPECT_EQ(surface->frame().colourAt(10, 20), (Rgb{63, 63, 63}));
     // Entry 0 colours everything not plotted, column 0 and row 0 included.
     surface->setPalette(0, 65'793);
-    EXPECT_EQ(surface->frame().colourAt(0, 0), (Rgb6{1, 1, 1}));
-    EXPECT_EQ(surface->frame().colourAt(319, 199), (Rgb6{1, 1, 1}));
+    EXPECT_EQ(surface->frame().colourAt(0, 0), (Rgb{1, 1, 1}));
+    EXPECT_EQ(surface->frame().colourAt(319, 199), (Rgb{1, 1, 1}));
 }
 
 TEST_F(PreviewSurfaceTest, TextModeRefusesPlotsAndIgnoresASecondReturn) {
@@ -254,10 +254,10 @@ TEST_F(FastPacing, TheLastChangeShowsWithinAnIntervalWithoutFurtherCalls) {
     surface->setPalette(3, 4'144'959);
     surface->plot(100, 50, 3);
     const auto deadline = std::chrono::steady_clock::now() + 5s;
-    while (log.lastNow().colourAt(100, 50) != Rgb6{63, 63, 63} && std::chrono::steady_clock::now() < deadline) {
+    while (log.lastNow().colourAt(100, 50) != Rgb{63, 63, 63} && std::chrono::steady_clock::now() < deadline) {
         std::this_thread::sleep_for(1ms);
     }
-    EXPECT_EQ(log.lastNow().colourAt(100, 50), (Rgb6{63, 63, 63}));
+    EXPECT_EQ(log.lastNow().colourAt(100, 50), (Rgb{63, 63, 63}));
     // Nothing changes any more: no more frames.
     const int drawn = log.framesNow();
     std::this_thread::sleep_for(40ms);

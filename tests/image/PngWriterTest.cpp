@@ -40,7 +40,7 @@ std::vector<Picture> pictures() {
 }
 
 TEST(PngWriter, ReadsBackAsTheSameIndicesAndPalette) {
-    std::array<PngColor, PngWriter::PaletteSize> palette;
+    std::array<Rgb, PngWriter::PaletteSize> palette;
     for (std::size_t i = 0; i < palette.size(); ++i) {
         palette[i] = {static_cast<std::uint8_t>(i), static_cast<std::uint8_t>(255 - i), static_cast<std::uint8_t>(i * 7)};
     }

@@ -62,7 +62,7 @@ void ChafaPicture::encode(const Picture& picture, const PictureBox& box, std::st
 
     std::array<std::uint32_t, PaletteSize> colours;
     for (int entry = 0; entry < PaletteSize; ++entry) {
-        const Rgb8 c = (*picture.colours)[entry];
+        const Rgb c = (*picture.colours)[entry];
         colours[entry] = static_cast<std::uint32_t>(c.red) | static_cast<std::uint32_t>(c.green) << 8 |
                          static_cast<std::uint32_t>(c.blue) << 16 | 0xFF000000u;
     }

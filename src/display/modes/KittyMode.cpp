@@ -54,7 +54,7 @@ public:
         for (int y = 0; y < picture.height; ++y) {
             const std::uint8_t* row = picture.row(y);
             for (int x = 0; x < picture.width; ++x) {
-                const Rgb8 colour = (*picture.colours)[row[x]];
+                const Rgb colour = (*picture.colours)[row[x]];
                 *target++ = colour.red;
                 *target++ = colour.green;
                 *target++ = colour.blue;
