@@ -4,8 +4,6 @@
 #include <chrono>
 #include <condition_variable>
 #include <cstdio>
-#include <filesystem>
-#include <map>
 #include <memory>
 #include <mutex>
 #include <new>
@@ -17,6 +15,7 @@
 
 #include "commands/CommandOptions.h"
 #include "commands/Messages.h"
+#include "commands/OutputChecks.h"
 #include "commands/PictureLoading.h"
 #include "base/StopRequest.h"
 #include "image/Color.h"
@@ -34,6 +33,9 @@ namespace {
 constexpr const char* CommandName = "s2draw convert";
 
 enum class Format { Png, Gray, Rgb };
+
+// -o - writes the picture to standard output.
+constexpr std::string_view StandardOutputName = "-";
 
 struct Options {
     std::vector<std::string> files;
@@ -127,17 +129,22 @@ private:
 // One worker's buffers, reused from file to file.
 class FileConverter {
 public:
-    explicit FileConverter(const Options& options) : options_(options) {}
+    // inputs: the files that the run reads, which no output may replace.
+    FileConverter(const Options& options, std::span<const std::optional<FileIdentity>> inputs)
+        : options_(options), inputs_(inputs) {}
 
     // The failure line, or empty when the output is in place (or a signal stopped the work).
-    std::string convert(const std::string& input, const std::string& output) {
-        // --force replaces files; a device or a pipe under the name would be replaced by a file.
-        switch (nameUse(output)) {
-            case NameUse::Free: break;
-            case NameUse::File:
-                if (!options_.force) return failureLine(output, "already exists (use --force to replace it)");
-                break;
-            case NameUse::Other: return failureLine(output, "is not a file; it is left as it is");
+    // inputIdentity: where the input's name leads, or nothing when it cannot be looked up, and the
+    // reading says why before anything is said of the output.
+    std::string convert(const std::string& input, const std::optional<FileIdentity>& inputIdentity,
+                        const std::string& output) {
+        const bool toStandardOutput = output == StandardOutputName;
+        if (inputIdentity && toStandardOutput) {
+            if (const auto refusal = standardOutputRefusal(options_.force, inputs_)) {
+                return standardOutputFailure(*refusal);
+            }
+        } else if (inputIdentity) {
+            if (const auto refusal = outputRefusal(output, options_.force, inputs_)) return failureLine(output, *refusal);
         }
         if (const std::string problem = loadPicture(input, areas_, *picture_); !problem.empty()) {
             return failureLine(input, problem);
@@ -145,6 +152,10 @@ public:
         const std::span<const std::uint8_t> encoded = encode();
 
         if (pendingSignal()) return {};
+        if (toStandardOutput) {
+            const int error = writeStandardOutput(encoded);
+            return error == 0 || pendingSignal() ? std::string() : standardOutputFailure(systemReason(error));
+        }
         OutputFile file(output);
         int error = file.error();
         if (error == 0) error = file.write(encoded);
@@ -171,6 +182,7 @@ private:
     }
 
     const Options& options_;
+    std::span<const std::optional<FileIdentity>> inputs_;
     ScreenAreas areas_;
     std::unique_ptr<ScreenPicture> picture_ = std::make_unique<ScreenPicture>();
     PngWriter png_;
@@ -179,16 +191,11 @@ private:
 
 // Two inputs that would write one output: refused before anything is converted.
 std::string clashingOutputs(const std::vector<std::string>& files, const std::vector<std::string>& outputs) {
-    std::map<std::string, std::size_t> seen;
-    for (std::size_t i = 0; i < outputs.size(); ++i) {
-        const std::string key = std::filesystem::path(outputs[i]).lexically_normal().string();
-        const auto [at, fresh] = seen.emplace(key, i);
-        if (!fresh) {
-            return failureLine(outputs[i], "both " + quotedName(files[at->second]) + " and " + quotedName(files[i]) +
-                                               " would be written to it; nothing was converted");
-        }
-    }
-    return {};
+    const auto shared = sharedOutput(outputs);
+    if (!shared) return {};
+    const auto [first, second] = *shared;
+    return failureLine(outputs[second], "both " + quotedName(files[first]) + " and " + quotedName(files[second]) +
+                                            " would be written to it; nothing was converted");
 }
 
 // The options as given, or the exit status when the command ends here (help, a usage error).
@@ -206,7 +213,8 @@ std::optional<int> parseOptions(int argc, char** argv, Options& options) {
         ->check(CLI::IsMember({"png", "gray", "rgb"}))
         ->type_name("FORMAT");
     app.add_flag("--full-range", options.fullRange, "PNG palette components as (v << 3) | (v >> 2):\n31 gives 255");
-    auto* output = app.add_option("-o", options.output, "The output's name, for one FILE")->type_name("FILE");
+    auto* output = app.add_option("-o", options.output, "The output's name, for one FILE (- for standard output)")
+                       ->type_name("FILE");
     app.add_option("-d,--out-dir", options.outDir, "Write the outputs into this folder")->type_name("DIR")->excludes(output);
     app.add_flag("--force", options.force, "Replace existing outputs");
     app.add_option("-j,--jobs", options.jobs, "Files converted at once (default: the number of cores)")
@@ -239,16 +247,17 @@ std::vector<std::string> outputNames(const Options& options) {
 // temporary file gone, when a signal comes.
 std::size_t convertAll(const Options& options, const std::vector<std::string>& outputs) {
     const std::size_t total = options.files.size();
+    const std::vector<std::optional<FileIdentity>> inputs = inputIdentities(options.files);
     Reporter reporter(total, total > 1 && !options.quiet);
     std::atomic<std::size_t> next{0};
     auto work = [&] {
-        FileConverter converter(options);
+        FileConverter converter(options, inputs);
         while (!pendingSignal()) {
             const std::size_t i = next++;
             if (i >= total) break;
             std::string failure;
             try {
-                failure = converter.convert(options.files[i], outputs[i]);
+                failure = converter.convert(options.files[i], inputs[i], outputs[i]);
             } catch (const std::bad_alloc&) {
                 failure = failureLine(options.files[i], "not enough memory to convert it");
             }

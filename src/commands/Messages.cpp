@@ -153,6 +153,10 @@ std::string failureLine(std::string_view name, std::string_view reason) {
     return line;
 }
 
+std::string standardOutputFailure(std::string_view reason) {
+    return "s2draw: standard output: " + std::string(reason) + "\n";
+}
+
 std::string usageLines(std::string_view command, std::string_view reason) {
     std::string lines(command);
     lines += ": ";

@@ -29,6 +29,9 @@ std::string systemReason(int error);
 // "s2draw: NAME: reason" and a line end, NAME quoted.
 std::string failureLine(std::string_view name, std::string_view reason);
 
+// "s2draw: standard output: reason" and a line end: the stream has no name to quote.
+std::string standardOutputFailure(std::string_view reason);
+
 // The command's usage line and the pointer to its help, for command "s2draw convert":
 // "s2draw convert: reason", then "Try 's2draw convert --help' for more information."
 std::string usageLines(std::string_view command, std::string_view reason);

@@ -4,6 +4,8 @@
 #include <cerrno>
 #include <cstdio>
 #include <fcntl.h>
+#include <filesystem>
+#include <system_error>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -21,6 +23,27 @@ std::string namePart(const std::string& path) {
     return slash == std::string::npos ? path : path.substr(slash + 1);
 }
 
+int writeAll(int fd, std::span<const std::uint8_t> bytes) {
+    while (!bytes.empty()) {
+        const ssize_t done = ::write(fd, bytes.data(), bytes.size());
+        if (done < 0) return errno;  // EINTR too: a signal stops the command
+        bytes = bytes.subspan(static_cast<std::size_t>(done));
+    }
+    return 0;
+}
+
+FileIdentity identityIn(const struct stat& status) { return {status.st_dev, status.st_ino}; }
+
+// Through a symbolic link, the name of the file it leads to: the commit replaces that file and
+// leaves the link (say /dev/stdout) as it is.
+std::string whereNameLeads(const std::string& path) {
+    struct stat status {};
+    if (::lstat(path.c_str(), &status) != 0 || !S_ISLNK(status.st_mode)) return path;
+    std::error_code error;
+    const std::filesystem::path target = std::filesystem::canonical(path, error);
+    return error ? path : target.string();
+}
+
 // A name that no other run, thread or earlier attempt uses: O_EXCL decides, this only makes a
 // clash unlikely.
 std::string temporaryName(const std::string& path, unsigned attempt) {
@@ -34,7 +57,7 @@ std::string temporaryName(const std::string& path, unsigned attempt) {
 
 }  // namespace
 
-OutputFile::OutputFile(std::string path) : path_(std::move(path)) {
+OutputFile::OutputFile(const std::string& path) : path_(whereNameLeads(path)) {
     for (unsigned attempt = 0; attempt < 100; ++attempt) {
         temporary_ = temporaryName(path_, attempt);
         fd_ = ::open(temporary_.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOCTTY, 0666);
@@ -54,14 +77,7 @@ void OutputFile::discard() {
     temporary_.clear();
 }
 
-int OutputFile::write(std::span<const std::uint8_t> bytes) {
-    while (!bytes.empty()) {
-        const ssize_t done = ::write(fd_, bytes.data(), bytes.size());
-        if (done < 0) return errno;  // EINTR too: a signal stops the command
-        bytes = bytes.subspan(static_cast<std::size_t>(done));
-    }
-    return 0;
-}
+int OutputFile::write(std::span<const std::uint8_t> bytes) { return writeAll(fd_, bytes); }
 
 int OutputFile::commit(bool replace) {
     const int fd = fd_;
@@ -81,8 +97,30 @@ int OutputFile::commit(bool replace) {
 
 NameUse nameUse(const std::string& path) {
     struct stat status {};
-    if (::lstat(path.c_str(), &status) != 0) return NameUse::Free;
-    return S_ISREG(status.st_mode) || S_ISLNK(status.st_mode) ? NameUse::File : NameUse::Other;
+    if (::stat(path.c_str(), &status) == 0) return S_ISREG(status.st_mode) ? NameUse::File : NameUse::Other;
+    return ::lstat(path.c_str(), &status) == 0 ? NameUse::Other : NameUse::Free;
 }
+
+std::optional<FileIdentity> identityOf(const std::string& path) {
+    struct stat status {};
+    if (::stat(path.c_str(), &status) != 0) return std::nullopt;
+    return identityIn(status);
+}
+
+std::optional<FileIdentity> identityOf(int fd) {
+    struct stat status {};
+    if (::fstat(fd, &status) != 0) return std::nullopt;
+    return identityIn(status);
+}
+
+std::optional<OutputPlace> outputPlace(const std::string& name) {
+    const std::string path = whereNameLeads(name);
+    const std::string folder = folderPart(path);
+    const std::optional<FileIdentity> folderIdentity = identityOf(folder.empty() ? std::string(".") : folder);
+    if (!folderIdentity) return std::nullopt;
+    return OutputPlace{*folderIdentity, namePart(path)};
+}
+
+int writeStandardOutput(std::span<const std::uint8_t> bytes) { return writeAll(STDOUT_FILENO, bytes); }
 
 }  // namespace s2draw

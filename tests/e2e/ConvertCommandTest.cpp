@@ -10,6 +10,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <map>
 #include <string>
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -172,6 +173,27 @@ void expectOnly(const fs::path& folder, std::vector<std::string> names) {
     EXPECT_EQ(found, names) << folder;
 }
 
+// What a folder holds, name by name: a file's bytes (by their hash), a link's target, or the kind of
+// thing it is.
+std::map<std::string, std::string> snapshot(const fs::path& folder) {
+    std::map<std::string, std::string> held;
+    for (const auto& entry : fs::directory_iterator(folder)) {
+        const fs::path& path = entry.path();
+        std::string& what = held[path.filename().string()];
+        if (fs::is_symlink(path)) {
+            what = "link to " + fs::read_symlink(path).string();
+        } else if (fs::is_regular_file(path)) {
+            const std::string bytes = readFile(path);
+            what = "file of " + std::to_string(bytes.size()) + " bytes, hash " + std::to_string(std::hash<std::string>{}(bytes));
+        } else if (fs::is_fifo(path)) {
+            what = "pipe";
+        } else if (fs::is_directory(path)) {
+            what = "folder of " + std::to_string(std::distance(fs::directory_iterator(path), fs::directory_iterator()));
+        }
+    }
+    return held;
+}
+
 TEST(ConvertCommand, RefusalsLeaveEveryFileAsItWas) {
     const std::string screen = randomScreenFile(6, 4096).bytes();
     struct Case {
@@ -179,43 +201,103 @@ TEST(ConvertCommand, RefusalsLeaveEveryFileAsItWas) {
         const char* arguments;
         int exitCode;
         const char* error;
-        std::vector<std::string> after;  // the folder's names afterwards
     };
     const Case cases[] = {
         {"wrong signature", "convert note.txt", 1,
-         "s2draw: note.txt: not a screen file (it does not start with \"SEGA SATURN SCR\")\n",
-         {"in.s2d", "note.txt", "old.png"}},
-        {"missing input", "convert gone.s2d", 1, "s2draw: gone.s2d: No such file or directory\n",
-         {"in.s2d", "note.txt", "old.png"}},
+         "s2draw: note.txt: not a screen file (it does not start with \"SEGA SATURN SCR\")\n"},
+        {"missing input", "convert gone.s2d", 1, "s2draw: gone.s2d: No such file or directory\n"},
+        {"a missing input is told before its output's name", "convert old.s2d", 1,
+         "s2draw: old.s2d: No such file or directory\n"},
         {"existing output", "convert -o old.png in.s2d", 1,
-         "s2draw: old.png: already exists (use --force to replace it)\n", {"in.s2d", "note.txt", "old.png"}},
+         "s2draw: old.png: already exists (use --force to replace it)\n"},
         {"two inputs, one output", "convert -d . in.s2d ./in.s2d", 2,
-         "s2draw: ./in.png: both in.s2d and ./in.s2d would be written to it; nothing was converted\n",
-         {"in.s2d", "note.txt", "old.png"}},
+         "s2draw: ./in.png: both in.s2d and ./in.s2d would be written to it; nothing was converted\n"},
+        {"two inputs, one output through a link", "convert in.s2d here/in.s2d", 2,
+         "s2draw: here/in.png: both in.s2d and here/in.s2d would be written to it; nothing was converted\n"},
+        {"-o with two inputs", "convert -o x.png in.s2d note.txt", 2, "s2draw convert: -o names the output of one FILE only"},
+        {"the input as its own output, even with --force", "convert --force -o in.s2d in.s2d", 1,
+         "s2draw: in.s2d: is one of the inputs; it is left as it is\n"},
+        {"a RAW input as its own output", "convert --force -f gray shot.raw", 1,
+         "s2draw: shot.raw: is one of the inputs; it is left as it is\n"},
+        {"a link to the input as the output", "convert --force -o to-input.png in.s2d", 1,
+         "s2draw: to-input.png: is one of the inputs; it is left as it is\n"},
         {"a pipe as the output, even with --force", "convert --force -o pipe in.s2d", 1,
-         "s2draw: pipe: is not a file; it is left as it is\n", {"in.s2d", "note.txt", "old.png", "pipe"}},
-        {"-o with two inputs", "convert -o x.png in.s2d note.txt", 2, "s2draw convert: -o names the output of one FILE only",
-         {"in.s2d", "note.txt", "old.png"}},
+         "s2draw: pipe: is not a file; it is left as it is\n"},
+        {"a link to a pipe", "convert --force -o to-pipe in.s2d", 1, "s2draw: to-pipe: is not a file; it is left as it is\n"},
+        {"a link to a device", "convert --force -o to-null in.s2d", 1,
+         "s2draw: to-null: is not a file; it is left as it is\n"},
+        {"a link to a folder", "convert --force -o to-folder in.s2d", 1,
+         "s2draw: to-folder: is not a file; it is left as it is\n"},
+        {"a link that leads nowhere", "convert --force -o to-nowhere in.s2d", 1,
+         "s2draw: to-nowhere: is not a file; it is left as it is\n"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         TempDir dir;
         writeFile(dir / "in.s2d", screen);
+        writeFile(dir / "shot.raw", screen);
         writeFile(dir / "note.txt", "SEGA saturn scr, but not quite");
         writeFile(dir / "old.png", "precious");
-        if (std::string(c.arguments).find("pipe") != std::string::npos) {
-            ASSERT_EQ(::mkfifo((dir / "pipe").c_str(), 0600), 0);
-        }
+        ASSERT_EQ(::mkfifo((dir / "pipe").c_str(), 0600), 0);
+        fs::create_directory(dir / "folder");
+        fs::create_symlink("in.s2d", dir / "to-input.png");
+        fs::create_symlink("pipe", dir / "to-pipe");
+        fs::create_symlink("/dev/null", dir / "to-null");
+        fs::create_symlink("folder", dir / "to-folder");
+        fs::create_symlink("gone.png", dir / "to-nowhere");
+        fs::create_symlink(".", dir / "here");
+        const std::map<std::string, std::string> before = snapshot(dir.path());
         const CommandRun run = runCommand(dir, c.arguments);
         EXPECT_EQ(run.exitCode, c.exitCode);
         EXPECT_EQ(run.errors.substr(0, std::string(c.error).size()), c.error);
         EXPECT_EQ(run.out, "");
-        expectOnly(dir.path(), c.after);
-        EXPECT_EQ(readFile(dir / "old.png"), "precious");
-        if (fs::exists(dir / "pipe")) {
-            EXPECT_TRUE(fs::is_fifo(dir / "pipe"));
-        }
+        EXPECT_EQ(snapshot(dir.path()), before);
     }
+}
+
+TEST(ConvertCommand, OutputsGoWhereTheirNamesLead) {
+    TempDir dir;
+    const std::string screen = randomScreenFile(10, 4096).bytes();
+    writeFile(dir / "in.s2d", screen);
+    ASSERT_EQ(runCommand(dir, "convert in.s2d").exitCode, 0);
+    const std::string png = readFile(dir / "in.png");
+
+    const CommandRun piped = runCommand(dir, "convert -o - in.s2d");
+    EXPECT_EQ(piped.exitCode, 0) << piped.errors;
+    EXPECT_TRUE(piped.out == png) << "-o - writes the PNG to standard output";
+    const CommandRun raw = runCommand(dir, "convert -f gray -o - in.s2d");
+    EXPECT_EQ(raw.exitCode, 0) << raw.errors;
+    EXPECT_TRUE(raw.out == dialogueRaw(screen, OutputKind::Gray8));
+
+    const CommandRun appended = runCommand(dir, "convert -o - in.s2d >>in.s2d");
+    EXPECT_EQ(appended.exitCode, 1);
+    EXPECT_EQ(appended.errors, "s2draw: standard output: is one of the inputs; nothing is written to it\n");
+    EXPECT_TRUE(readFile(dir / "in.s2d") == screen);
+
+    // A link to a file: the file is replaced, the link stays.
+    fs::create_directory(dir / "real");
+    writeFile(dir / "real/out.png", "old");
+    fs::create_symlink("real/out.png", dir / "link.png");
+    const CommandRun linked = runCommand(dir, "convert --force -o link.png in.s2d");
+    EXPECT_EQ(linked.exitCode, 0) << linked.errors;
+    EXPECT_TRUE(fs::is_symlink(dir / "link.png"));
+    EXPECT_TRUE(readFile(dir / "real/out.png") == png);
+    expectOnly(dir / "real", {"out.png"});
+
+    // Standard output's own link, when standard output is a pipe: refused, and the link stays.
+    fs::create_symlink("/proc/self/fd/1", dir / "to-stdout");
+    const CommandRun toPipe = runCommand(dir, "convert --force -o to-stdout in.s2d | wc -c");
+    EXPECT_EQ(toPipe.errors, "s2draw: to-stdout: is not a file; it is left as it is\n");
+    EXPECT_EQ(toPipe.out.find_first_not_of(" "), toPipe.out.find("0\n")) << "nothing went down the pipe";
+    EXPECT_TRUE(fs::is_symlink(dir / "to-stdout"));
+
+    PtyOptions atTerminal;
+    atTerminal.arguments = {"convert", "-o", "-", "in.s2d"};
+    atTerminal.workingDirectory = dir.path();
+    PtyProcess terminal(atTerminal);
+    EXPECT_EQ(terminal.waitForExit().exitCode, 1);
+    EXPECT_TRUE(terminal.screen().shows("s2draw: standard output: is a terminal; a picture is not written to it"))
+        << terminal.screen().text();
 }
 
 TEST(ConvertCommand, ForceReplacesWithAFileOfOrdinaryPermissions) {

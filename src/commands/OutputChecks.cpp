@@ -1,0 +1,63 @@
+#include "commands/OutputChecks.h"
+
+#include <algorithm>
+#include <filesystem>
+#include <map>
+
+#include "platform/Terminal.h"
+
+namespace s2draw {
+
+namespace {
+
+bool isAnInput(const std::optional<FileIdentity>& identity, std::span<const std::optional<FileIdentity>> inputs) {
+    return identity && std::find(inputs.begin(), inputs.end(), identity) != inputs.end();
+}
+
+// Equal for two names that one commit would put in one place. A name whose folder cannot be looked
+// up is compared by its text: its write fails anyway, and says why.
+std::string placeKey(const std::string& output) {
+    if (const std::optional<OutputPlace> place = outputPlace(output)) {
+        return "place " + std::to_string(place->folder.device) + ":" + std::to_string(place->folder.inode) + "/" +
+               place->name;
+    }
+    return "text " + std::filesystem::path(output).lexically_normal().string();
+}
+
+}  // namespace
+
+std::vector<std::optional<FileIdentity>> inputIdentities(std::span<const std::string> inputs) {
+    std::vector<std::optional<FileIdentity>> identities;
+    identities.reserve(inputs.size());
+    for (const std::string& input : inputs) identities.push_back(identityOf(input));
+    return identities;
+}
+
+std::optional<std::string> outputRefusal(const std::string& output, bool replace,
+                                         std::span<const std::optional<FileIdentity>> inputs) {
+    switch (nameUse(output)) {
+        case NameUse::Free: return std::nullopt;
+        case NameUse::Other: return "is not a file; it is left as it is";
+        case NameUse::File: break;
+    }
+    if (isAnInput(identityOf(output), inputs)) return "is one of the inputs; it is left as it is";
+    if (!replace) return "already exists (use --force to replace it)";
+    return std::nullopt;
+}
+
+std::optional<std::string> standardOutputRefusal(bool replace, std::span<const std::optional<FileIdentity>> inputs) {
+    if (isAnInput(identityOf(1), inputs)) return "is one of the inputs; nothing is written to it";
+    if (!replace && Terminal::attach(1)) return "is a terminal; a picture is not written to it (--force writes it)";
+    return std::nullopt;
+}
+
+std::optional<std::pair<std::size_t, std::size_t>> sharedOutput(std::span<const std::string> outputs) {
+    std::map<std::string, std::size_t> seen;
+    for (std::size_t i = 0; i < outputs.size(); ++i) {
+        const auto [at, fresh] = seen.emplace(placeKey(outputs[i]), i);
+        if (!fresh) return std::pair{at->second, i};
+    }
+    return std::nullopt;
+}
+
+}  // namespace s2draw

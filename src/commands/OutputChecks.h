@@ -1,0 +1,33 @@
+#pragma once
+// What a command looks at before it writes an output, so that an output never replaces what the
+// run reads or what is not a regular file: a folder, a device or a pipe under the output's name
+// (through any links) is left as it is, a file is replaced only when the user says so, and a file
+// that is one of the inputs (the same file, whatever the spelling of its names) never. Two outputs
+// are one when their names lead to one place, not when their text is alike.
+#include <cstddef>
+#include <optional>
+#include <span>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "platform/OutputFile.h"
+
+namespace s2draw {
+
+// The files that a run reads, as their names lead to them now; nothing for a name that cannot be
+// looked up (the reading reports why).
+std::vector<std::optional<FileIdentity>> inputIdentities(std::span<const std::string> inputs);
+
+// Why output may not be written, or nothing when it may.
+std::optional<std::string> outputRefusal(const std::string& output, bool replace,
+                                         std::span<const std::optional<FileIdentity>> inputs);
+
+// Why a picture may not go to standard output, or nothing when it may: a terminal shows no PNG
+// (unless the user says so), and an input is never written over.
+std::optional<std::string> standardOutputRefusal(bool replace, std::span<const std::optional<FileIdentity>> inputs);
+
+// The first two outputs that lead to one place (the earlier's index, then the later's), or nothing.
+std::optional<std::pair<std::size_t, std::size_t>> sharedOutput(std::span<const std::string> outputs);
+
+}  // namespace s2draw
