@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "commands/CommandOptions.h"
+#include "commands/Inspector.h"
 #include "commands/Messages.h"
 #include "commands/PictureLoading.h"
 #include "commands/ViewLayout.h"
@@ -29,13 +30,16 @@ struct ShownFile {
     std::string problem;  // why it cannot be shown; empty when it can
     ScreenPicture picture;
     Colours colours{};
+    std::optional<TileSharing> tiles;  // which tiles share pattern bytes, for the inspector
 };
 
 // The file read as every command reads it, and the colours as the preview shows them.
 void loadFile(const std::string& name, ShownFile& shown) {
     ScreenAreas areas;
+    shown.tiles.reset();
     shown.problem = loadPicture(name, areas, shown.picture);
     if (!shown.problem.empty()) return;
+    shown.tiles.emplace(readTileSharing(areas));
     for (int colour = 0; colour < ColorCount; ++colour) {
         shown.colours[colour] = widenDisplayColor(displayColor(shown.picture.colors[colour]));
     }
@@ -50,7 +54,7 @@ Colours grayLevels() {
     return grays;
 }
 
-enum class Action { None, Quit, ZoomIn, ZoomOut, Left, Right, Up, Down, Next, Previous, Colours };
+enum class Action { None, Quit, ZoomIn, ZoomOut, Left, Right, Up, Down, Next, Previous, Colours, Inspect, Shade };
 
 Action actionFor(const Key& key) {
     switch (key.name) {
@@ -74,6 +78,8 @@ Action actionFor(const Key& key) {
         case 'n': return Action::Next;
         case 'p': return Action::Previous;
         case 'c': return Action::Colours;
+        case 'i': return Action::Inspect;
+        case 's': return Action::Shade;
         default: return Action::None;
     }
 }
@@ -116,10 +122,11 @@ private:
                 if (zoom_ == 1) return false;
                 zoom_ /= 2;
                 return true;
-            case Action::Left: return pan(-stepX, 0);
-            case Action::Right: return pan(stepX, 0);
-            case Action::Up: return pan(0, -stepY);
-            case Action::Down: return pan(0, stepY);
+            // With the inspector on, the arrows move its cursor (the view follows it).
+            case Action::Left: return inspector_.on() ? inspector_.move(-1, 0) : pan(-stepX, 0);
+            case Action::Right: return inspector_.on() ? inspector_.move(1, 0) : pan(stepX, 0);
+            case Action::Up: return inspector_.on() ? inspector_.move(0, -1) : pan(0, -stepY);
+            case Action::Down: return inspector_.on() ? inspector_.move(0, 1) : pan(0, stepY);
             case Action::Next:
                 if (current_ + 1 >= names_.size()) return false;
                 ++current_;
@@ -132,6 +139,13 @@ private:
                 return true;
             case Action::Colours:
                 gray_ = !gray_;
+                return true;
+            case Action::Inspect:
+                inspector_.toggle(layout_);
+                return true;
+            case Action::Shade:
+                if (!inspector_.on()) return false;
+                inspector_.toggleShading();
                 return true;
             case Action::None:
             case Action::Quit: return false;
@@ -153,6 +167,11 @@ private:
         drawnFor_ = output_.measure();
         drawnAfter_ = continuations();
         layout_ = layoutView(drawnFor_, *output_.mode(), zoom_, centreX_, centreY_);
+        const bool inspecting = inspector_.on() && file_->problem.empty();
+        const bool image = drawingStyle(*output_.mode()).image;
+        if (inspecting && inspector_.keepInSight(layout_, image, centreX_, centreY_)) {
+            layout_ = layoutView(drawnFor_, *output_.mode(), zoom_, centreX_, centreY_);
+        }
         std::string status = quotedName(names_[current_]) + "  [" + std::to_string(current_ + 1) + "/" +
                              std::to_string(names_.size()) + "]  ";
         if (!file_->problem.empty()) {
@@ -160,13 +179,17 @@ private:
             output_.show(nullptr, layout_.box, status);
             return;
         }
+        if (inspecting) status += inspector_.status(*file_->tiles);
         status += "zoom " + std::to_string(zoom_) + "x";
         if (zoom_ > 1) status += " at " + std::to_string(layout_.sourceLeft) + "," + std::to_string(layout_.sourceTop);
         status += std::string("  ") + (gray_ ? "indices" : "colour") +
-                  "  q quit  +/- zoom  arrows pan  n/p file  c " + (gray_ ? "colour" : "gray");
-        const Picture picture{file_->picture.indices.data() + layout_.sourceTop * ImageSide + layout_.sourceLeft,
+                  "  q quit  +/- zoom  " + (inspecting ? "arrows move tile  s shade shared  i end tiles"
+                                                       : "arrows pan  i tiles") +
+                  "  n/p file  c " + (gray_ ? "colour" : "gray");
+        Picture picture{file_->picture.indices.data() + layout_.sourceTop * ImageSide + layout_.sourceLeft,
                               layout_.sourceWidth, layout_.sourceHeight, ImageSide,
                               gray_ ? &grays_ : &file_->colours};
+        if (inspecting) picture = inspector_.mark(picture, layout_, image, *file_->tiles);
         output_.show(&picture, layout_.box, status);
     }
 
@@ -182,6 +205,7 @@ private:
     ViewLayout layout_;
     ScreenGeometry drawnFor_;
     unsigned drawnAfter_ = 0;  // the continuations after a stop when the screen was last drawn
+    Inspector inspector_;
 };
 
 constexpr const char* CommandName = "s2draw view";
@@ -207,7 +231,9 @@ std::optional<int> parseOptions(int argc, char** argv, Options& options) {
                    "draw in this mode, not the best that the terminal offers: sixel, kitty, symbols (true "
                    "colour), symbols256, symbols16");
     app.footer("Keys: q Esc Enter end; + - zoom; arrows or h j k l pan; n p (PgDn PgUp) next and previous file;\n"
-               "c colour or the indices as gray levels; Ctrl+Z suspend (fg shows the picture again).");
+               "c colour or the indices as gray levels; Ctrl+Z suspend (fg shows the picture again);\n"
+               "i the tile inspector (then arrows or h j k l move its cursor by a tile, s shades the tiles\n"
+               "that share pattern bytes).");
     if (const auto status = parseCommandOptions(app, argc, argv)) return status;
     if (!modeName.empty()) {
         options.mode = drawingModeForKey(modeName);
