@@ -11,13 +11,12 @@
 #include "commands/ScreenFileBytes.h"
 #include "base/StopRequest.h"
 #include "image/ScreenFacts.h"
+#include "image/TileSharing.h"
 #include "platform/Signals.h"
 
 namespace s2draw {
 
 namespace {
-
-constexpr int TileCount = MapTiles * MapTiles;
 
 nlohmann::ordered_json asJson(const std::string& name, const ScreenFacts& facts) {
     nlohmann::ordered_json object = {{"file", name}, {"screen_file", facts.screenFile}, {"size", facts.size}};
@@ -29,6 +28,10 @@ nlohmann::ordered_json asJson(const std::string& name, const ScreenFacts& facts)
     object["tiles_past_end"] = facts.tilesPastEnd;
     object["colors_past_end"] = facts.colorsPastEnd;
     object["colors_used"] = facts.colorsUsed;
+    object["distinct_tiles"] = facts.distinctTiles;
+    object["shared_tiles"] = facts.sharedTiles;
+    object["pattern_span"] = {facts.patternSpanFirst, facts.patternSpanEnd};
+    object["pattern_bytes_least"] = facts.patternBytesLeast;
     return object;
 }
 
@@ -50,6 +53,11 @@ std::string asText(const std::string& name, const ScreenFacts& facts) {
     line("tiles past end", n(facts.tilesPastEnd) + " of " + n(TileCount));
     line("colours past end", n(facts.colorsPastEnd) + " of " + n(ColorCount));
     line("colours used", n(facts.colorsUsed) + " of " + n(ColorCount));
+    line("distinct tiles", n(facts.distinctTiles) + " of " + n(TileCount));
+    line("shared tiles", n(facts.sharedTiles) + " of " + n(TileCount));
+    line("pattern span", "[" + n(facts.patternSpanFirst) + ", " + n(facts.patternSpanEnd) + "), " +
+                             n(facts.patternSpanEnd - facts.patternSpanFirst) + " bytes");
+    line("least patterns", n(facts.patternBytesLeast) + " bytes");
     return text;
 }
 

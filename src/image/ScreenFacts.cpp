@@ -1,9 +1,14 @@
 #include "image/ScreenFacts.h"
 
 #include <algorithm>
+#include <array>
 #include <bitset>
+#include <memory>
 
 #include "image/MemorySource.h"
+#include "image/PatternPacking.h"
+#include "image/ScreenPicture.h"
+#include "image/TileSharing.h"
 #include "image/TileWalk.h"
 
 namespace s2draw {
@@ -26,8 +31,13 @@ ScreenFacts screenFacts(ScreenSource& source, std::uint64_t fileSize) {
     const auto size = static_cast<std::int64_t>(fileSize);
     std::bitset<65536> words;
     std::bitset<256> indices;
+    std::array<MapEntry, TileCount> map;
+    auto picture = std::make_unique<ScreenPicture>();  // 256 KB: kept off the stack
+    int tileNumber = 0;
     facts.lowestWord = 0xFFFF;
     walkTiles(screen, [&](const Tile& tile) {
+        map[static_cast<std::size_t>(tileNumber++)] = tile.word;
+        placeTile(tile, *picture);
         words.set(tile.word);
         facts.lowestWord = std::min(facts.lowestWord, tile.word);
         facts.highestWord = std::max(facts.highestWord, tile.word);
@@ -41,6 +51,13 @@ ScreenFacts screenFacts(ScreenSource& source, std::uint64_t fileSize) {
     }
     facts.distinctWords = static_cast<int>(words.count());
     facts.colorsUsed = static_cast<int>(indices.count());
+
+    const TileSharing sharing(map, facts.places.patternBase);
+    facts.sharedTiles = sharing.sharedTiles();
+    facts.patternSpanFirst = sharing.patternSpanFirst();
+    facts.patternSpanEnd = sharing.patternSpanEnd();
+    facts.distinctTiles = distinctTiles(picture->indices);
+    facts.patternBytesLeast = leastPatternBytes(picture->indices);
     return facts;
 }
 

@@ -34,4 +34,8 @@ constexpr std::int64_t furthestPosition(const ScreenFile::Places& places) {
 // its places read; its map cursor ends past the last map word.
 void readPicture(ScreenFile& screen, ScreenPicture& picture);
 
+// One tile of a walk (image/TileWalk) put into its place in the picture's indices.
+struct Tile;
+void placeTile(const Tile& tile, ScreenPicture& picture);
+
 }  // namespace s2draw

@@ -1,14 +1,17 @@
-// `s2draw info`: every member of its JSON Lines for the generated inputs, against the facts worked
-// out here from the file's bytes by the format's arithmetic; files that are no screen files or
-// cannot be read; names that are not UTF-8.
+// `s2draw info`: every member of its JSON Lines for the generated inputs and for a table of maps
+// that share patterns in each way, against the facts worked out here from the file's bytes by the
+// format's arithmetic; files that are no screen files or cannot be read; names that are not UTF-8.
 #include <gtest/gtest.h>
 
 #include <nlohmann/json.hpp>
 
+#include <map>
+#include <numeric>
 #include <set>
 #include <sstream>
 #include <string>
 
+#include "generator/ScreenFileBuilder.h"
 #include "support/CommandRun.h"
 #include "support/GeneratedInputs.h"
 #include "support/TempDir.h"
@@ -17,6 +20,38 @@ namespace s2draw::test {
 namespace {
 
 using nlohmann::json;
+
+// The least pattern area of these tile contents: each distinct tile an edge from its top half to its
+// bottom half (32 bytes each); per connected part of that graph, the trails that cover its edges
+// are max(1, the sum of max(0, out - in)), and a trail of k tiles takes k + 1 halves.
+std::uint64_t leastPatternBytes(const std::set<std::string>& tiles) {
+    std::map<std::string, int> halves;
+    for (const std::string& tile : tiles) {
+        halves.emplace(tile.substr(0, 32), static_cast<int>(halves.size()));
+        halves.emplace(tile.substr(32), static_cast<int>(halves.size()));
+    }
+    std::vector<int> part(halves.size());
+    std::iota(part.begin(), part.end(), 0);
+    auto root = [&](int node) {
+        while (part[node] != node) node = part[node] = part[part[node]];
+        return node;
+    };
+    std::vector<int> out(halves.size()), in(halves.size());
+    for (const std::string& tile : tiles) {
+        const int top = halves[tile.substr(0, 32)];
+        const int bottom = halves[tile.substr(32)];
+        ++out[top];
+        ++in[bottom];
+        part[root(top)] = root(bottom);
+    }
+    std::map<int, int> trails;
+    for (std::size_t node = 0; node < halves.size(); ++node) {
+        trails[root(static_cast<int>(node))] += std::max(0, out[node] - in[node]);
+    }
+    std::uint64_t units = tiles.size();
+    for (const auto& [partRoot, count] : trails) units += std::max(1, count);
+    return 32 * units;
+}
 
 // What info must say of bytes, straight from the format: bytes past the end are 0.
 json expectedFacts(const std::string& name, const std::string& bytes) {
@@ -33,13 +68,26 @@ json expectedFacts(const std::string& name, const std::string& bytes) {
     const auto colorBase = static_cast<std::uint64_t>(static_cast<float>(colorField + 17));
     std::set<std::uint64_t> words;
     std::set<std::uint64_t> indices;
+    std::multiset<std::uint64_t> map;
+    std::set<std::string> tiles;
     int tilesPastEnd = 0;
     for (std::uint64_t k = 0; k < 4096; ++k) {
         const std::uint64_t word = at(mapField + 36 + 2 * k) << 8 | at(mapField + 37 + 2 * k);
         words.insert(word);
+        map.insert(word);
         const std::uint64_t start = patternBase + 32 * word;
         if (start + 64 > bytes.size()) ++tilesPastEnd;
-        for (std::uint64_t i = 0; i < 64; ++i) indices.insert(at(start + i));
+        std::string tile;
+        for (std::uint64_t i = 0; i < 64; ++i) {
+            indices.insert(at(start + i));
+            tile += static_cast<char>(at(start + i));
+        }
+        tiles.insert(tile);
+    }
+    // A tile shares when another holds its word or a neighbouring one (their 64 bytes overlap).
+    int sharedTiles = 0;
+    for (const std::uint64_t word : map) {
+        if (map.count(word) > 1 || (word > 0 && map.count(word - 1) > 0) || map.count(word + 1) > 0) ++sharedTiles;
     }
     int colorsPastEnd = 0;
     for (std::uint64_t c = 0; c < 256; ++c) {
@@ -52,6 +100,10 @@ json expectedFacts(const std::string& name, const std::string& bytes) {
     facts["tiles_past_end"] = tilesPastEnd;
     facts["colors_past_end"] = colorsPastEnd;
     facts["colors_used"] = indices.size();
+    facts["distinct_tiles"] = tiles.size();
+    facts["shared_tiles"] = sharedTiles;
+    facts["pattern_span"] = {patternBase + 32 * *words.begin(), patternBase + 32 * *words.rbegin() + 64};
+    facts["pattern_bytes_least"] = leastPatternBytes(tiles);
     return facts;
 }
 
@@ -81,6 +133,56 @@ TEST(InfoCommand, JsonGivesEveryMemberAsTheFormatDefinesIt) {
         EXPECT_EQ(lines[i], expected[i]) << lines[i].dump() << "\n" << expected[i].dump();
     }
     EXPECT_EQ(run.out.find("\"file\""), 1u) << "the members come in the documented order";
+}
+
+TEST(InfoCommand, TheTileFactsOfMapsThatSharePatternsInEachWay) {
+    // Tile k reads word step * k + offset unless a case says otherwise; each pattern's halves are
+    // taken from a small stock, so that tiles repeat and halves join into trails.
+    struct Case {
+        const char* name;
+        int step, offset;
+        std::vector<std::pair<int, MapEntry>> words;  // tile, word
+    } cases[] = {
+        {"no-sharing", 2, 0, {}},
+        {"odd-words-two-apart", 2, 1, {}},
+        {"same-word-twice", 2, 0, {{3, 2}, {4000, 2}}},
+        {"odd-beside-even", 2, 0, {{5, 11}}},       // 11 overlaps tile 6's 12
+        {"even-beside-odd", 2, 1, {{7, 16}}},       // 16 overlaps tile 7's old 15 (now gone) and tile 8's 17
+        {"words-past-the-end", 2, 0, {{9, 60000}, {10, 60001}, {11, 65535}}},
+    };
+    TempDir dir;
+    std::string arguments = "info --json";
+    std::vector<json> expected;
+    for (const Case& c : cases) {
+        ScreenFileBuilder builder;
+        for (int k = 0; k < 4096; ++k) {
+            MapEntry word = static_cast<MapEntry>(c.step * k + c.offset);
+            for (const auto& [tile, changed] : c.words) {
+                if (tile == k) word = changed;
+            }
+            builder.setMapEntry(k % 64, k / 64, word);
+            if (word > 40000) continue;  // past the end of the file
+            TilePattern pattern;
+            std::fill_n(pattern.begin(), 32, static_cast<std::uint8_t>(k % 5));
+            std::fill_n(pattern.begin() + 32, 32, static_cast<std::uint8_t>(10 + (3 * k) % 7));
+            builder.setPattern(word, pattern);
+        }
+        const std::string name = std::string(c.name) + ".s2d";
+        const std::string bytes(builder.bytes().begin(), builder.bytes().end());
+        writeFile(dir / name, bytes);
+        arguments += " " + name;
+        expected.push_back(expectedFacts(name, bytes));
+    }
+    const CommandRun run = runCommand(dir, arguments);
+    EXPECT_EQ(run.exitCode, 0) << run.errors;
+    const std::vector<json> lines = jsonLines(run.out);
+    ASSERT_EQ(lines.size(), expected.size());
+    for (std::size_t i = 0; i < lines.size(); ++i) {
+        EXPECT_EQ(lines[i], expected[i]) << lines[i].dump() << "\n" << expected[i].dump();
+    }
+    // The cases do what their names say.
+    const int shared[] = {0, 0, 3, 2, 2, 2};
+    for (std::size_t i = 0; i < lines.size(); ++i) EXPECT_EQ(lines[i]["shared_tiles"], shared[i]) << cases[i].name;
 }
 
 TEST(InfoCommand, FilesThatAreNoScreenFilesOrCannotBeRead) {
@@ -120,7 +222,13 @@ TEST(InfoCommand, TextNamesThePlacesAsTheDialogueDoes) {
                               facts["map_words"]["distinct"].dump() + " distinct") +
         line("tiles past end", facts["tiles_past_end"].dump() + " of 4096") +
         line("colours past end", facts["colors_past_end"].dump() + " of 256") +
-        line("colours used", facts["colors_used"].dump() + " of 256") + "\nb.txt\n" +
+        line("colours used", facts["colors_used"].dump() + " of 256") +
+        line("distinct tiles", facts["distinct_tiles"].dump() + " of 4096") +
+        line("shared tiles", facts["shared_tiles"].dump() + " of 4096") +
+        line("pattern span", "[" + facts["pattern_span"][0].dump() + ", " + facts["pattern_span"][1].dump() + "), " +
+                                 std::to_string(facts["pattern_span"][1].get<int>() - facts["pattern_span"][0].get<int>()) +
+                                 " bytes") +
+        line("least patterns", facts["pattern_bytes_least"].dump() + " bytes") + "\nb.txt\n" +
         line("signature", "not a screen file (it does not start with \"SEGA SATURN SCR\")") + line("size", "5 bytes");
     EXPECT_EQ(run.out, expected);
 }
