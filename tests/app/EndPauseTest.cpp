@@ -6,7 +6,8 @@
 #include <cstdlib>
 #include <filesystem>
 #include <memory>
-#include <thread>
+#include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include "console/ConsoleOut.h"
@@ -16,6 +17,7 @@
 #include "base/FatalError.h"
 #include "support/PtyProcess.h"
 #include "support/TempDir.h"
+#include "support/WaitUntil.h"
 
 namespace s2draw::test {
 namespace {
@@ -23,8 +25,31 @@ namespace {
 using namespace std::chrono_literals;
 
 constexpr const char* ChildVariable = "S2DRAW_END_PAUSE_CHILD";
+constexpr const char* GateVariable = "S2DRAW_END_PAUSE_GATE";  // a named pipe, when the test types ahead
 
-// The failing run: a prompt, a moment in which the test types ahead, then the error.
+// Holds the child until the test has written a byte to the gate's pipe.
+void waitAtGate(const char* gate) {
+    const int fd = ::open(gate, O_RDONLY | O_CLOEXEC);
+    if (fd < 0) return;
+    char byte = 0;
+    [[maybe_unused]] const ssize_t got = ::read(fd, &byte, 1);
+    ::close(fd);
+}
+
+// Lets the child that waits at the gate go on.
+::testing::AssertionResult openGate(const std::filesystem::path& gate) {
+    int fd = -1;
+    // A writer can open the pipe only once the child waits in its open for reading.
+    if (!waitUntil([&] { return (fd = ::open(gate.c_str(), O_WRONLY | O_NONBLOCK | O_CLOEXEC)) >= 0; })) {
+        return ::testing::AssertionFailure() << "the child never came to the gate";
+    }
+    const bool written = ::write(fd, "x", 1) == 1;
+    ::close(fd);
+    return written ? ::testing::AssertionSuccess() : ::testing::AssertionFailure() << "the gate was not opened";
+}
+
+// The failing run: a prompt, the gate at which the test types ahead (when there is one), then the
+// error.
 int failingRun() {
     ConsoleSession session;
     ConsoleOut::Setup setup = session.consoleSetup();
@@ -39,7 +64,7 @@ int failingRun() {
     RunEnd end;
     try {
         console.printText("Output file (plase add .RAW):", PrintSeparator::Semicolon);
-        std::this_thread::sleep_for(300ms);
+        if (const char* gate = std::getenv(GateVariable)) waitAtGate(gate);
         fatal.raise(76);
     } catch (const RunEnd& caught) {
         end = caught;
@@ -62,12 +87,16 @@ PtyOptions failingRunOptions() {
 }
 
 TEST(EndPauseTest, AtTheConsoleTheRunWaitsForOneKeyAfterDiscardingTypeAhead) {
-    PtyProcess run(failingRunOptions());
+    TempDir dir;
+    ASSERT_EQ(::mkfifo((dir / "gate").c_str(), 0600), 0);
+    PtyOptions options = failingRunOptions();
+    options.environment[GateVariable] = (dir / "gate").string();
+    PtyProcess run(options);
     ASSERT_TRUE(run.waitForText("Output file (plase add .RAW):"));
     run.type("typed ahead");
+    ASSERT_TRUE(openGate(dir / "gate"));
     ASSERT_TRUE(run.waitForText("Hit any key to return to system")) << run.screen().text();
-    run.pump(300ms);
-    EXPECT_TRUE(run.running()) << "a key typed before the pause does not end it";
+    EXPECT_TRUE(run.waitUntilIdle()) << "a key typed before the pause does not end it: the pause waits for one";
     EXPECT_EQ(run.screen().rowText(0), "Output file (plase add .RAW):");
     EXPECT_TRUE(isReportLine(run.screen().rowText(1), "Path not found")) << run.screen().text();
     EXPECT_EQ(run.screen().rowText(2), "");
@@ -86,7 +115,7 @@ TEST(EndPauseTest, WithEitherEndRedirectedThereIsNoPause) {
         PtyOptions options = failingRunOptions();
         options.standardOutput = dir / "out.txt";
         PtyProcess run(options);
-        const PtyExit exit = run.waitForExit(5s);
+        const PtyExit exit = run.waitForExit();
         EXPECT_EQ(exit.exitCode, 0);
         EXPECT_FALSE(exit.timedOut);
         const std::string out = readFile(dir / "out.txt");
@@ -103,7 +132,7 @@ TEST(EndPauseTest, WithEitherEndRedirectedThereIsNoPause) {
         PtyOptions options = failingRunOptions();
         options.standardInput = "/dev/null";
         PtyProcess run(options);
-        const PtyExit exit = run.waitForExit(5s);
+        const PtyExit exit = run.waitForExit();
         EXPECT_EQ(exit.exitCode, 0);
         EXPECT_FALSE(exit.timedOut);
         EXPECT_TRUE(isReportLine(run.screen().rowText(1), "Path not found")) << run.screen().text();

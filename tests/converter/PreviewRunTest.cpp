@@ -10,6 +10,7 @@
 
 #include "generator/ScreenFileBuilder.h"
 #include "support/ConverterAtTerminal.h"
+#include "support/ProcessState.h"
 #include "support/PtyProcess.h"
 #include "support/TempDir.h"
 
@@ -123,10 +124,12 @@ TEST_F(PreviewRun, AtATerminalTheFinishedPictureStaysUntilOneKeyThatGoesNoFurthe
     ASSERT_TRUE(answerQuestions(run, "IN.S2D", "OUT.RAW", "1", "0\rzz"));  // zz: typed during the walk
 
     ASSERT_TRUE(run.waitForText("press any key")) << run.screen().text();  // the walk has ended
-    run.pump(500ms);
+    const pid_t converter = firstChild(run.pid());
+    ASSERT_GT(converter, 0);
     const VtScreen& screen = run.screen();
-    EXPECT_TRUE(run.running());
-    EXPECT_TRUE(screen.alternateScreen()) << "the keys typed during the walk did not end the hold";
+    EXPECT_TRUE(run.waitUntilIdle(PtyProcess::DefaultTimeout, converter))
+        << "the keys typed during the walk did not end the hold: it waits for a key";
+    EXPECT_TRUE(screen.alternateScreen());
     EXPECT_TRUE(screen.shows("press any key"));
     int coloured = 0;
     for (int row = 0; row < screen.rows(); ++row) {
@@ -138,7 +141,7 @@ TEST_F(PreviewRun, AtATerminalTheFinishedPictureStaysUntilOneKeyThatGoesNoFurthe
 
     run.type("k");
     ASSERT_TRUE(run.waitForText(ClosingTitle)) << screen.text();
-    run.pump(200ms);
+    ASSERT_TRUE(run.waitUntilIdle()) << "the converter has ended and the shell reads a line";
     EXPECT_FALSE(screen.alternateScreen());
     const char* closing[] = {"", ClosingTitle.c_str(), "Width = 512", "Height = 512", "3 channels, 8 bit, Interlaced",
                              "Header = 1538"};

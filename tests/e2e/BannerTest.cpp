@@ -42,7 +42,7 @@ TEST(BannerTest, RedirectedOutputAtATerminalLeavesTheScreenAlone) {
     PtyOptions options;
     options.standardOutput = dir / "out";
     PtyProcess run(options);
-    run.pump(300ms);
+    ASSERT_TRUE(run.waitUntilIdle()) << "the first question waits for its answer";
     run.type("\x03");  // a break: the answer typed so far ends the run, with no pause
     const PtyExit exit = run.waitForExit();
     EXPECT_TRUE(exit.exited);
@@ -81,7 +81,8 @@ TEST(BannerTest, TerminalShowsTheBannerBelowTheCursor) {
             << c.name << ": byte 27 never reaches the terminal as itself";
         run.type("\x03");
         ASSERT_TRUE(run.waitForText("Hit any key to return to system")) << c.name;
-        run.pump(400ms);  // keys typed during the pause's first moment are discarded
+        // Keys typed in the pause's first moment are discarded: this one comes once it waits.
+        ASSERT_TRUE(run.waitUntilIdle()) << c.name;
         run.type("x");
         const PtyExit exit = run.waitForExit();
         EXPECT_TRUE(exit.exited) << c.name;

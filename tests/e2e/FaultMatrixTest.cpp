@@ -13,6 +13,7 @@
 #include <fcntl.h>
 #include <fstream>
 #include <functional>
+#include <sys/ioctl.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <optional>
@@ -24,10 +25,12 @@
 #include "generator/ScreenFileBuilder.h"
 #include "support/ConverterAtTerminal.h"
 #include "support/PipeWriter.h"
+#include "support/ProcessState.h"
 #include "support/PtyProcess.h"
 #include "support/ReferenceImage.h"
 #include "support/TempDir.h"
 #include "support/TinyMount.h"
+#include "support/WaitUntil.h"
 
 namespace s2draw::test {
 namespace {
@@ -45,21 +48,7 @@ bool straceWorks() {
 }
 
 // The converter's process when it runs under another program (strace, a shell): its child.
-pid_t converterUnder(const PtyProcess& run) {
-    std::ifstream children("/proc/" + std::to_string(run.pid()) + "/task/" + std::to_string(run.pid()) + "/children");
-    pid_t converter = 0;
-    children >> converter;
-    return converter;
-}
-
-// The state letter of a process in /proc: 'T' when it is stopped.
-char processState(pid_t pid) {
-    std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
-    std::string field;
-    for (int i = 0; i < 3 && stat >> field; ++i) {
-    }
-    return field.empty() ? '?' : field[0];
-}
+pid_t converterUnder(const PtyProcess& run) { return firstChild(run.pid()); }
 
 bool pumpUntil(PtyProcess& run, const std::function<bool()>& condition) {
     for (int tries = 0; tries < 500; ++tries) {
@@ -331,11 +320,11 @@ TEST_F(FaultMatrix, StoppedAtAQuestionAndContinuedTheAnswerGoesOn) {
         ::kill(converter, SIGTSTP);
         if (jobControl) {
             ASSERT_TRUE(pumpUntil(run, [&] { return processState(converter) == 'T'; })) << "the converter stops";
-            run.pump(100ms);  // what it wrote before it stopped
+            ASSERT_TRUE(run.waitUntilIdle()) << "the shell reads its line, after all that the converter wrote";
             expectTerminalRestored(run);
             run.type("\n");  // the shell's read ends: fg
         } else {
-            run.pump(200ms);
+            ASSERT_TRUE(waitUntil([converter] { return !signalPending(converter, SIGTSTP); })) << "the stop is taken";
         }
         ASSERT_TRUE(pumpUntil(run, [&] { return !(run.terminalModes().c_lflag & ICANON); })) << "raw mode is back";
         // Under the shell, the prompt and the answer are drawn again below what the shell wrote.
@@ -379,7 +368,7 @@ TEST_F(FaultMatrix, StoppedDuringThePreviewTheGraphicsScreenComesBackAfterFg) {
     ASSERT_GT(converter, 0);
     ::kill(converter, SIGTSTP);
     ASSERT_TRUE(pumpUntil(run, [&] { return processState(converter) == 'T'; })) << "the converter stops";
-    run.pump(100ms);  // what it wrote before it stopped
+    ASSERT_TRUE(run.waitUntilIdle()) << "the shell reads its line, after all that the converter wrote";
     expectTerminalRestored(run);
 
     run.type("\n");  // fg
@@ -387,7 +376,7 @@ TEST_F(FaultMatrix, StoppedDuringThePreviewTheGraphicsScreenComesBackAfterFg) {
         << "the preview's screen is back";
     EXPECT_FALSE(run.terminalModes().c_lflag & ICANON) << "raw mode is back";
     writer.reset();  // the writer closes: the rest of the input reads as 0
-    EXPECT_TRUE(passThePreviewHold(run));
+    EXPECT_TRUE(passThePreviewHold(run, converter));
     const PtyExit exit = run.waitForExit();
     EXPECT_TRUE(exit.exited);
     EXPECT_EQ(exit.exitCode, 0);
@@ -419,14 +408,12 @@ TEST_F(FaultMatrix, CtrlCIsAKeyWhereKeysAreRead) {
                 break;
             case Where::PauseAfterABreak:
                 ASSERT_TRUE(run.waitForText("Input file :"));
-                run.type("IN\x03");
-                run.pump(20ms);
-                run.type("\x03");  // as a held Ctrl+C repeats, in the pause's first moment: dropped
+                run.type("IN\x03\x03");  // a held Ctrl+C repeats: the repeat, typed ahead, is dropped
                 ASSERT_TRUE(run.waitForText("Input file :IN*Break*")) << run.screen().text();
                 break;
         }
         ASSERT_TRUE(run.waitForText(HitAnyKey));
-        run.pump(300ms);  // past the pause's first moment, whose keys are dropped
+        ASSERT_TRUE(run.waitUntilIdle()) << "past the pause's first moment, whose keys are dropped";
         run.type("\x03");
         const PtyExit exit = run.waitForExit();
         EXPECT_TRUE(exit.exited) << "died of signal " << exit.signal;
@@ -461,15 +448,19 @@ TEST_F(FaultMatrix, ASignalIgnoredAtStartStaysIgnored) {
 // input goes on after them.
 TEST_F(FaultMatrix, ASignalDuringARedirectedReadIsNotTheEndOfTheInput) {
     ASSERT_EQ(::mkfifo((dir / "answers").c_str(), 0600), 0);
-    PipeWriter writer(dir / "answers", {{"IN.S2D\r\n", 600ms}, {"OUT.RAW\r\n0\r\n1\r\n"}}, false);
+    PipeWriter writer(dir / "answers", {{"IN.S2D\r\n", PipeWriter::Then::WaitForRelease}, {"OUT.RAW\r\n0\r\n1\r\n"}},
+                      false);
     PtyOptions options = atTerminal();
     options.standardInput = dir / "answers";
     PtyProcess run(options);
     ASSERT_TRUE(run.waitForText("Output file (plase add .RAW):"));
     for (const int signalNumber : {SIGCONT, SIGWINCH, SIGCONT}) {
+        // Each signal comes while the read of the next answer waits, and is taken before the next.
+        ASSERT_TRUE(run.waitUntilIdle()) << "the read of the second answer waits";
         run.signal(signalNumber);
-        run.pump(50ms);
+        ASSERT_TRUE(waitUntil([&run, signalNumber] { return !signalPending(run.pid(), signalNumber); }));
     }
+    writer.release();
     const PtyExit exit = run.waitForExit();
     EXPECT_TRUE(exit.exited);
     EXPECT_EQ(exit.exitCode, 0);
@@ -487,7 +478,9 @@ TEST_F(FaultMatrix, NamedPipesAreReadToTheirEnd) {
     const Case cases[] = {
         {"a short file, then closed", std::vector<PipeWriter::Piece>{{start + std::string(100, '\0')}}},
         {"a writer that pauses after 5 bytes",
-         std::vector<PipeWriter::Piece>{{"SEGA ", 300ms}, {start.substr(5), 300ms}, {std::string(5000, '\0')}}},
+         std::vector<PipeWriter::Piece>{{"SEGA ", PipeWriter::Then::WaitUntilRead},
+                                        {start.substr(5), PipeWriter::Then::WaitUntilRead},
+                                        {std::string(5000, '\0')}}},
         {"no writer yet, then Ctrl+C", std::nullopt},
     };
     for (const Case& c : cases) {
@@ -502,8 +495,7 @@ TEST_F(FaultMatrix, NamedPipesAreReadToTheirEnd) {
             ASSERT_TRUE(run.waitForText("Input file :"));
             run.type("FIFO.S2D\r");
             ASSERT_TRUE(run.waitForText("Info for      FIFO.S2D"));
-            run.pump(300ms);
-            EXPECT_TRUE(run.running()) << "the run waits for a writer";
+            EXPECT_TRUE(run.waitUntilIdle()) << "the run waits for a writer";
             run.type("\x03");
             const PtyExit exit = run.waitForExit();
             EXPECT_EQ(exit.signal, SIGINT);
@@ -612,7 +604,7 @@ TEST_P(StopAtEveryMoment, EndsPromptlyByTheSignalWithTheTerminalRestored) {
                 break;
             case Moment::WalkIntoUnreadPipe:
                 ASSERT_TRUE(answerQuestions(run, "IN.S2D", "FIFO.RAW", "0", "1"));
-                run.pump(300ms);  // the pipe fills, then the walk waits for a reader
+                ASSERT_TRUE(run.waitUntilIdle()) << "the pipe fills, then the walk waits for a reader";
                 break;
             case Moment::WalkOnStalledPipe:
             case Moment::WalkOnStalledPipeWithPreview:
@@ -620,7 +612,7 @@ TEST_P(StopAtEveryMoment, EndsPromptlyByTheSignalWithTheTerminalRestored) {
                 ASSERT_TRUE(run.waitFor([preview](const VtScreen& screen) {
                     return preview ? screen.alternateScreen() : dotsShown(screen) > 0;
                 })) << run.screen().text();
-                run.pump(200ms);  // on to the stall
+                ASSERT_TRUE(run.waitUntilIdle()) << "on to the stall: the walk waits for the rest of the input";
                 break;
             case Moment::Pause:
                 ASSERT_TRUE(answerQuestions(run, "IN.S2D", "missing/OUT.RAW", "0", "1"));
@@ -677,11 +669,13 @@ TEST_F(FaultMatrix, AWindowResizedDuringThePreviewChangesNothingButTheScreen) {
     converse(run, "OUT.RAW", 1, 0);
     ASSERT_TRUE(run.waitFor([](const VtScreen& screen) { return screen.alternateScreen(); }))
         << "the preview is shown";
+    // Each resize once the preview has drawn since the last one.
     for (const auto& [rows, columns] : {std::pair{40, 120}, std::pair{12, 50}, std::pair{25, 80}}) {
-        run.pump(200ms);
+        const std::size_t drawn = run.output().size();
+        ASSERT_TRUE(run.waitFor([&run, drawn](const VtScreen&) { return run.output().size() > drawn; }));
         run.resize(rows, columns);
     }
-    ASSERT_TRUE(passThePreviewHold(run));
+    ASSERT_TRUE(passThePreviewHold(run, converterUnder(run)));
     const PtyExit exit = run.waitForExit(20s);
     EXPECT_TRUE(exit.exited);
     EXPECT_EQ(exit.exitCode, 0);

@@ -97,8 +97,12 @@ TEST(LineInputAskTool, EditingKeysAtTheTerminal) {
     // demo.s2, Left Left x (overwrites the s), End d, Ctrl+Left (to the x), Ins X
     process.type("demo.s2\x1b[D\x1b[Dx\x1b[Fd\x1b[1;5D\x1b[2~X\r");
     ASSERT_TRUE(process.waitForText("Output file (plase add .RAW):"));
-    process.type("a\x1b");  // a lone Esc clears the line once the moment has passed
-    process.pump(std::chrono::milliseconds(150));
+    process.type("a");
+    ASSERT_TRUE(process.waitForText("Output file (plase add .RAW):a"));
+    process.type("\x1b");  // a lone Esc clears the line once the moment has passed
+    const int row = process.screen().rowShowing("Output file (plase add .RAW):a");
+    ASSERT_TRUE(process.waitFor([row](const VtScreen& screen) { return screen.rowText(row) == "Output file (plase add .RAW):"; }))
+        << process.screen().text();
     process.type("b\r1.5\r-0\r");
     EXPECT_TRUE(process.waitForExit().exited);
     EXPECT_EQ(run.results(), "text [demo.Xx2d]\ntext [b]\nsingle 1.5\nsingle 0\n");

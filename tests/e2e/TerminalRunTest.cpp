@@ -63,7 +63,10 @@ TEST_F(TerminalRun, BreakWhileTypingTheOutputName) {
     answer("Input file :", "IN.S2D");
     ASSERT_TRUE(run->waitForText("Output file (plase add .RAW):"));
     run->type("OUT.RA\x1b[D\x1b[D");  // the cursor moved back: *Break* still follows the answer
-    run->pump(200ms);
+    const int row = run->screen().rowShowing("Output file (plase add .RAW):");
+    ASSERT_TRUE(run->waitFor([row](const VtScreen& shown) {
+        return shown.rowText(row) == "Output file (plase add .RAW):OUT.RA" && shown.cursor() == VtPos{row, 33};
+    })) << run->screen().text();
     run->type("\x03");
     ASSERT_TRUE(run->waitForText("Output file (plase add .RAW):OUT.RA*Break*")) << run->screen().text();
     expectPauseThenExit(*run);

@@ -4,8 +4,6 @@
 
 namespace s2draw::test {
 
-using namespace std::chrono_literals;
-
 ::testing::AssertionResult answerQuestions(PtyProcess& run, std::string_view input, std::string_view output,
                                            std::string_view preview, std::string_view kind) {
     const std::pair<std::string_view, std::string_view> dialogue[] = {
@@ -23,9 +21,13 @@ using namespace std::chrono_literals;
     return ::testing::AssertionSuccess();
 }
 
-::testing::AssertionResult passThePreviewHold(PtyProcess& run) {
+::testing::AssertionResult passThePreviewHold(PtyProcess& run, pid_t converter) {
     if (!run.waitForText("press any key")) {
         return ::testing::AssertionFailure() << "no hold after the walk\n" << run.screen().text();
+    }
+    // The hint shows before the keys typed ahead are dropped: a key counts once the hold waits.
+    if (!run.waitUntilIdle(PtyProcess::DefaultTimeout, converter)) {
+        return ::testing::AssertionFailure() << "the hold does not wait for a key\n" << run.screen().text();
     }
     run.type(" ");
     return ::testing::AssertionSuccess();
@@ -33,8 +35,8 @@ using namespace std::chrono_literals;
 
 void expectPauseThenExit(PtyProcess& run) {
     ASSERT_TRUE(run.waitForText("Hit any key to return to system")) << run.screen().text();
-    run.pump(400ms);  // keys typed during the pause's first moment are discarded
-    EXPECT_TRUE(run.running()) << "the pause waits for a key";
+    // Keys typed in the pause's first moment are discarded: this one comes once it waits.
+    EXPECT_TRUE(run.waitUntilIdle()) << "the pause waits for a key";
     run.type(" ");
     const PtyExit exit = run.waitForExit();
     EXPECT_TRUE(exit.exited);

@@ -13,8 +13,8 @@ namespace s2draw::test {
                                            std::string_view preview, std::string_view kind);
 
 // After a walk with the preview on a terminal: the finished picture waits, with its hint, for a key;
-// types one.
-::testing::AssertionResult passThePreviewHold(PtyProcess& run);
+// types one. converter: the converter's process when it runs under another (strace).
+::testing::AssertionResult passThePreviewHold(PtyProcess& run, pid_t converter = 0);
 
 // After a report or a break: the "Hit any key" pause waits, one key ends it, and the exit code is 0.
 void expectPauseThenExit(PtyProcess& run);

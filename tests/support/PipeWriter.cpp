@@ -3,6 +3,7 @@
 #include <csignal>
 #include <fcntl.h>
 #include <pthread.h>
+#include <sys/ioctl.h>
 #include <string_view>
 #include <unistd.h>
 
@@ -26,11 +27,12 @@ void PipeWriter::run(const std::filesystem::path& pipe, const std::vector<Piece>
     pthread_sigmask(SIG_BLOCK, &pipeSignal, nullptr);
     int fd = -1;
     while (!stop_ && (fd = ::open(pipe.c_str(), O_WRONLY | O_NONBLOCK | O_CLOEXEC)) < 0) {
-        std::this_thread::sleep_for(5ms);
+        std::this_thread::sleep_for(1ms);
     }
     if (fd < 0) return;
     ::fcntl(fd, F_SETFL, 0);
     bool readerGone = false;
+    int released = 0;
     for (const Piece& piece : pieces) {
         std::string_view left = piece.bytes;
         while (!left.empty() && !stop_ && !readerGone) {
@@ -38,15 +40,22 @@ void PipeWriter::run(const std::filesystem::path& pipe, const std::vector<Piece>
             readerGone = wrote <= 0;
             if (wrote > 0) left.remove_prefix(static_cast<std::size_t>(wrote));
         }
-        waitUnlessStopped(piece.pauseAfter);
+        if (piece.then == Then::WaitUntilRead) {
+            waitUnlessStopped([fd] {
+                int unread = 0;
+                return ::ioctl(fd, FIONREAD, &unread) != 0 || unread == 0;
+            });
+        } else if (piece.then == Then::WaitForRelease) {
+            ++released;
+            waitUnlessStopped([this, released] { return releases_ >= released; });
+        }
     }
-    if (holdOpen) waitUnlessStopped(std::chrono::hours(1));
+    if (holdOpen) waitUnlessStopped([] { return false; });
     ::close(fd);
 }
 
-void PipeWriter::waitUnlessStopped(std::chrono::milliseconds time) const {
-    const auto until = std::chrono::steady_clock::now() + time;
-    while (!stop_ && std::chrono::steady_clock::now() < until) std::this_thread::sleep_for(5ms);
+void PipeWriter::waitUnlessStopped(const std::function<bool()>& done) const {
+    while (!stop_ && !done()) std::this_thread::sleep_for(1ms);
 }
 
 }  // namespace s2draw::test

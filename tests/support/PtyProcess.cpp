@@ -1,5 +1,7 @@
 #include "support/PtyProcess.h"
 
+#include "support/ProcessState.h"
+
 #include <cerrno>
 #include <csignal>
 #include <cstring>
@@ -266,6 +268,20 @@ bool PtyProcess::waitForOutput(std::string_view bytes, std::chrono::milliseconds
         if (Clock::now() >= deadline || !pumpOnce(20)) {
             return output_.find(bytes) != std::string::npos;
         }
+    }
+}
+
+bool PtyProcess::waitUntilIdle(std::chrono::milliseconds timeout, pid_t process) {
+    const auto deadline = Clock::now() + timeout;
+    const pid_t watched = process > 0 ? process : pid_;
+    for (;;) {
+        pumpOnce(0);
+        if (waitsForAnEvent(watched)) {
+            drain();  // everything written before the wait began
+            return true;
+        }
+        if (Clock::now() >= deadline || reap(false)) return false;
+        if (!pumpOnce(1)) ::usleep(1000);
     }
 }
 

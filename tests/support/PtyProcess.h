@@ -73,6 +73,11 @@ public:
     // Pumps until the raw output holds the bytes or the time is up.
     bool waitForOutput(std::string_view bytes, std::chrono::milliseconds timeout = DefaultTimeout);
 
+    // Pumps until the process (the program, or the given one of its children: one under strace or
+    // a shell) waits for an event with no time limit: it has done all it can until a key, a signal,
+    // or its input or output comes. Keys typed then are read, not discarded.
+    bool waitUntilIdle(std::chrono::milliseconds timeout = DefaultTimeout, pid_t process = 0);
+
     // Pumps until the program ends; past the timeout it is killed (timedOut is then set).
     // Everything it wrote before ending is on the screen when this returns.
     PtyExit waitForExit(std::chrono::milliseconds timeout = DefaultTimeout);
