@@ -17,8 +17,6 @@
 namespace s2draw::test {
 namespace {
 
-using namespace std::chrono_literals;
-
 const std::string Demo = S2DRAW_SOURCE_DIR "/samples/demo.s2d";
 
 // The colour that fills a cell where no glyph covers it: reverse video swaps the two.
@@ -182,8 +180,12 @@ TEST_F(View, ZoomChangesThePictureAndAnArrowThenPansIt) {
     ASSERT_TRUE(statusShows(run, "zoom 1x"));
     const VtScreen& screen = run.screen();
     const auto fitted = colours(screen);
-    run.type("l");
-    run.pump(300ms);
+    // Keys are taken in turn: once the colour key's two redraws show, the pan key before them
+    // has had its effect.
+    run.type("lc");
+    ASSERT_TRUE(statusShows(run, "zoom 1x  indices"));
+    run.type("c");
+    ASSERT_TRUE(statusShows(run, "zoom 1x  colour"));
     EXPECT_EQ(colours(screen), fitted) << "nothing to pan in the fitted picture";
 
     run.type("+");
@@ -217,7 +219,7 @@ TEST_F(View, AResizeRedrawsInTheNewBox) {
     ASSERT_TRUE(run.waitFor([](const VtScreen& screen) {
         return screen.rowText(39).find("demo.s2d") != std::string::npos;
     })) << run.screen().text();
-    run.pump(200ms);
+    run.waitFor([](const VtScreen& screen) { return painted(screen).cells == 78 * 39; });  // the whole new box
     const Painted p = painted(run.screen());
     EXPECT_EQ(p.top, 0);
     EXPECT_EQ(p.rows(), 39);
@@ -249,9 +251,10 @@ TEST_F(View, FilesOneAfterTheOtherAWrongOneShowingWhy) {
     ASSERT_TRUE(statusShows(run, "second.s2d  [5/5]  zoom 1x"));
     EXPECT_EQ(painted(screen).cells, 48 * 24);
     EXPECT_NE(colours(screen), first);
-    run.type("n");  // the last file stays
-    run.pump(200ms);
-    EXPECT_TRUE(statusShows(run, "second.s2d  [5/5]"));
+    run.type("nc");  // the last file stays: the colour key after it changes the last file's view
+    ASSERT_TRUE(statusShows(run, "second.s2d  [5/5]  zoom 1x  indices"));
+    run.type("c");
+    ASSERT_TRUE(statusShows(run, "second.s2d  [5/5]  zoom 1x  colour"));
 
     run.type("pppp");
     ASSERT_TRUE(statusShows(run, "demo.s2d  [1/5]"));
