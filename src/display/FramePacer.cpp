@@ -8,8 +8,9 @@
 
 namespace s2draw {
 
-FramePacer::FramePacer(FrameOutput& display, Snapshot snapshot, std::chrono::milliseconds interval)
-    : display_(display), snapshot_(std::move(snapshot)), interval_(interval) {}
+FramePacer::FramePacer(FrameOutput& display, Snapshot snapshot, std::chrono::milliseconds interval,
+                       PacingClock& clock)
+    : display_(display), snapshot_(std::move(snapshot)), interval_(interval), clock_(clock) {}
 
 FramePacer::~FramePacer() { stop(false); }
 
@@ -52,7 +53,7 @@ int FramePacer::framesDrawn() const {
 void FramePacer::loop() {
     std::unique_lock lock(mutex_);
     for (;;) {
-        wake_.wait_for(lock, interval_, [this] { return stopping_ || drawSoon_; });
+        clock_.waitUntil(wake_, lock, clock_.now() + interval_, [this] { return stopping_ || drawSoon_; });
         if (stopping_) return;
         drawSoon_ = false;
         lock.unlock();

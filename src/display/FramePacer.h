@@ -18,6 +18,7 @@
 
 #include "display/FrameOutput.h"
 #include "display/Frame.h"
+#include "display/PacingClock.h"
 
 namespace s2draw {
 
@@ -25,7 +26,8 @@ class FramePacer {
 public:
     using Snapshot = std::function<void(Frame&)>;
 
-    FramePacer(FrameOutput& display, Snapshot snapshot, std::chrono::milliseconds interval);
+    FramePacer(FrameOutput& display, Snapshot snapshot, std::chrono::milliseconds interval,
+               PacingClock& clock = steadyPacingClock());
     ~FramePacer();
     FramePacer(const FramePacer&) = delete;
     FramePacer& operator=(const FramePacer&) = delete;
@@ -51,6 +53,7 @@ private:
     FrameOutput& display_;
     Snapshot snapshot_;
     std::chrono::milliseconds interval_;
+    PacingClock& clock_;
     std::thread thread_;
     mutable std::mutex mutex_;
     std::condition_variable wake_;

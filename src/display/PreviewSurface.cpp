@@ -20,11 +20,11 @@ inline float roundHalfEven(float v) {
 }  // namespace
 
 PreviewSurface::PreviewSurface(ConsoleOut& console, FatalError& fatal, std::unique_ptr<FrameOutput> display,
-                               std::chrono::milliseconds frameInterval)
+                               std::chrono::milliseconds frameInterval, PacingClock& clock)
     : console_(console),
       fatal_(fatal),
       display_(std::move(display)),
-      pacer_(*display_, [this](Frame& into) { takeSnapshot(into); }, frameInterval) {
+      pacer_(*display_, [this](Frame& into) { takeSnapshot(into); }, frameInterval, clock) {
     for (int entry = 0; entry < PaletteSize; ++entry) {
         palette_[entry].store(packPaletteValue(defaultPalette()[entry]), std::memory_order_relaxed);
     }

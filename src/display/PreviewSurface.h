@@ -32,8 +32,9 @@ public:
     static constexpr int Height = SurfaceHeight;
     static constexpr std::chrono::milliseconds FrameInterval{50};
 
+    // The frames are paced by clock: tests give one that moves only when they move it.
     PreviewSurface(ConsoleOut& console, FatalError& fatal, std::unique_ptr<FrameOutput> display,
-                   std::chrono::milliseconds frameInterval = FrameInterval);
+                   std::chrono::milliseconds frameInterval = FrameInterval, PacingClock& clock = steadyPacingClock());
     ~PreviewSurface();
     PreviewSurface(const PreviewSurface&) = delete;
     PreviewSurface& operator=(const PreviewSurface&) = delete;

@@ -4,11 +4,12 @@
 #include <atomic>
 #include <chrono>
 #include <mutex>
-#include <thread>
 
 #include "console/ConsoleOut.h"
 #include "display/PreviewSurface.h"
 #include "base/FatalError.h"
+#include "support/ManualClock.h"
+#include "support/WaitUntil.h"
 
 namespace s2draw::test {
 
@@ -70,11 +71,12 @@ private:
 
 class PreviewSurfaceTest : public ::testing::Test {
 protected:
+    // The clock moves only when a test moves it: with the long interval nothing is drawn by time.
     explicit PreviewSurfaceTest(std::chrono::milliseconds interval = 1h) {
         console = std::make_unique<ConsoleOut>(ConsoleOut::Setup::redirectedTo(report));
         fatal = std::make_unique<FatalError>(*console);
         surface = std::make_unique<PreviewSurface>(*console, *fatal, std::make_unique<RecordingOutput>(log),
-                                                   interval);
+                                                   interval, clock);
         surface->handEndSteps();
     }
 
@@ -89,6 +91,14 @@ protected:
         return 0;
     }
 
+    // Moves the clock on and waits until the drawing thread has done all that the time allows.
+    ::testing::AssertionResult advance(std::chrono::milliseconds step) {
+        clock.advance(step);
+        if (waitUntil([this] { return clock.waitsForLater(); })) return ::testing::AssertionSuccess();
+        return ::testing::AssertionFailure() << "the drawing thread does not wait for its next frame";
+    }
+
+    ManualClock clock;
     Capture report;
     DisplayLog log;
     std::unique_ptr<ConsoleOut> console;
@@ -251,17 +261,15 @@ TEST_F(PreviewSurfaceTest, FramesAreNeverDrawnPerPlot) {
 
 TEST_F(FastPacing, TheLastChangeShowsWithinAnIntervalWithoutFurtherCalls) {
     surface->enterGraphicsMode();
+    ASSERT_TRUE(advance(0ms));  // the drawing thread has begun its first wait
     surface->setPalette(3, 4'144'959);
     surface->plot(100, 50, 3);
-    const auto deadline = std::chrono::steady_clock::now() + 5s;
-    while (log.lastNow().colourAt(100, 50) != Rgb{63, 63, 63} && std::chrono::steady_clock::now() < deadline) {
-        std::this_thread::sleep_for(1ms);
-    }
+    ASSERT_TRUE(advance(5ms));
+    EXPECT_EQ(log.framesNow(), 1);
     EXPECT_EQ(log.lastNow().colourAt(100, 50), (Rgb{63, 63, 63}));
     // Nothing changes any more: no more frames.
-    const int drawn = log.framesNow();
-    std::this_thread::sleep_for(40ms);
-    EXPECT_EQ(log.framesNow(), drawn);
+    for (int interval = 0; interval < 8; ++interval) ASSERT_TRUE(advance(5ms));
+    EXPECT_EQ(log.framesNow(), 1);
 }
 
 // The run's own pacing: a walk that changes the surface all the time is drawn at most every 50 ms,
@@ -273,16 +281,13 @@ protected:
 
 TEST_F(ProductionPacing, ASteadyStreamOfChangesIsDrawnEveryFiftyMilliseconds) {
     surface->enterGraphicsMode();
-    const auto start = std::chrono::steady_clock::now();
-    int index = 0;
-    while (std::chrono::steady_clock::now() - start < 600ms) {
-        surface->plot(10, 10, ++index % 256);
-        std::this_thread::sleep_for(1ms);
+    ASSERT_TRUE(advance(0ms));
+    // 600 ms of a change every millisecond: one frame at the end of each 50 ms, no more.
+    for (int index = 1; index <= 600; ++index) {
+        surface->plot(10, 10, index % 256);
+        ASSERT_TRUE(advance(1ms));
+        ASSERT_EQ(log.framesNow(), index / 50) << "at " << index << " ms";
     }
-    const auto elapsed = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - start);
-    const int drawn = log.framesNow();
-    EXPECT_LE(drawn, elapsed / 50ms + 1) << "frames come faster than every 50 ms";
-    EXPECT_GE(drawn, 3) << "a walk that goes on for 600 ms shows more than its end";
 }
 
 TEST_F(FastPacing, AReportEndSettlesTheGraphicsScreenAndTheEndSequenceLeavesIt) {
@@ -300,7 +305,8 @@ TEST_F(FastPacing, AReportEndSettlesTheGraphicsScreenAndTheEndSequenceLeavesIt) 
     EXPECT_EQ(log.settles, 1);
     EXPECT_EQ(log.closes, 0);
     surface->plot(2, 2, 7);
-    std::this_thread::sleep_for(30ms);
+    clock.advance(30ms);
+    EXPECT_FALSE(clock.waitsForLater()) << "no drawing thread waits to draw";
     EXPECT_EQ(log.framesNow(), drawn);
 
     fatal->finish(end);
