@@ -6,6 +6,7 @@
 
 #include "generator/ScreenFileBuilder.h"
 #include "image/MemorySource.h"
+#include "support/PictureOfBytes.h"
 #include "image/RawImage.h"
 #include "support/GeneratedInputs.h"
 #include "support/ReferenceImage.h"
@@ -15,15 +16,6 @@ namespace {
 
 std::span<const std::uint8_t> asBytes(const std::string& text) {
     return {reinterpret_cast<const std::uint8_t*>(text.data()), text.size()};
-}
-
-std::unique_ptr<ScreenPicture> pictureOf(std::span<const std::uint8_t> bytes) {
-    MemorySource source(bytes);
-    ScreenFile screen(source);
-    screen.readPlaces();
-    auto picture = std::make_unique<ScreenPicture>();
-    readPicture(screen, *picture);
-    return picture;
 }
 
 TEST(ScreenPicture, RawFilesOfBothKindsAreTheReferenceImages) {
