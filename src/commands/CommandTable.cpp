@@ -4,7 +4,9 @@
 #include <array>
 
 #include "commands/ConvertCommand.h"
+#include "commands/ImportCommand.h"
 #include "commands/InfoCommand.h"
+#include "commands/MakeCommand.h"
 #include "commands/ViewCommand.h"
 
 namespace s2draw {
@@ -15,6 +17,8 @@ constexpr std::array Table{
     Command{"convert", "convert screen files to PNG or RAW images, with no dialogue", runConvertCommand},
     Command{"info", "tell what a screen file holds, as text or JSON Lines", runInfoCommand},
     Command{"view", "show the whole picture of screen files on the terminal", runViewCommand},
+    Command{"import", "put an edited picture back into a screen file", runImportCommand},
+    Command{"make", "make a new screen file from a picture", runMakeCommand},
 };
 
 }  // namespace

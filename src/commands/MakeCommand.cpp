@@ -1,0 +1,99 @@
+#include "commands/MakeCommand.h"
+
+#include <cstdio>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "commands/CommandOptions.h"
+#include "commands/PictureFiles.h"
+#include "commands/Messages.h"
+#include "image/MemorySource.h"
+#include "image/PatternPacking.h"
+#include "image/ScreenPicture.h"
+#include "image/ScreenWriter.h"
+
+namespace s2draw {
+
+namespace {
+
+struct Options {
+    std::string picture;
+    std::string output;
+    bool force = false;
+    std::string raw;
+    std::string templateFile;
+    bool quiet = false;
+};
+
+int refuse(const std::string& line) {
+    std::fputs(line.c_str(), stderr);
+    return 1;
+}
+
+}  // namespace
+
+int runMakeCommand(int argc, char** argv) {
+    Options options;
+    CLI::App app{"Makes a new screen file from a picture, its patterns packed into the least area.", "s2draw make"};
+    app.add_option("PICTURE", options.picture, "A 512 x 512 PNG (indexed, grayscale or RGB), or a RAW with --raw")
+        ->required()
+        ->type_name("");
+    app.add_option("-o", options.output, "The screen file to write")->required()->type_name("FILE");
+    app.add_flag("--force", options.force, "Replace an existing FILE");
+    app.add_option("--raw", options.raw, "PICTURE is a RAW of the dialogue's layouts:\ngray (512-byte leading area) or rgb (1538)")
+        ->check(CLI::IsMember({"gray", "rgb"}))
+        ->type_name("KIND");
+    app.add_option("--template", options.templateFile,
+                   "Take the header bytes that s2draw does not read (and, for a\ngray picture, the colour table) from this screen file")
+        ->type_name("SCREENFILE");
+    app.add_flag("-q,--quiet", options.quiet, "No summary");
+    app.footer("Without --template the header bytes that s2draw does not read are 0.\n"
+               "Exit status: 0 made, 1 refused (nothing is written), 2 usage error.");
+    if (const auto status = parseCommandOptions(app, argc, argv)) return *status;
+
+    if (auto refusal = outputRefusal(options.output, options.force, {options.picture, options.templateFile})) {
+        return refuse(*refusal);
+    }
+    std::vector<std::uint8_t> header;
+    std::unique_ptr<std::array<ColorWord, ColorCount>> templateColors;
+    if (!options.templateFile.empty()) {
+        std::vector<std::uint8_t> bytes;
+        if (auto failure = readWholeFile(options.templateFile, bytes)) return refuse(*failure);
+        MemorySource source(bytes);
+        ScreenFile screen(source);
+        if (!screen.checkSignature()) return refuse(failureLine(options.templateFile, NotScreenFile));
+        screen.readPlaces();
+        auto picture = std::make_unique<ScreenPicture>();
+        readPicture(screen, *picture);
+        templateColors = std::make_unique<std::array<ColorWord, ColorCount>>(picture->colors);
+        header.assign(bytes.begin(), bytes.begin() + static_cast<std::ptrdiff_t>(std::min<std::size_t>(bytes.size(), HeaderSize)));
+    }
+    InputPicture input;
+    const auto raw = options.raw.empty() ? std::nullopt : rawKindOf(options.raw);
+    if (auto failure = readPictureFile(options.picture, raw, input)) return refuse(*failure);
+    const MadePicture made = madePicture(input, templateColors.get());
+    if (!made.problem.empty()) return refuse(failureLine(options.picture, made.problem));
+
+    std::size_t patternBytes = 0, plainBytes = 0;
+    const std::vector<std::uint8_t> bytes = writeScreenFile(*made.picture, header, &patternBytes, &plainBytes);
+    {
+        // The same reading as convert's must give the picture back, or nothing is written.
+        MemorySource source(bytes);
+        ScreenFile screen(source);
+        screen.readPlaces();
+        auto back = std::make_unique<ScreenPicture>();
+        readPicture(screen, *back);
+        if (back->indices != made.picture->indices || back->colors != made.picture->colors) {
+            return refuse(failureLine(options.picture, "the made file would not read back as the picture"));
+        }
+    }
+    if (auto failure = putOutput(options.output, bytes, options.force)) return refuse(*failure);
+    if (!options.quiet) {
+        std::fprintf(stderr, "%d distinct tiles, %zu pattern bytes (%zu with one pattern per distinct tile), %d colours\n",
+                     distinctTiles(made.picture->indices), patternBytes, plainBytes, made.colorsUsed);
+    }
+    return 0;
+}
+
+}  // namespace s2draw
