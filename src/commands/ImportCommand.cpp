@@ -1,9 +1,7 @@
 #include "commands/ImportCommand.h"
 
 #include <cstdio>
-#include <filesystem>
 #include <string>
-#include <system_error>
 #include <vector>
 
 #include "commands/CommandOptions.h"
@@ -33,14 +31,6 @@ struct Options {
 int refuse(const std::string& line) {
     std::fputs(line.c_str(), stderr);
     return 1;
-}
-
-// The name that --in-place writes: a link's target, so that the link stays a link.
-std::string realName(const std::string& path) {
-    std::error_code error;
-    if (!std::filesystem::is_symlink(path, error)) return path;
-    const auto real = std::filesystem::canonical(path, error);
-    return error ? path : real.string();
 }
 
 }  // namespace
@@ -76,9 +66,13 @@ int runImportCommand(int argc, char** argv) {
         ScreenFile screen(source);
         if (!screen.checkSignature()) return refuse(failureLine(options.screenFile, NotScreenFile));
     }
-    const std::string target = options.inPlace ? realName(options.screenFile) : options.output;
-    if (!options.dryRun && !options.inPlace) {
-        if (auto refusal = outputRefusal(target, options.force, {options.picture, options.screenFile})) return refuse(*refusal);
+    const std::string target = options.inPlace ? options.screenFile : options.output;
+    // In place, the screen file is replaced only when it is a file; another output never takes
+    // the place of an input.
+    if (!options.dryRun) {
+        const auto refusal = options.inPlace ? outputRefusalLine(target, true, {options.picture})
+                                             : outputRefusalLine(target, options.force, {options.picture, options.screenFile});
+        if (refusal) return refuse(*refusal);
     }
     InputPicture picture;
     const auto raw = options.raw.empty() ? std::nullopt : rawKindOf(options.raw);

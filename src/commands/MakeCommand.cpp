@@ -52,7 +52,7 @@ int runMakeCommand(int argc, char** argv) {
                "Exit status: 0 made, 1 refused (nothing is written), 2 usage error.");
     if (const auto status = parseCommandOptions(app, argc, argv)) return *status;
 
-    if (auto refusal = outputRefusal(options.output, options.force, {options.picture, options.templateFile})) {
+    if (auto refusal = outputRefusalLine(options.output, options.force, {options.picture, options.templateFile})) {
         return refuse(*refusal);
     }
     std::vector<std::uint8_t> header;

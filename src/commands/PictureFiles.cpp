@@ -5,6 +5,7 @@
 #include <system_error>
 
 #include "commands/Messages.h"
+#include "commands/OutputChecks.h"
 #include "image/PngReader.h"
 #include "image/RawReader.h"
 #include "platform/InputFile.h"
@@ -52,19 +53,12 @@ std::optional<OutputKind> rawKindOf(const std::string& name) {
     return std::nullopt;
 }
 
-std::optional<std::string> outputRefusal(const std::string& output, bool force, const std::vector<std::string>& inputs) {
-    switch (nameUse(output)) {
-        case NameUse::Free: return std::nullopt;
-        case NameUse::File: break;
-        case NameUse::Other: return failureLine(output, "is not a file; it is left as it is");
-    }
+std::optional<std::string> outputRefusalLine(const std::string& output, bool force, const std::vector<std::string>& inputs) {
+    std::vector<std::string> named;
     for (const std::string& input : inputs) {
-        std::error_code error;
-        if (std::filesystem::equivalent(output, input, error)) {
-            return failureLine(output, "is an input of this run; it is left as it is");
-        }
+        if (!input.empty()) named.push_back(input);
     }
-    if (!force) return failureLine(output, "already exists (use --force to replace it)");
+    if (auto reason = outputRefusal(output, force, inputIdentities(named))) return failureLine(output, *reason);
     return std::nullopt;
 }
 

@@ -21,9 +21,9 @@ std::optional<std::string> readWholeFile(const std::string& path, std::vector<st
 // The --raw option's value: gray or rgb.
 std::optional<OutputKind> rawKindOf(const std::string& name);
 
-// The failure line when output may not be written over: a file without force, a folder, a device
-// or a pipe ever, or one of the inputs.
-std::optional<std::string> outputRefusal(const std::string& output, bool force, const std::vector<std::string>& inputs);
+// The failure line when output may not be written (commands/OutputChecks: a file without force,
+// what is not a file, or one of the inputs never).
+std::optional<std::string> outputRefusalLine(const std::string& output, bool force, const std::vector<std::string>& inputs);
 
 // Writes bytes to a temporary file beside output and renames it onto the name. keepModeOf, when
 // given, is a file whose permissions the output takes (the file that it replaces).

@@ -157,7 +157,7 @@ TEST(ImportCommand, RefusalsLeaveEveryFileAsItWas) {
         {"an existing output", "import --raw gray gray.raw in.s2d -o out.s2d", 1,
          "s2draw: out.s2d: already exists (use --force to replace it)\n"},
         {"the input as the output", "import --raw gray gray.raw in.s2d -o in.s2d --force", 1,
-         "s2draw: in.s2d: is an input of this run; it is left as it is\n"},
+         "s2draw: in.s2d: is one of the inputs; it is left as it is\n"},
         {"not a screen file", "import --raw gray gray.raw not.s2d --in-place", 1,
          "s2draw: not.s2d: not a screen file (it does not start with \"SEGA SATURN SCR\")\n"},
         {"a missing picture", "import missing.png in.s2d --in-place", 1, "s2draw: missing.png: No such file or directory\n"},
