@@ -7,6 +7,8 @@ namespace s2draw {
 
 namespace {
 
+// The prompts are quoted as the dialogue asks them, "plase" included: the dialogue's texts are kept
+// as they are on purpose (see converter/Converter.cpp).
 constexpr std::string_view HelpText =
     "Usage: s2draw\n"
     "       s2draw COMMAND [OPTIONS] FILE...\n"

@@ -25,6 +25,7 @@
 #include "platform/OutputFile.h"
 #include "platform/Signals.h"
 #include "platform/Terminal.h"
+#include "platform/TerminalSequences.h"
 
 namespace s2draw {
 
@@ -112,7 +113,7 @@ private:
 
     void eraseLocked() {
         if (!shown_) return;
-        terminal_->write("\r\x1b[K");
+        terminal_->write("\r" + std::string(sequence::EraseRestOfRow));
         shown_ = false;
     }
 

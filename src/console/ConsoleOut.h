@@ -1,17 +1,21 @@
 #pragma once
-// Folder console/: text output, the answer editor and line input. It uses base/, platform/ and
-// files/ (nothing of files/ today).
+// Folder console/: the dialogue's console: text output, the answer editor, line input and the keys.
+// It uses base/ and platform/.
 // The output side of the console: items printed in 80-column lines with 14-column print zones,
 // single-precision numbers in their seven-digit text, and the shared cursor and column.
 //
-// Two targets, chosen once at start:
+// The dialogue's text goes to one of two targets, chosen once at start:
 //  - the screen target (standard output is a terminal): characters appear at the cursor of the
 //    text screen; the control codes 7, 9, 10, 11, 12, 13 and 28-31 act, every other byte shows as
 //    its code page 437 glyph (sent to the terminal as UTF-8) and never acts on the terminal;
 //  - the stream target (standard output redirected): bytes as they are, 13 and 10 each as 13 10.
+// The screen is kept either way: with standard output redirected, the cursor operations below
+// (the answer editor's echo of what is being typed, the cursor's shape) still act on the terminal
+// that the session found (the controlling one), and on nothing when there is none.
 //
-// Each operation gathers its output and writes it with one call. See ScreenTarget.h for the
-// sequences that the screen target sends.
+// Each operation gathers its output and writes it with one call, after the before-output hook
+// (the numbered files' held bytes written first, so that a failure is reported before the output
+// that follows it). See ScreenTarget.h for the sequences that the screen target sends.
 #include <cstdint>
 #include <functional>
 

@@ -66,7 +66,8 @@ struct OutputAnswers {
 };
 
 // The last three questions, and the output opened as file 2. The prompts are the program's own
-// words, spelling and all: "plase", and "16-bit RGB" for what is written as 24-bit RGB.
+// words, kept as they are on purpose: "plase", and "16-bit RGB" for what is written as 24-bit RGB
+// (3 bytes a pixel). Scripts read the dialogue back by these texts: do not mend them.
 OutputAnswers askOutput(const Converter::Services& s) {
     const Bytes outputName = s.input.askText("Output file (plase add .RAW):");
     OutputAnswers answers;

@@ -20,8 +20,7 @@ const std::string EnterGraphics = std::string(sequence::EnterAlternateScreen) + 
 const std::string EndPicture = std::string(sequence::ResetColours) + std::string(sequence::Home);
 constexpr std::string_view EndCutSequence = sequence::StringTerminator;
 constexpr std::string_view LeaveGraphics = sequence::LeaveGraphics;
-// Not yet in the shared list: the rest of a status row erased in the text's background.
-constexpr std::string_view EraseRestOfRow = "\x1b[K";
+constexpr std::string_view EraseRestOfRow = sequence::EraseRestOfRow;
 
 }  // namespace
 

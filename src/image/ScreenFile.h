@@ -9,7 +9,7 @@
 // later reads see the pixels written meanwhile.
 //
 // Folder image/: what every way in shares: the format, the reading of a screen file, the image
-// layouts and encoders. It uses base/ only, and makes no system calls.
+// layouts and encoders. It may use base/ only (it needs none of it today), and makes no system calls.
 #include <array>
 #include <cstdint>
 #include <functional>

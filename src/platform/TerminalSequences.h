@@ -1,8 +1,10 @@
 #pragma once
-// Every escape sequence that s2draw sends to a terminal, in one list, and the ones that put a
+// Every fixed escape sequence that s2draw sends to a terminal, in one list, and the ones that put a
 // terminal right again, written once for every way out (the end of a run, the crash handler, the
-// preview's leaving). Sequences built with numbers (cursor moves, colours of a picture) are made
-// where they are used from the forms listed here.
+// preview's leaving). Sequences built with numbers (cursor moves and places, the colours of a
+// picture's symbols) are made where they are used, from the forms given here in comments; the
+// body of a picture (a sixel DCS from libsixel, a kitty command's keys and data, block symbols in
+// SGR colours from libchafa) is made by its drawing mode in display/modes.
 #include <string_view>
 
 namespace s2draw::sequence {
@@ -15,6 +17,9 @@ constexpr std::string_view HideCursor = "\x1b[?25l";
 constexpr std::string_view ShowCursor = "\x1b[?25h";
 constexpr std::string_view SteadyUnderline = "\x1b[4 q";  // the answer editor's overwrite mode
 constexpr std::string_view SteadyBlock = "\x1b[2 q";      // the answer editor's insert mode
+// The rest of the row erased in the current background: a status row's end, and the end of
+// convert's progress line (after a carriage return).
+constexpr std::string_view EraseRestOfRow = "\x1b[K";
 
 // The graphics screen (display/TerminalOutput).
 constexpr std::string_view EnterAlternateScreen = "\x1b[?1049h";
@@ -24,9 +29,13 @@ constexpr std::string_view ResetColours = "\x1b[0m";
 // may be a theme's dark grey. Terminals of 16 colours get what they have.
 constexpr std::string_view BlackBackground = "\x1b[0;48;5;16m";
 constexpr std::string_view BlackBackground16 = "\x1b[0;40m";
-constexpr std::string_view StringTerminator = "\x1b\\";  // ends a picture cut short
+// The status row's text: light grey on the black, or on 16 colours the terminal's own white on black.
+constexpr std::string_view StatusText = "\x1b[0;38;5;250;48;5;16m";
+constexpr std::string_view StatusText16 = "\x1b[0;37;40m";
+constexpr std::string_view StringTerminator = "\x1b\\";  // ends a picture cut short, and each kitty chunk
+// A kitty graphics command: its keys and data follow, then StringTerminator.
+constexpr std::string_view KittyCommandStart = "\x1b_G";
 constexpr std::string_view DeleteKittyImages = "\x1b_Ga=d\x1b\\";
-// A picture itself is a sixel DCS, a kitty APC, or SGR colours with block symbols.
 
 // Queries, each answered by a reply that ends in the byte given with it.
 constexpr std::string_view AskCursorPosition = "\x1b[6n";     // ESC [row;colR

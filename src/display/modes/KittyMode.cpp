@@ -74,7 +74,7 @@ public:
         for (std::size_t at = 0; at < packedSize || at == 0; at += BytesPerChunk) {
             const std::size_t count = std::min<std::size_t>(BytesPerChunk, packedSize - at);
             const bool last = at + count >= packedSize;
-            out += "\x1b_G";
+            out += sequence::KittyCommandStart;
             if (at == 0) out += header;
             out += last ? "m=0;" : "m=1;";
             appendBase64(out, packed_.data() + at, count);
@@ -103,7 +103,7 @@ extern const DrawingStyle KittyStyle{
     .image = true,
     .needsCellPixels = false,
     .background = sequence::BlackBackground,
-    .text = "\x1b[0;38;5;250;48;5;16m",  // light grey on the black
+    .text = sequence::StatusText,
     .beforePicture = sequence::DeleteKittyImages,  // a new picture replaces the last one
     .onLeave = sequence::DeleteKittyImages,        // and none stays behind
     .makeEncoder = makeKitty,

@@ -81,7 +81,7 @@ extern const DrawingStyle SixelStyle{
     .image = true,
     .needsCellPixels = true,
     .background = sequence::BlackBackground,
-    .text = "\x1b[0;38;5;250;48;5;16m",  // light grey on the black
+    .text = sequence::StatusText,
     .beforePicture = {},
     .onLeave = {},
     .makeEncoder = makeSixel,

@@ -11,8 +11,8 @@ namespace s2draw {
 namespace {
 
 // Light grey on the black: not yet in the shared list of sequences.
-constexpr std::string_view Text256 = "\x1b[0;38;5;250;48;5;16m";
-constexpr std::string_view Text16 = "\x1b[0;37;40m";
+constexpr std::string_view Text256 = sequence::StatusText;
+constexpr std::string_view Text16 = sequence::StatusText16;
 
 class SymbolPicture final : public ChafaPicture {
 public:
