@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "image/ScreenFile.h"
+#include "image/TileWalk.h"
 
 namespace s2draw {
 
@@ -23,9 +24,7 @@ double shiftFor(int shownStart, int shownLength, int start, int length) {
 TileSharing readTileSharing(ScreenSource& file) {
     ScreenFile screen(file);
     const std::int32_t patternBase = screen.readPlaces().patternBase;
-    std::array<MapEntry, TileCount> words;
-    for (MapEntry& word : words) word = screen.nextMapEntry();
-    return TileSharing(words, patternBase);
+    return TileSharing(readMapWords(screen), patternBase);
 }
 
 void Inspector::toggle(const ViewLayout& shown) {

@@ -10,6 +10,7 @@
 #include "image/MemorySource.h"
 #include "image/PatternPacking.h"
 #include "image/TileSharing.h"
+#include "image/TileWalk.h"
 
 namespace s2draw {
 
@@ -39,7 +40,7 @@ struct CurrentScreen {
         MemorySource source(file);
         ScreenFile screen(source);
         places = screen.readPlaces();
-        for (MapEntry& word : words) word = screen.nextMapEntry();
+        words = readMapWords(screen);
         ScreenFile again(source);
         again.readPlaces();
         readPicture(again, *picture);

@@ -4,6 +4,8 @@
 // read (the map cursor moves on by 2), then its pattern, and then the tile is handed on. Nothing is
 // read ahead, so that a visitor that writes between two tiles (the dialogue, whose output may be
 // its input) is seen by every later read.
+#include <array>
+
 #include "image/ScreenFile.h"
 
 namespace s2draw {
@@ -32,6 +34,13 @@ void walkTiles(ScreenFile& screen, OnTile&& onTile, OnRowEnd&& onRowEnd) {
 template <typename OnTile>
 void walkTiles(ScreenFile& screen, OnTile&& onTile) {
     walkTiles(screen, onTile, [](int) {});
+}
+
+// The walk's map words alone, in its order, with no pattern read: tile row * 64 + column.
+inline std::array<MapEntry, MapTiles * MapTiles> readMapWords(ScreenFile& screen) {
+    std::array<MapEntry, MapTiles * MapTiles> words;
+    for (MapEntry& word : words) word = screen.nextMapEntry();
+    return words;
 }
 
 }  // namespace s2draw
