@@ -1,7 +1,8 @@
 // What s2draw view costs on a pseudo-terminal, in each drawing mode at 80 x 25 and 200 x 60 (cells of
 // 10 x 20 pixels, told with the window size): the time from starting the program to its first
 // complete frame (the status row ends each frame's one write), and the redraw after a zoom (+) and
-// after a pan (Right), each from the key to the new status row. The pty's output is read and
+// after a pan (Right), then the tile inspector switched on (i) and its cursor moved (l), each from
+// the key to the new status row. The pty's output is read and
 // thrown away as fast as it comes, as a quick terminal would take it.
 //
 //   build/bench/bench_view [runs] [screen file]     (default 15, samples/demo.s2d; medians)
@@ -38,6 +39,8 @@ struct ViewRun {
     double firstFrame = -1;
     double zoom = -1;
     double pan = -1;
+    double inspect = -1;
+    double move = -1;
     std::size_t frameBytes = 0;
 };
 
@@ -87,6 +90,8 @@ ViewRun viewRun(const std::string& program, const std::string& file, const char*
         };
         result.zoom = keyToFrame("+", "zoom 2x");
         result.pan = keyToFrame("\x1b[C", "zoom 2x at ");
+        result.inspect = keyToFrame("i", "tile ");
+        result.move = keyToFrame("l", "tile ");
     }
     (void)!write(master, "q", 1);
     char buffer[1 << 16];
@@ -109,7 +114,8 @@ int main(int argc, char** argv) {
                      file.c_str());
         return 1;
     }
-    std::printf("%-8s %-11s %14s %12s %12s %12s\n", "terminal", "mode", "first frame", "zoom", "pan", "KB/frame");
+    std::printf("%-8s %-11s %14s %12s %12s %12s %12s %12s\n", "terminal", "mode", "first frame", "zoom", "pan",
+                "inspect", "move", "KB/frame");
     {
         std::vector<double> start;
         for (int i = 0; i < runs; ++i) start.push_back(viewRun(program, "", "symbols", 25, 80).firstFrame);
@@ -118,18 +124,21 @@ int main(int argc, char** argv) {
     }
     for (const auto& [rows, columns] : {std::pair{25, 80}, std::pair{60, 200}}) {
         for (const char* mode : {"sixel", "kitty", "symbols", "symbols256", "symbols16"}) {
-            std::vector<double> first, zoom, pan;
+            std::vector<double> first, zoom, pan, inspect, move;
             std::size_t bytes = 0;
             for (int i = 0; i < runs; ++i) {
                 const ViewRun run = viewRun(program, file, mode, rows, columns);
                 first.push_back(run.firstFrame);
                 zoom.push_back(run.zoom);
                 pan.push_back(run.pan);
+                inspect.push_back(run.inspect);
+                move.push_back(run.move);
                 bytes = run.frameBytes;
             }
             const std::string terminal = std::to_string(columns) + "x" + std::to_string(rows);
-            std::printf("%-8s %-11s %11.2f ms %9.2f ms %9.2f ms %12.1f\n", terminal.c_str(), mode, median(first),
-                        median(zoom), median(pan), static_cast<double>(bytes) / 1024.0);
+            std::printf("%-8s %-11s %11.2f ms %9.2f ms %9.2f ms %9.2f ms %9.2f ms %12.1f\n", terminal.c_str(), mode,
+                        median(first), median(zoom), median(pan), median(inspect), median(move),
+                        static_cast<double>(bytes) / 1024.0);
         }
     }
     return 0;
