@@ -1,10 +1,13 @@
 // The tile inspector of s2draw view at a pseudo-terminal, watched through libvterm: the cursor's
 // frame round its tile in each symbol mode, the status row after moves, the view panning to keep
-// the cursor in sight, and the shading of the tiles that share pattern bytes with its count.
+// the cursor in sight, the frame in a sixel picture's pixels, and the shading of the tiles that
+// share pattern bytes with its count.
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <set>
+#include <sixel.h>
 #include <string>
 
 #include "generator/ScreenFileBuilder.h"
@@ -221,6 +224,47 @@ TEST_F(Inspector, TheFrameShowsInEverySymbolMode) {
             EXPECT_TRUE(run.waitForExit().exited);
         }
     }
+}
+
+// libvterm shows no images: the sixel picture is read back by libsixel's decoder instead.
+TEST_F(Inspector, TheFrameIsInTheSixelPicturesPixels) {
+    const ScreenFileBuilder builder = plainTiles();
+    writeFile(dir / "tiles.s2d", std::string(builder.bytes().begin(), builder.bytes().end()));
+    PtyProcess run(viewing("tiles.s2d", {"--mode", "sixel"}));
+    ASSERT_TRUE(statusShows(run, "zoom 1x"));
+    run.type("i");
+    ASSERT_TRUE(statusShows(run, tileStatus(builder, 32, 32)));
+    // The status row follows the picture in the frame's one write: the last picture is the inspector's.
+    const std::string& out = run.output();
+    const std::size_t start = out.rfind("\x1bP");
+    const std::size_t end = out.find("\x1b\\", start);
+    ASSERT_NE(start, std::string::npos);
+    ASSERT_NE(end, std::string::npos);
+    std::string sixel = out.substr(start, end + 2 - start);
+    unsigned char* pixels = nullptr;
+    unsigned char* palette = nullptr;
+    int width = 0, height = 0, colours = 0;
+    ASSERT_TRUE(SIXEL_SUCCEEDED(sixel_decode_raw(reinterpret_cast<unsigned char*>(sixel.data()),
+                                                 static_cast<int>(sixel.size()), &pixels, &width, &height, &palette,
+                                                 &colours, nullptr)));
+    auto colour = [&](int x, int y) {
+        const unsigned char* c = palette + 3 * pixels[y * width + x];
+        return std::tuple<int, int, int>{c[0], c[1], c[2]};
+    };
+    // Image pixel p is shown from pixel p * side / 512 on; tile 32,32 is pixels 256 ... 263.
+    const int first = 256 * width / 512;
+    const int after = (264 * width + 511) / 512;  // the first pixel shown of image pixel 264 or later
+    const auto tiles = colour(width / 10, height / 10);
+    EXPECT_EQ(colour(260 * width / 512, 260 * height / 512), tiles) << "the tile shows inside the frame";
+    for (const auto [x, y] : {std::pair{first - 1, 260 * height / 512}, {after, 260 * height / 512},
+                              {260 * width / 512, first - 1}, {260 * width / 512, after}, {first - 1, first - 1}}) {
+        EXPECT_NE(colour(x, y), tiles) << "the frame at " << x << "," << y;
+    }
+    EXPECT_EQ(colour(240 * width / 512, 260 * height / 512), tiles) << "and no further";
+    std::free(pixels);
+    std::free(palette);
+    run.type("q");
+    EXPECT_TRUE(run.waitForExit().exited);
 }
 
 TEST_F(Inspector, SharedTilesAreShadedAndCountedAndTheCursorTellsWithHowMany) {
