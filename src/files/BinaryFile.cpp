@@ -7,6 +7,7 @@
 #include <optional>
 
 #include "base/ErrorNumber.h"
+#include "files/ArrivedBytes.h"
 #include "files/FileCache.h"
 #include "files/FileFailure.h"
 #include "files/FileName.h"
@@ -23,9 +24,10 @@ bool narrowerAccessMayWork(int errnoValue) {
            errnoValue == ETXTBSY;
 }
 
-// Pipes and sockets have no positions either: they pass straight through like devices.
+// Devices and sockets have no positions: their bytes pass straight through, in turn. A pipe's
+// bytes are put in turn too, but they are got at their positions from what has arrived.
 bool passesStraightThrough(FileKind kind) {
-    return kind == FileKind::CharacterDevice || kind == FileKind::Other;
+    return kind == FileKind::CharacterDevice || kind == FileKind::Pipe || kind == FileKind::Other;
 }
 
 }  // namespace
@@ -42,9 +44,10 @@ struct BinaryFile::SharedFile {
 struct BinaryFile::Record {
     int fd = -1;
     FileAccess access = FileAccess::ReadWrite;
-    bool device = false;
+    bool device = false;  // puts pass straight through in turn, and so do gets unless arrived is set
     FileIdentity identity;
-    std::shared_ptr<SharedFile> shared;  // null for devices and literal transfers
+    std::shared_ptr<SharedFile> shared;  // null for devices, pipes and literal transfers
+    std::shared_ptr<ArrivedBytes> arrived;  // a pipe's bytes, shared by every number that names it
 };
 
 struct BinaryFile::Table {
@@ -87,7 +90,8 @@ bool BinaryFile::sameFile(int first, int second) const {
 
 bool BinaryFile::keepable(int from, int to) const {
     const Record* record = find(from);
-    return record && !record->device && !sameFile(from, to) && transfer_ != FileTransfer::Bytewise;
+    return record && (!record->device || record->arrived) && !sameFile(from, to) &&
+           transfer_ != FileTransfer::Bytewise;
 }
 
 void BinaryFile::fail(int errorNumber, std::source_location where) { fatal_.raise(errorNumber, where); }
@@ -121,6 +125,13 @@ void BinaryFile::failWriteBack(const SharedFile& shared, const CacheFailure& fai
     fail(failure.shortWrite ? shortWriteErrorNumber(false)
                             : fileErrorNumber(failure.error, FileStage::Write, false),
          where);
+}
+
+std::shared_ptr<ArrivedBytes> BinaryFile::arrivedBytes(const FileIdentity& identity) {
+    for (const auto& record : table_->records) {
+        if (record && record->arrived && record->identity == identity) return record->arrived;
+    }
+    return std::make_shared<ArrivedBytes>(fileSystem_);
 }
 
 std::shared_ptr<BinaryFile::SharedFile> BinaryFile::sharedFile(const FileIdentity& identity) {
@@ -185,8 +196,9 @@ void BinaryFile::openPlatformFile(const std::string& path, int number, std::sour
         fileSystem_.close(fd);
         fail(error::PathFileAccessError, where);
     }
-    Record record{fd, granted, passesStraightThrough(facts.kind), facts.identity, nullptr};
+    Record record{fd, granted, passesStraightThrough(facts.kind), facts.identity, nullptr, nullptr};
     try {
+        if (facts.kind == FileKind::Pipe) record.arrived = arrivedBytes(facts.identity);
         if (!record.device && transfer_ != FileTransfer::Literal) {
             record.shared = sharedFile(facts.identity);
             record.shared->cache.attach(fd, granted != FileAccess::ReadOnly);
@@ -222,6 +234,7 @@ void BinaryFile::getOnce(int number, std::int32_t position, std::span<char> into
     if (into.empty()) return;
     if (record->access == FileAccess::WriteOnly) fail(error::PathFileAccessError, where);
 
+    if (record->arrived) return getArrived(*record, position - 1LL, into, where);
     if (!record->shared) return getStraight(*record, position - 1LL, into, where);
     const CacheFailure failure = record->shared->cache.read(record->fd, position - 1LL, into);
     if (failure.failed()) fail(fileErrorNumber(failure.error, FileStage::Read, false), where);
@@ -235,6 +248,18 @@ void BinaryFile::getStraight(const Record& record, std::int64_t offset, std::spa
         : patiently([&] { return fileSystem_.readAt(record.fd, into, offset); });
     if (got.failed()) fail(fileErrorNumber(got.error, FileStage::Read, record.device), where);
     std::fill(into.begin() + got.value, into.end(), 0);
+}
+
+void BinaryFile::getArrived(const Record& record, std::int64_t offset, std::span<char> into,
+                            std::source_location where) {
+    fatal_.pollSignals();
+    SysResult got;
+    try {
+        got = patiently([&] { return record.arrived->read(record.fd, offset, into); });
+    } catch (const std::bad_alloc&) {
+        fail(error::OutOfMemory, where);
+    }
+    if (got.failed()) fail(fileErrorNumber(got.error, FileStage::Read, true), where);
 }
 
 void BinaryFile::putOnce(int number, std::int32_t position, std::span<const char> from,
@@ -286,6 +311,13 @@ BinaryFile::Record* BinaryFile::wholeSpanRecord(int number, std::int32_t positio
     return record && record->shared && record->access != refused ? record : nullptr;
 }
 
+// Likewise a pipe's gets: they read from what has arrived, wherever the bytes lie.
+BinaryFile::Record* BinaryFile::arrivedSpanRecord(int number, std::int32_t position) {
+    if (transfer_ != FileTransfer::Cached || position <= 0) return nullptr;
+    Record* record = find(number);
+    return record && record->arrived && record->access != FileAccess::WriteOnly ? record : nullptr;
+}
+
 // The bytes up to the largest position at most: the next one-byte transfer's would not be valid.
 std::size_t BinaryFile::upToLast(std::int32_t position, std::size_t wanted) {
     return std::min(wanted, static_cast<std::size_t>(INT32_MAX - position) + 1);
@@ -305,7 +337,11 @@ void BinaryFile::getEachAnyWay(int number, std::int32_t position, std::span<char
                                std::source_location where) {
     while (!into.empty()) {
         std::size_t count = 1;
-        if (Record* record = wholeSpanRecord(number, position, FileAccess::WriteOnly)) {
+        if (Record* record = arrivedSpanRecord(number, position)) {
+            noticeSignals();
+            count = upToLast(position, into.size());
+            getArrived(*record, position - 1LL, into.first(count), where);
+        } else if (Record* record = wholeSpanRecord(number, position, FileAccess::WriteOnly)) {
             noticeSignals();
             count = upToLast(position, into.size());
             const CacheFailure failure = record->shared->cache.read(record->fd, position - 1LL, into.first(count));

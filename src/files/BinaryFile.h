@@ -10,7 +10,8 @@
 // small transfers cost almost no system calls while each get still sees exactly what the file
 // holds, bytes put through another number included. Bytes put are held only in a small bounded
 // amount and reach the file before any end of the run, any report, and at close. Character
-// devices (and pipes) pass straight through, in order.
+// devices pass straight through, in order. A named pipe reads as a file: its bytes are kept as
+// they arrive (ArrivedBytes), so a get sees the byte at its position; puts go into it in turn.
 #include <array>
 #include <cstdint>
 #include <memory>
@@ -24,6 +25,7 @@
 
 namespace s2draw {
 
+class ArrivedBytes;
 class FatalError;
 
 // Bytewise makes every transfer of several bytes through getEach and putEach as its one-byte
@@ -154,6 +156,7 @@ private:
     Record* find(int number);
     const Record* find(int number) const;
     Record* wholeSpanRecord(int number, std::int32_t position, FileAccess refused);
+    Record* arrivedSpanRecord(int number, std::int32_t position);
     static std::size_t upToLast(std::int32_t position, std::size_t wanted);
     void getEachAnyWay(int number, std::int32_t position, std::span<char> into, std::source_location where);
     void putEachAnyWay(int number, std::int32_t position, std::span<const char> bytes,
@@ -164,6 +167,7 @@ private:
     void putOnce(int number, std::int32_t position, std::span<const char> bytes, std::source_location where);
     void getStraight(const Record& record, std::int64_t offset, std::span<char> into,
                      std::source_location where);
+    void getArrived(const Record& record, std::int64_t offset, std::span<char> into, std::source_location where);
     void putStraight(int number, const Record& record, std::int64_t offset,
                      std::span<const char> from, std::source_location where);
     void openPlatformFile(const std::string& path, int number, std::source_location where);
@@ -172,6 +176,7 @@ private:
     [[noreturn]] void failWriteBack(const SharedFile& shared, const CacheFailure& failure,
                                     std::source_location where);
     std::shared_ptr<SharedFile> sharedFile(const FileIdentity& identity);
+    std::shared_ptr<ArrivedBytes> arrivedBytes(const FileIdentity& identity);
     [[noreturn]] void failWrite(int number, int errnoValue, bool device, std::source_location where);
     SysResult patiently(auto call);
 

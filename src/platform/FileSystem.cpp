@@ -1,5 +1,6 @@
 #include "platform/FileSystem.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <climits>
 #include <fcntl.h>
@@ -25,6 +26,7 @@ FileKind kindOf(mode_t mode) {
     if (S_ISDIR(mode)) return FileKind::Directory;
     if (S_ISCHR(mode)) return FileKind::CharacterDevice;
     if (S_ISBLK(mode)) return FileKind::BlockDevice;
+    if (S_ISFIFO(mode)) return FileKind::Pipe;
     return FileKind::Other;
 }
 
@@ -77,8 +79,13 @@ public:
     }
 
     SysResult read(int fd, std::span<char> into) override {
-        if (const auto pipe = pipes_.find(fd); pipe != pipes_.end()) return readPipe(fd, pipe->second, into);
+        if (const auto pipe = pipes_.find(fd); pipe != pipes_.end()) return readPipe(fd, pipe->second, into, into.size());
         return outcome(::read(fd, into.data(), into.size()));
+    }
+
+    SysResult readSome(int fd, std::span<char> into, std::size_t atLeast) override {
+        if (const auto pipe = pipes_.find(fd); pipe != pipes_.end()) return readPipe(fd, pipe->second, into, atLeast);
+        return outcome(::read(fd, into.data(), std::min(atLeast, into.size())));
     }
 
     SysResult write(int fd, std::span<const char> bytes) override {
@@ -137,10 +144,10 @@ private:
         return {fd, 0};
     }
 
-    // Until into is full or every writer has closed the pipe. Opened without a writer, the pipe
-    // shows neither bytes nor a hang-up until a writer has come and gone, so the first wait is
-    // also the wait for a writer.
-    static SysResult readPipe(int fd, NamedPipe& pipe, std::span<char> into) {
+    // Until atLeast bytes have come (with whatever more of into has come by then) or every writer
+    // has closed the pipe. Opened without a writer, the pipe shows neither bytes nor a hang-up
+    // until a writer has come and gone, so the first wait is also the wait for a writer.
+    static SysResult readPipe(int fd, NamedPipe& pipe, std::span<char> into, std::size_t atLeast) {
         if (pipe.readFd < 0) {
             if (pipe.writeFd >= 0) {
                 pipe.readFd = pipe.writeFd;
@@ -151,7 +158,8 @@ private:
             }
         }
         std::size_t filled = 0;
-        while (filled < into.size()) {
+        atLeast = std::min(atLeast, into.size());
+        while (filled < atLeast) {
             if (waitReady(pipe.readFd, POLLIN, -1) == WaitOutcome::Stop) return {0, EINTR};
             const ssize_t got = ::read(pipe.readFd, into.data() + filled, into.size() - filled);
             if (got > 0) {

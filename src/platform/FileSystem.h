@@ -10,7 +10,7 @@ namespace s2draw {
 
 enum class FileAccess { ReadWrite, WriteOnly, ReadOnly };
 
-enum class FileKind { Regular, Directory, CharacterDevice, BlockDevice, Other };
+enum class FileKind { Regular, Directory, CharacterDevice, BlockDevice, Pipe, Other };
 
 // What names one underlying file, whatever name or link it was opened through.
 struct FileIdentity {
@@ -46,6 +46,12 @@ public:
     // its writer has closed it, and written as far as its reader takes; a wait for a writer or a
     // reader, or for bytes, ends with EINTR when the run is asked to stop.
     virtual SysResult read(int fd, std::span<char> into) = 0;
+    // Likewise, but a named pipe only until atLeast bytes (at most into.size()) have come, with as
+    // many more as have come by then: a reader that keeps what arrives takes it in large pieces
+    // and waits for no byte that it does not need yet.
+    virtual SysResult readSome(int fd, std::span<char> into, std::size_t atLeast) {
+        return read(fd, into.first(atLeast));
+    }
     virtual SysResult write(int fd, std::span<const char> bytes) = 0;
     virtual SysResult close(int fd) = 0;
     virtual SysResult currentDirectory(std::string& path) = 0;

@@ -512,6 +512,64 @@ TEST_F(FaultMatrix, NamedPipesAreReadToTheirEnd) {
     }
 }
 
+// A named pipe carries a file: the dialogue gives the same transcript and the same image as for
+// the file itself, whatever order its reads take. The run takes from the pipe only what the picture
+// reaches, so a writer that goes on sending after the file (here 32 MB of zeros, then holding the
+// pipe open) neither holds the run up nor changes it.
+TEST_F(FaultMatrix, ANamedPipeGivesWhatTheFileGives) {
+    ScreenFileBuilder farColours(ScreenLayout{64, 8768, ScreenFileBuilder::ColorFieldLimit - 600});
+    for (int tile = 0; tile < 64 * 64; ++tile) {
+        farColours.setMapEntry(tile % 64, tile / 64, static_cast<MapEntry>(tile % 300));
+    }
+    for (int word = 0; word < 300; ++word) {
+        TilePattern pattern;
+        for (int i = 0; i < PatternBytes; ++i) pattern[static_cast<std::size_t>(i)] = static_cast<std::uint8_t>(word + i);
+        farColours.setPattern(static_cast<MapEntry>(word), pattern);
+    }
+    for (int colour = 0; colour < 256; ++colour) {
+        farColours.setColor(static_cast<std::uint8_t>(colour), static_cast<ColorWord>(colour * 129));
+    }
+    struct Case {
+        const char* name;
+        std::string file;
+        std::string after;  // sent after the file
+        bool holdOpen;
+    } cases[] = {
+        {"the demo, then closed", readFile(S2DRAW_SOURCE_DIR "/samples/demo.s2d"), "", false},
+        {"colours near 16 MB, and a writer that goes on", farColours.bytes(), std::string(32 << 20, '\0'), true},
+    };
+    fs::create_directory(dir / "piped");
+    ASSERT_EQ(::mkfifo((dir / "piped" / "IN.S2D").c_str(), 0600), 0);
+    for (const Case& c : cases) {
+        for (const char* kind : {"0", "1"}) {
+            SCOPED_TRACE(::testing::Message() << c.name << ", kind " << kind);
+            writeFile(dir / "IN.S2D", c.file);
+            writeFile(dir / "answers", "IN.S2D\r\nOUT.RAW\r\n0\r\n" + std::string(kind) + "\r\n");
+            std::string transcript[2];
+            std::string image[2];
+            for (const bool piped : {false, true}) {
+                const fs::path folder = piped ? dir / "piped" : dir.path();
+                fs::remove(folder / "OUT.RAW");
+                std::optional<PipeWriter> writer;
+                if (piped) writer.emplace(folder / "IN.S2D", std::vector<PipeWriter::Piece>{{c.file + c.after}}, c.holdOpen);
+                PtyOptions options = atTerminal();
+                options.workingDirectory = folder;
+                options.standardInput = dir / "answers";
+                options.standardOutput = dir / "dialogue.txt";
+                PtyProcess run(options);
+                const PtyExit exit = run.waitForExit();
+                EXPECT_TRUE(exit.exited);
+                EXPECT_EQ(exit.exitCode, 0);
+                transcript[piped] = readFile(dir / "dialogue.txt");
+                image[piped] = readFile(folder / "OUT.RAW");
+            }
+            EXPECT_EQ(transcript[true], transcript[false]);
+            EXPECT_NE(transcript[true].find("Header = "), std::string::npos) << transcript[true];
+            EXPECT_TRUE(image[true] == image[false]) << "the same image";
+        }
+    }
+}
+
 // The moments at which a stop request must end the run promptly, however busy the run is.
 enum class Moment {
     StartUp,                     // the cursor position query waits for its reply
@@ -539,7 +597,7 @@ std::string momentName(const ::testing::TestParamInfo<Moment>& info) {
 class StopAtEveryMoment : public FaultMatrix, public ::testing::WithParamInterface<Moment> {
 protected:
     static constexpr int TypedBreak = 0;  // Ctrl+C typed at the keyboard in place of a signal
-    static constexpr int TilesFed = 100;
+    static constexpr int TilesFed = 300;
     static constexpr char Untouched = '\xAA';
     static constexpr std::size_t ExistingSize = 512 + 512 * 512 + 100;
 
@@ -549,12 +607,10 @@ protected:
     }
     static bool readsAStalledPipe(Moment moment) { return onTheWalk(moment) && moment != Moment::WalkIntoUnreadPipe; }
 
-    // A screen file in the order a pipe gives it: the signature, the seven bytes of the places
-    // (all 0), the palette for the preview, then the map word and pattern of each tile, all 0.
-    static std::string stalledStream(bool preview) {
-        constexpr std::size_t PerTile = 2 + 64;
-        return "SEGA SATURN SCR" + std::string(7 + (preview ? 512 : 0) + PerTile * TilesFed, '\0');
-    }
+    // The start of a screen file whose places are all 0: the map from position 37, every pattern
+    // at 53 and the colour table at 17 lie within the map words of the first TilesFed tiles (300
+    // reach past the colour table's end), and the next tile's map word never comes.
+    static std::string stalledStream() { return "SEGA SATURN SCR" + std::string(36 - 15 + 2 * TilesFed, '\0'); }
 
     // The existing output: every byte that the walk does not write keeps its value; the tiles
     // converted before the stall are 0 and must be in the file.
@@ -588,7 +644,7 @@ TEST_P(StopAtEveryMoment, EndsPromptlyByTheSignalWithTheTerminalRestored) {
         if (moment == Moment::LongRedirectedAnswer) options.standardInput = dir / "answers";
         if (readsAStalledPipe(moment)) {
             writeFile(dir / "OUT.RAW", std::string(ExistingSize, Untouched));
-            writer.emplace(dir / "FIFO.S2D", std::vector<PipeWriter::Piece>{{stalledStream(preview)}}, true);
+            writer.emplace(dir / "FIFO.S2D", std::vector<PipeWriter::Piece>{{stalledStream()}}, true);
         }
         PtyProcess run(options);
         switch (moment) {

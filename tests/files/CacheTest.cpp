@@ -9,6 +9,7 @@
 #include "files/FileCache.h"
 #include "platform/Signals.h"
 #include "support/FaultyFileSystem.h"
+#include "support/FedDevice.h"
 #include "support/TempDir.h"
 
 #include "FilesHarness.h"
@@ -197,17 +198,19 @@ TEST(Cache, SpansStopAtTheLargestPositionAndPassDevicesInTurn) {
         << "the second byte's position is past the largest";
     EXPECT_EQ(run.errorOf([&] { run.files.getEach(0, 0, std::span<char>()); }), 0) << "no transfer, no check";
 
-    ASSERT_EQ(::mkfifo((dir / "pipe").c_str(), 0600), 0);
+    FedDevice device;
     FaultyFileSystem counted;
-    FilesHarness piped(counted);
-    piped.files.open(nameOf(dir / "pipe"), 1);
-    piped.files.putEach(1, 900, std::span<const char>("abc", 3));
-    char got[3] = {};
-    piped.files.getEach(1, 7, got);
-    EXPECT_EQ(std::string(got, 3), "abc") << "in turn";
+    FilesHarness fed(counted);
+    fed.files.open(device.name(), 1);
+    fed.files.putEach(1, 900, std::span<const char>("abc", 3));
+    EXPECT_EQ(device.take(3), "abc");
     EXPECT_EQ(counted.calls(FileCall::Write), 3u) << "one byte a call, as the one-byte puts";
-    EXPECT_FALSE(piped.files.keepable(1, 2)) << "a device's bytes come in turn";
-    piped.files.close(1);
+    device.feed("xyz");
+    char got[3] = {};
+    fed.files.getEach(1, 7, got);
+    EXPECT_EQ(std::string(got, 3), "xyz") << "in turn";
+    EXPECT_FALSE(fed.files.keepable(1, 2)) << "a device's bytes come in turn";
+    fed.files.close(1);
 }
 
 TEST(Cache, TellsWhichNumbersNameTheSameFileAndWhatMayBeKept) {
@@ -355,7 +358,9 @@ TEST(Cache, AFailingWriteBackIsReportedAtTheCallThatCausedIt) {
     }
 }
 
-TEST(Cache, PipesPassStraightThroughInOrder) {
+// Bytes put into a pipe go in turn, one call each; got back, they are the pipe's first bytes, at
+// their positions.
+TEST(Cache, PipesArePutInTurnAndGotAtTheirPositions) {
     TempDir dir;
     ASSERT_EQ(::mkfifo((dir / "pipe").c_str(), 0600), 0);
     FaultyFileSystem counted;
@@ -363,10 +368,13 @@ TEST(Cache, PipesPassStraightThroughInOrder) {
     run.files.open(nameOf(dir / "pipe"), 1);
     run.files.put(1, 900, "ab");
     run.files.put(1, 1, "c");
-    Bytes buffer = "xyz";
-    run.files.get(1, 5, buffer);
-    EXPECT_EQ(buffer, "abc");
     EXPECT_EQ(counted.calls(FileCall::Write), 2u);
+    Bytes buffer = "xy";
+    run.files.get(1, 2, buffer);
+    EXPECT_EQ(buffer, "bc");
+    buffer = "x";
+    run.files.get(1, 1, buffer);
+    EXPECT_EQ(buffer, "a") << "kept";
     run.files.close(1);
 }
 

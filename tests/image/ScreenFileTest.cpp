@@ -3,10 +3,6 @@
 #include "converter/InputScreenFile.h"
 #include "image/ScreenFile.h"
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <algorithm>
 #include <cstdint>
 #include <functional>
@@ -16,6 +12,7 @@
 
 #include <gtest/gtest.h>
 
+#include "support/FedDevice.h"
 #include "support/ImageFixture.h"
 #include "generator/ScreenFileBuilder.h"
 
@@ -120,24 +117,19 @@ TEST(ScreenFilePlaces, ColorBaseKeepsTwentyFourSignificantBits) {
     }
 }
 
-// A pipe has no positions: it hands out its bytes in the order of the reads, which shows that
-// order. The test keeps a descriptor open for writing so the reads never meet an end.
+// A character device has no positions: it hands out its bytes in the order of the reads, which
+// shows that order.
 TEST(ScreenFilePlaces, HeaderBytesAreReadPatternFieldFirstThenMapThenColour) {
     ImageRun run;
-    const std::filesystem::path pipe = run.dir() / "HEADER.S2D";
-    ASSERT_EQ(::mkfifo(pipe.c_str(), 0600), 0);
-    const int feeder = ::open(pipe.c_str(), O_RDWR);
-    ASSERT_GE(feeder, 0);
+    FedDevice device;
     // Read order: pattern low, high; map low, high; colour high, middle, low.
-    const Bytes bytes = Bytes(ScreenFile::Signature) + "\x01\x02\x03\x04\x05\x06\x07";
-    ASSERT_EQ(::write(feeder, bytes.data(), bytes.size()), static_cast<ssize_t>(bytes.size()));
+    device.feed(Bytes(ScreenFile::Signature) + "\x01\x02\x03\x04\x05\x06\x07");
 
-    run.files().open(pipe.string(), 1);
+    run.files().open(device.name(), 1);
     InputScreenFile screen(run.files());
     ASSERT_TRUE(screen.checkSignature());
     EXPECT_EQ(screen.readPlaces(), (Places{0x0201 + 52, 0x0403 + 37, 0x050607 + 17}));
     run.closeFiles();
-    ::close(feeder);
 }
 
 TEST(ScreenFileReads, TheSignatureAloneReadsZeroEverywhere) {
