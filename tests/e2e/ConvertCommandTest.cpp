@@ -99,7 +99,7 @@ TEST(ConvertCommand, EveryFormatGivesTheDialoguesIndicesAndColours) {
 
 // A colour table near 16 MB, patterns spread over 1 MB, and bytes after the picture's last: the
 // same picture from the file and from a named pipe, which is read in order and only as far as the
-// picture reaches.
+// picture reaches, by convert and by the dialogue alike.
 TEST(ConvertCommand, AFarColourTableAndANamedPipeGiveThePlainFilesPicture) {
     ScreenFileBuilder screen(ScreenLayout{0x1234, 0x0800, ScreenFileBuilder::ColorFieldLimit - 1000});
     std::uint32_t seed = 7;
@@ -128,6 +128,18 @@ TEST(ConvertCommand, AFarColourTableAndANamedPipeGiveThePlainFilesPicture) {
         ASSERT_EQ(piped.exitCode, 0) << piped.errors;
     }
     EXPECT_TRUE(readFile(dir / "pipe.png") == png) << "the pipe gives the file's PNG";
+    // The dialogue on the same pipe gives the picture that convert gives, in either kind.
+    for (const auto& [kind, raw] : {std::pair{"1", &dialogue.gray}, std::pair{"0", &dialogue.rgb}}) {
+        SCOPED_TRACE(std::string("the dialogue, kind ") + kind);
+        writeFile(dir / "answers", std::string("pipe\r\npipe.raw\r\n0\r\n") + kind + "\r\n");
+        fs::remove(dir / "pipe.raw");
+        {
+            const PipeWriter writer(dir / "pipe", {{bytes}}, false);
+            const CommandRun piped = runCommand(dir, "<answers");
+            ASSERT_EQ(piped.exitCode, 0) << piped.errors;
+        }
+        EXPECT_TRUE(readFile(dir / "pipe.raw") == *raw);
+    }
 }
 
 TEST(ConvertCommand, FullRangeRepeatsTheHighBitsInTheLowOnes) {
