@@ -2,6 +2,7 @@
 // the signal handlers installed), then --help, --version, a command, or the dialogue run through
 // to its end sequence.
 #include <cstdio>
+#include <new>
 #include <string_view>
 #include <vector>
 
@@ -35,7 +36,14 @@ bool handleCommandLine(int argc, char** argv, int& exitCode) {
             exitCode = 2;
             return false;
         case CommandLine::Action::Command:
-            exitCode = command.command->run(argc - 1, argv + 1);
+            // A command reports a file that cannot get its memory and goes on with the others; what
+            // fails before or after the files (the options, the list of names) ends it here.
+            try {
+                exitCode = command.command->run(argc - 1, argv + 1);
+            } catch (const std::bad_alloc&) {
+                std::fputs("s2draw: not enough memory\n", stderr);
+                exitCode = 1;
+            }
             return false;
     }
     return true;

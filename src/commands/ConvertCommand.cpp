@@ -71,10 +71,11 @@ public:
         if (showProgress) terminal_ = Terminal::attach(2);
     }
 
+    // An empty line: a file that could not get the memory for its own line.
     void failure(const std::string& line) {
         std::lock_guard lock(mutex_);
         eraseLocked();
-        std::fputs(line.c_str(), stderr);
+        std::fputs(line.empty() ? "s2draw: not enough memory to convert a file\n" : line.c_str(), stderr);
         ++failed_;
         drawLocked();
     }
@@ -127,12 +128,16 @@ private:
     std::chrono::steady_clock::time_point start_;
 };
 
-// One worker's buffers, reused from file to file.
+// One worker's buffers, reused from file to file. They are made at the first file that needs them,
+// where running out of memory is that file's failure, and dropped when it runs out.
 class FileConverter {
 public:
     // inputs: the files that the run reads, which no output may replace.
     FileConverter(const Options& options, std::span<const std::optional<FileIdentity>> inputs)
         : options_(options), inputs_(inputs) {}
+
+    // After a failed allocation: the memory goes back, for the next file to try again.
+    void dropBuffers() noexcept { buffers_.reset(); }
 
     // The failure line, or empty when the output is in place (or a signal stopped the work).
     // inputIdentity: where the input's name leads, or nothing when it cannot be looked up, and the
@@ -147,7 +152,8 @@ public:
         } else if (inputIdentity) {
             if (const auto refusal = outputRefusal(output, options_.force, inputs_)) return failureLine(output, *refusal);
         }
-        if (const std::string problem = loadPicture(input, areas_, *picture_); !problem.empty()) {
+        if (!buffers_) buffers_ = std::make_unique<Buffers>();
+        if (const std::string problem = loadPicture(input, buffers_->areas, buffers_->picture); !problem.empty()) {
             return failureLine(input, problem);
         }
         const std::span<const std::uint8_t> encoded = encode();
@@ -169,26 +175,41 @@ public:
 
 private:
     std::span<const std::uint8_t> encode() {
+        const ScreenPicture& picture = buffers_->picture;
         if (options_.format != Format::Png) {
-            rawImage(options_.format == Format::Gray ? OutputKind::Gray8 : OutputKind::Rgb24, *picture_, raw_);
-            return raw_;
+            rawImage(options_.format == Format::Gray ? OutputKind::Gray8 : OutputKind::Rgb24, picture, buffers_->raw);
+            return buffers_->raw;
         }
         std::array<Rgb, PngWriter::PaletteSize> palette;
         for (std::size_t i = 0; i < palette.size(); ++i) {
             // By default the colours of the RGB RAW kind; --full-range makes 31 give 255.
-            const ColorWord word = picture_->colors[i];
+            const ColorWord word = picture.colors[i];
             palette[i] = options_.fullRange ? fullRangeColor(word) : rawColor(word);
         }
-        return png_.encode(picture_->indices, palette);
+        if (!buffers_->png) buffers_->png.emplace();
+        return buffers_->png->encode(picture.indices, palette);
     }
 
     const Options& options_;
     std::span<const std::optional<FileIdentity>> inputs_;
-    ScreenAreas areas_;
-    std::unique_ptr<ScreenPicture> picture_ = std::make_unique<ScreenPicture>();
-    PngWriter png_;
-    std::vector<std::uint8_t> raw_;
+    struct Buffers {
+        ScreenAreas areas;
+        ScreenPicture picture;
+        std::optional<PngWriter> png;  // for PNG output only
+        std::vector<std::uint8_t> raw;
+    };
+    std::unique_ptr<Buffers> buffers_;  // 256 KB and more: kept off the stack
 };
+
+// The line of a file that could not get its memory. Making it takes a little memory too: with not
+// even that, it is empty, and the reporter words it without the name.
+std::string memoryFailureLine(const std::string& name) noexcept {
+    try {
+        return failureLine(name, "not enough memory to convert it");
+    } catch (const std::bad_alloc&) {
+        return {};
+    }
+}
 
 // Two inputs that would write one output: refused before anything is converted.
 std::string clashingOutputs(const std::vector<std::string>& files, const std::vector<std::string>& outputs) {
@@ -257,21 +278,27 @@ std::size_t convertAll(const Options& options, const std::vector<std::string>& o
             const std::size_t i = next++;
             if (i >= total) break;
             std::string failure;
+            bool failed = true;
             try {
                 failure = converter.convert(options.files[i], inputs[i], outputs[i]);
+                failed = !failure.empty();
             } catch (const std::bad_alloc&) {
-                failure = failureLine(options.files[i], "not enough memory to convert it");
+                converter.dropBuffers();
+                failure = memoryFailureLine(options.files[i]);
             }
-            if (!failure.empty() && !pendingSignal()) reporter.failure(failure);
+            if (failed && !pendingSignal()) reporter.failure(failure);
             reporter.fileDone();
         }
     };
     std::vector<std::jthread> workers;
     const std::size_t count = std::min<std::size_t>(options.jobs, total);
+    workers.reserve(count);
     try {
         for (std::size_t k = 0; k < count; ++k) workers.emplace_back(work);
     } catch (const std::system_error&) {
         // The system gave fewer threads than asked: the ones that started share the files.
+    } catch (const std::bad_alloc&) {
+        // So did the memory (a thread's stack, its state).
     }
     if (workers.empty()) work();
     reporter.waitForAll();

@@ -3,6 +3,7 @@
 #include <nlohmann/json.hpp>
 
 #include <cstdio>
+#include <new>
 #include <string>
 #include <vector>
 
@@ -33,6 +34,11 @@ nlohmann::ordered_json asJson(const std::string& name, const ScreenFacts& facts)
     object["pattern_span"] = {facts.patternSpanFirst, facts.patternSpanEnd};
     object["pattern_bytes_least"] = facts.patternBytesLeast;
     return object;
+}
+
+// One line of JSON Lines. A name's bytes that are not UTF-8 become U+FFFD.
+std::string jsonLine(const nlohmann::ordered_json& object) {
+    return object.dump(-1, ' ', false, nlohmann::ordered_json::error_handler_t::replace) + "\n";
 }
 
 std::string asText(const std::string& name, const ScreenFacts& facts) {
@@ -77,23 +83,29 @@ int runInfoCommand(int argc, char** argv) {
     ScreenAreas areas;
     bool first = true;
     for (const std::string& name : files) {
-        const ScreenFileBytes read = readScreenFileBytes(name, areas);
-        // A termination signal only noted (as for every command): it ends the command here.
-        if (const int signalNumber = pendingSignal()) dieOfSignal(signalNumber);
         std::string out;
-        if (read.error != 0) {
-            std::fputs(failureLine(name, systemReason(read.error)).c_str(), stderr);
-            if (json) {
-                out = nlohmann::ordered_json{{"file", name}, {"error", systemReason(read.error)}}
-                          .dump(-1, ' ', false, nlohmann::ordered_json::error_handler_t::replace) + "\n";
+        std::string problem;  // why the file cannot be told; empty when it can
+        try {
+            const ScreenFileBytes read = readScreenFileBytes(name, areas);
+            // A termination signal only noted (as for every command): it ends the command here.
+            if (const int signalNumber = pendingSignal()) dieOfSignal(signalNumber);
+            if (read.error != 0) {
+                problem = systemReason(read.error);
+            } else {
+                const ScreenFacts facts = screenFacts(areas, read.size);
+                if (!facts.screenFile) status = 1;
+                out = json ? jsonLine(asJson(name, facts)) : (first ? "" : "\n") + asText(name, facts);
+                first = false;
             }
+        } catch (const std::bad_alloc&) {
+            areas = ScreenAreas();  // its buffers go back for the files after it
+            out.clear();
+            problem = "not enough memory to read it";
+        }
+        if (!problem.empty()) {
+            std::fputs(failureLine(name, problem).c_str(), stderr);
+            if (json) out = jsonLine(nlohmann::ordered_json{{"file", name}, {"error", problem}});
             status = 1;
-        } else {
-            const ScreenFacts facts = screenFacts(areas, read.size);
-            if (!facts.screenFile) status = 1;
-            out = json ? asJson(name, facts).dump(-1, ' ', false, nlohmann::ordered_json::error_handler_t::replace) + "\n"
-                       : (first ? "" : "\n") + asText(name, facts);
-            first = false;
         }
         std::fputs(out.c_str(), stdout);
     }

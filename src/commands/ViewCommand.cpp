@@ -2,6 +2,7 @@
 
 #include <cstdio>
 #include <memory>
+#include <new>
 #include <optional>
 #include <string>
 #include <vector>
@@ -33,13 +34,20 @@ struct ShownFile {
     std::optional<TileSharing> tiles;  // which tiles share pattern bytes, for the inspector
 };
 
-// The file read as every command reads it, and the colours as the preview shows them.
+// The file read as every command reads it, and the colours as the preview shows them. A file that
+// cannot get the memory for its reading shows that, as any other file that cannot be shown.
 void loadFile(const std::string& name, ShownFile& shown) {
-    ScreenAreas areas;
     shown.tiles.reset();
-    shown.problem = loadPicture(name, areas, shown.picture);
-    if (!shown.problem.empty()) return;
-    shown.tiles.emplace(readTileSharing(areas));
+    try {
+        ScreenAreas areas;
+        shown.problem = loadPicture(name, areas, shown.picture);
+        if (!shown.problem.empty()) return;
+        shown.tiles.emplace(readTileSharing(areas));
+    } catch (const std::bad_alloc&) {
+        shown.tiles.reset();
+        shown.problem = "not enough memory to show it";
+        return;
+    }
     for (int colour = 0; colour < ColorCount; ++colour) {
         shown.colours[colour] = widenDisplayColor(displayColor(shown.picture.colors[colour]));
     }

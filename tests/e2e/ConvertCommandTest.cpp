@@ -19,6 +19,7 @@
 #include <vector>
 
 #include "generator/ScreenFileBuilder.h"
+#include "support/AddressSpace.h"
 #include "image/RawLayout.h"
 #include "support/CommandRun.h"
 #include "support/GeneratedInputs.h"
@@ -381,6 +382,47 @@ TEST(ConvertCommand, ABadFileInTheMiddleOfABatchFailsAlone) {
         if (k == 3) continue;
         SCOPED_TRACE(k);
         EXPECT_TRUE(readFile(dir / ("f" + std::to_string(k) + ".raw")) == dialogueRaw(screens[static_cast<std::size_t>(k)], OutputKind::Gray8));
+    }
+}
+
+TEST(ConvertCommand, AFileThatCannotGetItsMemoryFailsAloneAndNothingAborts) {
+    if (!addressSpaceLimitsWork()) GTEST_SKIP() << "AddressSanitizer's address space cannot be limited";
+    TempDir dir;
+    // Patterns spread over 2 MB: a job holds about 3 MB for one of these.
+    std::vector<std::string> batch{"convert", "-q", "--force", "-j", "8", "-d", "out"};
+    for (int k = 0; k < 8; ++k) {
+        const std::string name = "f" + std::to_string(k) + ".s2d";
+        writeFile(dir / name, randomScreenFile(300 + k, 1 << 21).bytes());
+        batch.push_back(name);
+    }
+    fs::create_directory(dir / "out");
+    const std::uint64_t least = leastAddressSpace([&](std::uint64_t limit) {
+        return runWithAddressSpace(dir, {"convert", "--force", "-d", "out", "f0.s2d"}, limit).exitCode == 0;
+    });
+    ASSERT_GT(least, 0u);
+    // From room for one job to room for all eight: whatever the threads and buffers that a limit
+    // allows, each file is converted or has its line, and the run ends with its summary.
+    for (std::uint64_t extra = 0; extra <= 80; extra += 8) {
+        SCOPED_TRACE(std::to_string(extra) + " MiB more than one file needs");
+        fs::remove_all(dir / "out");
+        fs::create_directory(dir / "out");
+        const CommandRun run = runWithAddressSpace(dir, batch, least + (extra << 20));
+        EXPECT_EQ(run.signal, 0) << run.errors;
+        EXPECT_TRUE(run.exitCode == 0 || run.exitCode == 1) << run.exitCode;
+        std::size_t failed = 0;
+        for (int k = 0; k < 8; ++k) {
+            const std::string name = "f" + std::to_string(k);
+            if (run.errors.find("s2draw: " + name + ".s2d: not enough memory to convert it\n") != std::string::npos) {
+                ++failed;
+            } else {
+                EXPECT_EQ(readPngWithLibpng(readFile(dir / "out" / (name + ".png"))).error, "") << name;
+            }
+        }
+        const std::string summary = std::to_string(8 - failed) + " converted, " + std::to_string(failed) + " failed\n";
+        EXPECT_EQ(run.errors.size(), failed * std::string("s2draw: f0.s2d: not enough memory to convert it\n").size() +
+                                         summary.size())
+            << "only those lines and the summary: " << run.errors;
+        EXPECT_TRUE(run.errors.ends_with(summary)) << run.errors;
     }
 }
 

@@ -12,6 +12,7 @@
 #include <string>
 
 #include "generator/ScreenFileBuilder.h"
+#include "support/AddressSpace.h"
 #include "support/CommandRun.h"
 #include "support/GeneratedInputs.h"
 #include "support/TempDir.h"
@@ -201,6 +202,27 @@ TEST(InfoCommand, FilesThatAreNoScreenFilesOrCannotBeRead) {
     // Two bytes that start no character and a character cut short: three U+FFFD.
     EXPECT_EQ(lines[3], (json{{"file", "name\xEF\xBF\xBD\xEF\xBF\xBD\xEF\xBF\xBD.s2d"}, {"screen_file", false}, {"size", 0}}));
     EXPECT_EQ(lines[4], (json{{"file", "."}, {"error", "Is a directory"}}));
+}
+
+TEST(InfoCommand, AFileThatCannotGetItsMemoryIsReportedAndTheOthersAreTold) {
+    if (!addressSpaceLimitsWork()) GTEST_SKIP() << "AddressSanitizer's address space cannot be limited";
+    TempDir dir;
+    writeFile(dir / "small.s2d", generatedInputs().front().bytes);
+    writeFile(dir / "spread.s2d", randomScreenFile(5, 1 << 21).bytes());  // patterns over 2 MB
+    const std::uint64_t least = leastAddressSpace([&](std::uint64_t limit) {
+        return runWithAddressSpace(dir, {"info", "--json", "small.s2d"}, limit).exitCode == 0;
+    });
+    ASSERT_GT(least, 0u);
+    const CommandRun run =
+        runWithAddressSpace(dir, {"info", "--json", "small.s2d", "spread.s2d", "small.s2d"}, least + (512 << 10));
+    EXPECT_EQ(run.signal, 0) << run.errors;
+    EXPECT_EQ(run.exitCode, 1);
+    EXPECT_EQ(run.errors, "s2draw: spread.s2d: not enough memory to read it\n");
+    const std::vector<json> lines = jsonLines(run.out);
+    ASSERT_EQ(lines.size(), 3u) << run.out;
+    EXPECT_EQ(lines[0]["screen_file"], true);
+    EXPECT_EQ(lines[1], (json{{"file", "spread.s2d"}, {"error", "not enough memory to read it"}}));
+    EXPECT_EQ(lines[2], lines[0]) << "the memory came back";
 }
 
 TEST(InfoCommand, TextNamesThePlacesAsTheDialogueDoes) {
