@@ -11,6 +11,7 @@
 #include "display/TerminalOutput.h"
 #include "base/FatalError.h"
 #include "support/VtScreen.h"
+#include "support/WaitUntil.h"
 
 namespace s2draw::test {
 
@@ -328,8 +329,7 @@ TEST_F(TerminalPreview, ACaptionIsDrawnAtOnceBelowThePictureAndKeptThroughAResiz
         std::lock_guard lock(terminal.mutex);
         return terminal.screen.rowText(row);
     };
-    const auto deadline = std::chrono::steady_clock::now() + 5s;
-    while (shownAt(24).empty() && std::chrono::steady_clock::now() < deadline) std::this_thread::sleep_for(5ms);
+    ASSERT_TRUE(waitUntil([&shownAt] { return !shownAt(24).empty(); })) << "the caption is drawn at once";
     // The box is 66 x 24 cells from the top row: the caption goes centred on the free row below.
     EXPECT_EQ(shownAt(24), std::string(33, ' ') + "press any key");
     {

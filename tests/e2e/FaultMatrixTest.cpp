@@ -51,11 +51,7 @@ bool straceWorks() {
 pid_t converterUnder(const PtyProcess& run) { return firstChild(run.pid()); }
 
 bool pumpUntil(PtyProcess& run, const std::function<bool()>& condition) {
-    for (int tries = 0; tries < 500; ++tries) {
-        if (condition()) return true;
-        run.pump(10ms);
-    }
-    return condition();
+    return run.waitFor([&condition](const VtScreen&) { return condition(); });
 }
 
 class FaultMatrix : public ::testing::Test {
