@@ -17,7 +17,8 @@
 # stay as they are.
 #
 # FUZZ_TARGETS (names such as "editor answertext") limits either mode to those targets;
-# FUZZ_BUILD_JOBS (default 8) bounds the build.
+# FUZZ_BUILD_JOBS (default 8) bounds the build; FUZZ_BUILD_DIR (default build-fuzz) is its folder.
+# A target without its source, or (in short mode) without saved inputs, fails the run.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -30,7 +31,7 @@ case "${1:-}" in
   "") ;;
   *) echo "usage: fuzz.sh [--long SECONDS | --merge]" >&2; exit 2 ;;
 esac
-build=build-fuzz
+build=${FUZZ_BUILD_DIR:-build-fuzz}
 
 bytes_in() { find "$1" -type f -printf '%s\n' | awk '{ total += $1 } END { print total + 0 }'; }
 
@@ -43,6 +44,12 @@ else
     names+=("${name%_fuzz}")
   done
 fi
+for name in "${names[@]}"; do
+  if [ ! -f "fuzz/${name}_fuzz.cpp" ]; then
+    echo "fuzz.sh: there is no fuzz target fuzz/${name}_fuzz.cpp" >&2
+    exit 1
+  fi
+done
 
 # clang 14 lacks std::source_location with Debian 12's libstdc++: the shim stands in for it.
 cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
@@ -71,8 +78,11 @@ if [ -z "$long" ]; then
   failed=()
   for name in "${names[@]}"; do
     echo "== fuzz $name for ${seconds}s"
+    if [ -z "$(ls -A "fuzz/corpus/$name" 2>/dev/null)" ]; then
+      echo "fuzz.sh: fuzz/corpus/$name holds no saved inputs" >&2
+      exit 1
+    fi
     work="$(mktemp -d)"
-    mkdir -p "fuzz/corpus/$name"
     if ! "$build/fuzz/${name}_fuzz" -max_total_time="$seconds" -print_final_stats=1 \
           -artifact_prefix="$build/crashes/${name}-" "$work" "fuzz/corpus/$name" 2> "$build/${name}.log"; then
       tail -n 40 "$build/${name}.log"

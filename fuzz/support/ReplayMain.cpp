@@ -1,5 +1,6 @@
 // Replays saved fuzz inputs without libFuzzer, so that every compiler runs them under ctest.
 // Arguments are files or folders of inputs; each input is fed once to LLVMFuzzerTestOneInput.
+// A missing argument, or no input at all, fails the replay.
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
@@ -30,8 +31,12 @@ int main(int argc, char** argv) {
         } else if (std::filesystem::exists(path)) {
             replay(path);
             ++count;
+        } else {
+            std::fprintf(stderr, "%s: no such file or folder of saved inputs\n", argv[i]);
+            return 1;
         }
     }
     std::printf("replayed %d inputs\n", count);
-    return 0;
+    // Saved inputs that are gone would otherwise pass without a word.
+    return count > 0 ? 0 : 1;
 }
