@@ -111,6 +111,16 @@ TEST(PtyProcessTest, KillsAProgramThatDoesNotEndAndReportsSignals) {
     EXPECT_EQ(ended.signal, SIGTERM);
 }
 
+TEST(PtyProcessTest, TellsAWaitForInputFromATimedOne) {
+    PtyProcess sleeping(shell("sleep 30"));
+    EXPECT_FALSE(sleeping.waitUntilIdle(200ms)) << "a sleep ends by itself: it is no wait for an event";
+
+    PtyProcess reading(shell("read -r line; echo \"got [$line]\"; read -r line"));
+    ASSERT_TRUE(reading.waitUntilIdle()) << "the shell waits for a line";
+    reading.type("x\n");
+    EXPECT_TRUE(reading.waitForText("got [x]")) << reading.screen().text();
+}
+
 TEST(PtyProcessTest, ReportsAProgramThatCannotStart) {
     PtyOptions options;
     options.program = "/nonexistent/program";
