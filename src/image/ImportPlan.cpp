@@ -170,7 +170,7 @@ ImportPlan planImport(std::span<const std::uint8_t> file, const InputPicture& pi
 
     const ScreenPicture& target = *plan.target;
     std::vector<TilePattern> wanted(TileCount);
-    std::vector<bool> changed(TileCount, false);
+    std::vector<std::uint8_t> changed(TileCount, 0);  // bytes, not bits: read at every tile
     for (int tile = 0; tile < TileCount; ++tile) {
         wanted[static_cast<std::size_t>(tile)] = tilePatternOf(target.indices, tile);
         changed[static_cast<std::size_t>(tile)] =
@@ -183,8 +183,47 @@ ImportPlan planImport(std::span<const std::uint8_t> file, const InputPicture& pi
     // away, and then constrains no other tile: later tiles are judged without it.
     const TileSharing sharing(screen.words, screen.places.patternBase);
     const auto areas = protectedAreas(screen);
-    std::vector<bool> moved(TileCount, false);
+    std::vector<std::uint8_t> moved(TileCount, 0);
     std::vector<std::string> conflicts;
+    // Whether the tiles of a word all want the same pattern, the same top half, the same bottom
+    // half: then one comparison stands for all of them, and a map of one word (every tile reading
+    // one pattern) costs no more than any other.
+    struct Alike {
+        bool whole = true, top = true, bottom = true;
+    };
+    std::unordered_map<std::int64_t, Alike> alike;
+    auto alikeOf = [&](std::int64_t word, std::span<const std::uint16_t> tiles) -> const Alike& {
+        const auto [at, fresh] = alike.try_emplace(word);
+        if (fresh) {
+            const TilePattern& first = wanted[tiles.front()];
+            for (const std::uint16_t other : tiles.subspan(1)) {
+                const TilePattern& mine = wanted[other];
+                const auto half = static_cast<std::ptrdiff_t>(PatternBytes / 2);
+                at->second.whole = at->second.whole && mine == first;
+                at->second.top = at->second.top && std::equal(mine.begin(), mine.begin() + half, first.begin());
+                at->second.bottom = at->second.bottom && std::equal(mine.begin() + half, mine.end(), first.begin() + half);
+            }
+        }
+        return at->second;
+    };
+    // The first tile that reads bytes of tile's and wants them otherwise (and has not moved away):
+    // of the same word first, then of the word below, then of the word above. -1 when none.
+    auto disagreeingReader = [&](int tile) {
+        const TilePattern& mine = wanted[static_cast<std::size_t>(tile)];
+        const std::int64_t own = sharing.word(tile);
+        for (const std::int64_t near : {own, own - 1, own + 1}) {
+            const auto tiles = sharing.tilesWithWord(near);
+            if (tiles.empty()) continue;
+            const Alike& facts = alikeOf(near, tiles);
+            const bool same = near == own ? facts.whole : near < own ? facts.bottom : facts.top;
+            if (same && (tiles.front() == tile || agree(mine, own, wanted[tiles.front()], near))) continue;
+            for (const std::uint16_t other : tiles) {
+                if (other == tile || moved[other]) continue;
+                if (!agree(mine, own, wanted[other], near)) return static_cast<int>(other);
+            }
+        }
+        return -1;
+    };
     for (int tile = 0; tile < TileCount; ++tile) {
         if (!changed[static_cast<std::size_t>(tile)]) continue;
         const TilePattern& mine = wanted[static_cast<std::size_t>(tile)];
@@ -197,17 +236,13 @@ ImportPlan planImport(std::span<const std::uint8_t> file, const InputPicture& pi
             if (const Area* area = areaTouched(areas, offset, offset + 1)) with = area->name;
         }
         if (with.empty()) {
-            for (const int other : sharing.partners(tile)) {
-                if (moved[static_cast<std::size_t>(other)]) continue;
-                if (!agree(mine, sharing.word(tile), wanted[static_cast<std::size_t>(other)], sharing.word(other))) {
-                    with = "tile " + std::to_string(other % MapTiles) + "," + std::to_string(other / MapTiles);
-                    break;
-                }
+            if (const int other = disagreeingReader(tile); other >= 0) {
+                with = "tile " + std::to_string(other % MapTiles) + "," + std::to_string(other / MapTiles);
             }
         }
         if (with.empty()) continue;
         if (options.allocate) {
-            moved[static_cast<std::size_t>(tile)] = true;
+            moved[static_cast<std::size_t>(tile)] = 1;
         } else {
             conflicts.push_back(tileName(tile) + " shares pattern bytes with " + with);
         }
@@ -221,17 +256,10 @@ ImportPlan planImport(std::span<const std::uint8_t> file, const InputPicture& pi
 
     // The colour table first, then the patterns in place (each place once), then the allocations,
     // which look for their bytes in the file as those writes leave it.
-    std::vector<std::uint8_t> after(file.begin(), file.end());
-    auto record = [&plan, &after](std::int64_t offset, std::vector<std::uint8_t> bytes) {
-        const auto end = static_cast<std::size_t>(offset) + bytes.size();
-        if (after.size() < end) after.resize(end, 0);
-        std::copy(bytes.begin(), bytes.end(), after.begin() + offset);
-        plan.writes.push_back({offset, std::move(bytes)});
-    };
     if (plan.colorsChanged > 0) {
         std::vector<std::uint8_t> table;
         for (const ColorWord word : target.colors) putWord(table, word);
-        record(screen.colorOffset(), std::move(table));
+        plan.writes.push_back({screen.colorOffset(), std::move(table)});
     }
     std::bitset<65536> written;
     for (int tile = 0; tile < TileCount; ++tile) {
@@ -240,10 +268,11 @@ ImportPlan planImport(std::span<const std::uint8_t> file, const InputPicture& pi
         if (written.test(word)) continue;  // a tile of the same word wants the same bytes
         written.set(word);
         const TilePattern& bytes = wanted[static_cast<std::size_t>(tile)];
-        record(sharing.patternOffset(tile), {bytes.begin(), bytes.end()});
+        plan.writes.push_back({sharing.patternOffset(tile), {bytes.begin(), bytes.end()}});
         plan.patternBytesWritten += PatternBytes;
     }
-    if (std::none_of(moved.begin(), moved.end(), [](bool m) { return m; })) return plan;
+    if (std::find(moved.begin(), moved.end(), 1) == moved.end()) return plan;
+    const std::vector<std::uint8_t> after = applyImport(file, plan);
 
     // Places where a pattern of its own may lie: not on the map (whose words change next) and, for a
     // new one, not where any tile that stays reads.
@@ -253,9 +282,10 @@ ImportPlan planImport(std::span<const std::uint8_t> file, const InputPicture& pi
     }
     const Area& map = areas[1];
     std::unordered_map<std::string_view, MapEntry> existing;
-    for (std::int64_t word = MaxWord; word >= 0; --word) {
+    const std::int64_t room = static_cast<std::int64_t>(after.size()) - PatternBytes - screen.places.patternBase;
+    const std::int64_t lastInFile = room < 0 ? -1 : std::min(MaxWord, room / PatternUnit);
+    for (std::int64_t word = lastInFile; word >= 0; --word) {
         const std::int64_t offset = screen.patternOffset(word);
-        if (offset + PatternBytes > static_cast<std::int64_t>(after.size())) continue;
         if (offset < map.end && map.first < offset + PatternBytes) continue;
         existing[std::string_view(reinterpret_cast<const char*>(after.data()) + offset, PatternBytes)] =
             static_cast<MapEntry>(word);  // the lowest word wins, as it is visited last
@@ -290,7 +320,7 @@ ImportPlan planImport(std::span<const std::uint8_t> file, const InputPicture& pi
             }
             word = static_cast<MapEntry>(next);
             added.emplace(patternView(bytes), *word);
-            record(screen.patternOffset(next), {bytes.begin(), bytes.end()});
+            plan.writes.push_back({screen.patternOffset(next), {bytes.begin(), bytes.end()}});
             plan.patternBytesWritten += PatternBytes;
             next += 2;
         }
@@ -300,6 +330,7 @@ ImportPlan planImport(std::span<const std::uint8_t> file, const InputPicture& pi
         ++plan.patternsAllocated;
     }
     if (unplaced > 0) {
+        plan.writes.clear();  // a refused plan is never applied, in part neither
         plan.problems.push_back(std::to_string(unplaced) +
                                 " tiles did not fit: a pattern of their own would need a map word past 65535");
     }
@@ -327,6 +358,7 @@ std::vector<std::string> readBackProblems(std::span<const std::uint8_t> written,
     screen.readPlaces();
     auto back = std::make_unique<ScreenPicture>();
     readPicture(screen, *back);
+    if (back->indices == plan.target->indices && back->colors == plan.target->colors) return problems;
     for (int tile = 0; tile < TileCount; ++tile) {
         if (tilePatternOf(back->indices, tile) != tilePatternOf(plan.target->indices, tile)) {
             problems.push_back(tileName(tile) + " would not read back as the picture has it");

@@ -17,40 +17,44 @@ TileSharing::TileSharing(std::span<const MapEntry, TileCount> words, std::int32_
                           static_cast<std::uint32_t>(tile));
     }
     std::sort(byWord_.begin(), byWord_.end());
+    for (const std::uint32_t entry : byWord_) tileByWord_.push_back(static_cast<std::uint16_t>(entry & ((1u << TileBits) - 1)));
     lowestWord_ = static_cast<MapEntry>(byWord_.front() >> TileBits);
     highestWord_ = static_cast<MapEntry>(byWord_.back() >> TileBits);
-    for (int tile = 0; tile < TileCount; ++tile) {
-        if (sharedWith(tile) > 0) ++sharedTiles_;
+    // One sweep: first is the first entry whose word is at least this one's less 1, end the first
+    // whose word passes this one's plus 1; both only move on as the words grow.
+    auto wordAt = [this](std::size_t at) { return static_cast<std::int64_t>(byWord_[at] >> TileBits); };
+    std::size_t first = 0, end = 0;
+    for (std::size_t at = 0; at < byWord_.size(); ++at) {
+        const std::int64_t word = wordAt(at);
+        while (wordAt(first) < word - 1) ++first;
+        while (end < byWord_.size() && wordAt(end) <= word + 1) ++end;
+        const int tile = static_cast<int>(byWord_[at] & ((1u << TileBits) - 1));
+        readers_[static_cast<std::size_t>(tile)] = {static_cast<std::uint16_t>(first), static_cast<std::uint16_t>(end - 1)};
+        if (end - first > 1) ++sharedTiles_;
     }
 }
 
-std::pair<std::size_t, std::size_t> TileSharing::tilesOf(std::int64_t word) const {
-    if (word < 0 || word > 0xFFFF) return {0, 0};
+std::span<const std::uint16_t> TileSharing::tilesWithWord(std::int64_t word) const {
+    if (word < 0 || word > 0xFFFF) return {};
     const auto first = static_cast<std::uint32_t>(word) << TileBits;
     const auto begin = std::lower_bound(byWord_.begin(), byWord_.end(), first);
     const auto end = std::lower_bound(begin, byWord_.end(), first + (1u << TileBits));
-    return {static_cast<std::size_t>(begin - byWord_.begin()), static_cast<std::size_t>(end - byWord_.begin())};
+    return std::span(tileByWord_).subspan(static_cast<std::size_t>(begin - byWord_.begin()),
+                                          static_cast<std::size_t>(end - begin));
 }
 
 int TileSharing::sharedWith(int tile) const {
-    const std::int64_t own = word(tile);
-    std::size_t readers = 0;
-    for (std::int64_t near = own - 1; near <= own + 1; ++near) {
-        const auto [begin, end] = tilesOf(near);
-        readers += end - begin;
-    }
-    return static_cast<int>(readers) - 1;  // the tile itself is among the readers of its word
+    const auto [first, last] = readers_[static_cast<std::size_t>(tile)];
+    return last - first;  // the range holds the tile itself
 }
 
 std::vector<int> TileSharing::partners(int tile) const {
-    const std::int64_t own = word(tile);
+    const auto [first, last] = readers_[static_cast<std::size_t>(tile)];
     std::vector<int> tiles;
-    for (std::int64_t near = own - 1; near <= own + 1; ++near) {
-        const auto [begin, end] = tilesOf(near);
-        for (std::size_t at = begin; at < end; ++at) {
-            const int other = static_cast<int>(byWord_[at] & ((1u << TileBits) - 1));
-            if (other != tile) tiles.push_back(other);
-        }
+    tiles.reserve(static_cast<std::size_t>(last - first));
+    for (std::size_t at = first; at <= last; ++at) {
+        const int other = static_cast<int>(byWord_[at] & ((1u << TileBits) - 1));
+        if (other != tile) tiles.push_back(other);
     }
     std::sort(tiles.begin(), tiles.end());
     return tiles;

@@ -35,16 +35,20 @@ public:
 
     MapEntry word(int tile) const { return words_[static_cast<std::size_t>(tile)]; }
 
+    // The tiles whose map word is this one, ascending (none for a word past 0 ... 65535).
+    std::span<const std::uint16_t> tilesWithWord(std::int64_t word) const;
+
 private:
     std::int64_t patternOffsetOf(MapEntry word) const {
         return std::int64_t{patternBase_} + std::int64_t{PatternUnit} * word;
     }
-    // The tiles that hold word, as a range of byWord_ (empty when none does).
-    std::pair<std::size_t, std::size_t> tilesOf(std::int64_t word) const;
-
     std::array<MapEntry, TileCount> words_{};
     std::int32_t patternBase_ = 0;
     std::vector<std::uint32_t> byWord_;  // (word << 12) | tile, ascending: tiles grouped by word
+    std::vector<std::uint16_t> tileByWord_;  // the tiles of byWord_, in its order
+    // Per tile, the range of byWord_ that holds the words one below its own up to one above: in
+    // that order those words lie together, the tile itself among them.
+    std::array<std::pair<std::uint16_t, std::uint16_t>, TileCount> readers_{};
     MapEntry lowestWord_ = 0;
     MapEntry highestWord_ = 0;
     int sharedTiles_ = 0;
