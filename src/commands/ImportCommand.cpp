@@ -82,13 +82,14 @@ int runImportCommand(int argc, char** argv) {
     std::string lines;
     for (const std::string& problem : plan.problems) lines += failureLine(options.picture, problem);
     if (!lines.empty()) return refuse(lines);
-    const std::vector<std::uint8_t> written = applyImport(file, plan);
-    for (const std::string& problem : readBackProblems(written, plan)) lines += failureLine(options.picture, problem);
+    // An unchanged file stays as it is, link, times and all: replacing it would change nothing.
+    const bool changes = changesBytes(file, plan);
+    applyImportTo(file, plan);
+    for (const std::string& problem : readBackProblems(file, plan)) lines += failureLine(options.picture, problem);
     if (!lines.empty()) return refuse(lines);
 
-    // An unchanged file stays as it is, link, times and all: replacing it would change nothing.
-    if (!options.dryRun && !(options.inPlace && written == file)) {
-        if (auto failure = putOutput(target, written, options.inPlace || options.force,
+    if (!options.dryRun && (changes || !options.inPlace)) {
+        if (auto failure = putOutput(target, file, options.inPlace || options.force,
                                      options.inPlace ? target : std::string())) {
             return refuse(*failure);
         }

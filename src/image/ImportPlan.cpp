@@ -339,12 +339,25 @@ ImportPlan planImport(std::span<const std::uint8_t> file, const InputPicture& pi
 
 std::vector<std::uint8_t> applyImport(std::span<const std::uint8_t> file, const ImportPlan& plan) {
     std::vector<std::uint8_t> bytes(file.begin(), file.end());
+    applyImportTo(bytes, plan);
+    return bytes;
+}
+
+void applyImportTo(std::vector<std::uint8_t>& file, const ImportPlan& plan) {
     for (const ByteWrite& write : plan.writes) {
         const auto end = static_cast<std::size_t>(write.offset) + write.bytes.size();
-        if (bytes.size() < end) bytes.resize(end, 0);
-        std::copy(write.bytes.begin(), write.bytes.end(), bytes.begin() + write.offset);
+        if (file.size() < end) file.resize(end, 0);
+        std::copy(write.bytes.begin(), write.bytes.end(), file.begin() + write.offset);
     }
-    return bytes;
+}
+
+bool changesBytes(std::span<const std::uint8_t> file, const ImportPlan& plan) {
+    for (const ByteWrite& write : plan.writes) {
+        const auto offset = static_cast<std::size_t>(write.offset);
+        if (offset + write.bytes.size() > file.size()) return true;
+        if (!std::equal(write.bytes.begin(), write.bytes.end(), file.begin() + write.offset)) return true;
+    }
+    return false;
 }
 
 std::vector<std::string> readBackProblems(std::span<const std::uint8_t> written, const ImportPlan& plan) {

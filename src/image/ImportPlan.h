@@ -48,6 +48,10 @@ ImportPlan planImport(std::span<const std::uint8_t> file, const InputPicture& pi
 
 // The file with the plan's writes: every other byte as it was.
 std::vector<std::uint8_t> applyImport(std::span<const std::uint8_t> file, const ImportPlan& plan);
+// The same on the file's own bytes, for a caller that needs the original no more.
+void applyImportTo(std::vector<std::uint8_t>& file, const ImportPlan& plan);
+// Whether the plan's writes change any byte of file (or make it longer).
+bool changesBytes(std::span<const std::uint8_t> file, const ImportPlan& plan);
 
 // The tiles and colours of written that do not read back as the plan's target: empty when the
 // import is right.

@@ -125,6 +125,35 @@ TEST(ImportCommand, SharedPatternsRefusedOrAllocated) {
     EXPECT_GT(out.size(), builder.bytes().size()) << "the new pattern lies after the end";
 }
 
+TEST(ImportCommand, PaletteIntoTheFileThatALinkLeadsTo) {
+    TempDir dir;
+    ScreenFileBuilder builder;
+    for (int index = 0; index < 256; ++index) builder.setColor(static_cast<std::uint8_t>(index), static_cast<ColorWord>(0x8000 | index));
+    writeFile(dir / "in.s2d", builder.bytes());
+    fs::create_symlink("in.s2d", dir / "link.s2d");
+    ASSERT_EQ(runCommand(dir, "convert -q -o in.png in.s2d").exitCode, 0);
+    const PngImage png = readPngWithLibpng(readFile(dir / "in.png"));
+    PngSpec spec;
+    spec.samples.assign(png.pixels.begin(), png.pixels.end());
+    spec.palette = png.palette;
+    spec.palette[5] = {255, 128, 8};
+    writeFile(dir / "edited.png", writePngWithLibpng(spec));
+
+    const CommandRun run = runCommand(dir, "import --palette edited.png link.s2d --in-place");
+    ASSERT_EQ(run.exitCode, 0) << run.errors;
+    EXPECT_EQ(run.errors, "0 tiles changed, 0 pattern bytes written, 0 patterns allocated, 1 colours changed\n");
+    EXPECT_TRUE(fs::is_symlink(dir / "link.s2d")) << "the link stays; the file it leads to is replaced";
+    const std::string after = readFile(dir / "in.s2d");
+    const std::size_t color5 = builder.colorOffset(5);
+    // (255, 128, 8) >> 3 is red 31, green 16, blue 1: the word 0x861F with bit 15 kept.
+    EXPECT_EQ(static_cast<unsigned char>(after[color5]), 0x86);
+    EXPECT_EQ(static_cast<unsigned char>(after[color5 + 1]), 0x1F);
+    std::string expected = builder.bytes();
+    expected[color5] = after[color5];
+    expected[color5 + 1] = after[color5 + 1];
+    EXPECT_TRUE(after == expected) << "no other byte changed";
+}
+
 struct Refusal {
     const char* name;
     std::string arguments;
