@@ -71,11 +71,10 @@ public:
         if (showProgress) terminal_ = Terminal::attach(2);
     }
 
-    // An empty line: a file that could not get the memory for its own line.
     void failure(const std::string& line) {
         std::lock_guard lock(mutex_);
         eraseLocked();
-        std::fputs(line.empty() ? "s2draw: not enough memory to convert a file\n" : line.c_str(), stderr);
+        std::fputs(line.c_str(), stderr);
         ++failed_;
         drawLocked();
     }
@@ -201,16 +200,6 @@ private:
     std::unique_ptr<Buffers> buffers_;  // 256 KB and more: kept off the stack
 };
 
-// The line of a file that could not get its memory. Making it takes a little memory too: with not
-// even that, it is empty, and the reporter words it without the name.
-std::string memoryFailureLine(const std::string& name) noexcept {
-    try {
-        return failureLine(name, "not enough memory to convert it");
-    } catch (const std::bad_alloc&) {
-        return {};
-    }
-}
-
 // Two inputs that would write one output: refused before anything is converted.
 std::string clashingOutputs(const std::vector<std::string>& files, const std::vector<std::string>& outputs) {
     const auto shared = sharedOutput(outputs);
@@ -270,6 +259,10 @@ std::vector<std::string> outputNames(const Options& options) {
 std::size_t convertAll(const Options& options, const std::vector<std::string>& outputs) {
     const std::size_t total = options.files.size();
     const std::vector<std::optional<FileIdentity>> inputs = inputIdentities(options.files);
+    // Made before any file: where memory has run out, a file's line could not be made.
+    std::vector<std::string> memoryLines;
+    memoryLines.reserve(total);
+    for (const std::string& file : options.files) memoryLines.push_back(failureLine(file, "not enough memory to convert it"));
     Reporter reporter(total, total > 1 && !options.quiet);
     std::atomic<std::size_t> next{0};
     auto work = [&] {
@@ -278,15 +271,14 @@ std::size_t convertAll(const Options& options, const std::vector<std::string>& o
             const std::size_t i = next++;
             if (i >= total) break;
             std::string failure;
-            bool failed = true;
+            const std::string* line = &failure;  // empty: converted
             try {
                 failure = converter.convert(options.files[i], inputs[i], outputs[i]);
-                failed = !failure.empty();
             } catch (const std::bad_alloc&) {
                 converter.dropBuffers();
-                failure = memoryFailureLine(options.files[i]);
+                line = &memoryLines[i];
             }
-            if (failed && !pendingSignal()) reporter.failure(failure);
+            if (!line->empty() && !pendingSignal()) reporter.failure(*line);
             reporter.fileDone();
         }
     };
