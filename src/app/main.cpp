@@ -11,6 +11,7 @@
 #include "platform/Terminal.h"
 #include "app/CommandLine.h"
 #include "commands/CommandTable.h"
+#include "commands/StandardOutput.h"
 #include "app/ConsoleSession.h"
 #include "app/DialogueRun.h"
 
@@ -28,8 +29,7 @@ bool handleCommandLine(int argc, char** argv, int& exitCode) {
             return true;
         case CommandLine::Action::Help:
         case CommandLine::Action::Version:
-            std::fputs(command.text.c_str(), stdout);
-            exitCode = 0;
+            exitCode = writeToStandardOutput(command.text) ? 0 : 1;
             return false;
         case CommandLine::Action::Refuse:
             std::fputs(command.text.c_str(), stderr);

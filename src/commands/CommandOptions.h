@@ -1,11 +1,15 @@
 #pragma once
 // The commands' option parsing with CLI11, the same for each: --help prints the command's help on
-// standard output (exit 0); a usage error is worded as every usage error is (commands/Messages).
+// standard output (exit 0, or 1 when it cannot be written); a usage error is worded as every usage
+// error is (commands/Messages).
 #include <CLI/CLI.hpp>
 
+#include <iostream>
 #include <optional>
+#include <sstream>
 
 #include "commands/Messages.h"
+#include "commands/StandardOutput.h"
 
 namespace s2draw {
 
@@ -15,7 +19,9 @@ inline std::optional<int> parseCommandOptions(CLI::App& app, int argc, char** ar
     try {
         app.parse(argc, argv);
     } catch (const CLI::Success& help) {
-        return app.exit(help);
+        std::ostringstream text;
+        const int status = app.exit(help, text, std::cerr);
+        return writeToStandardOutput(text.str()) ? status : 1;
     } catch (const CLI::ParseError& error) {
         return usageError(app.get_name(), error.what());
     }

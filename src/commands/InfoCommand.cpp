@@ -10,6 +10,7 @@
 #include "commands/CommandOptions.h"
 #include "commands/Messages.h"
 #include "commands/ScreenFileBytes.h"
+#include "commands/StandardOutput.h"
 #include "base/StopRequest.h"
 #include "image/ScreenFacts.h"
 #include "image/TileSharing.h"
@@ -107,9 +108,8 @@ int runInfoCommand(int argc, char** argv) {
             if (json) out = jsonLine(nlohmann::ordered_json{{"file", name}, {"error", problem}});
             status = 1;
         }
-        std::fputs(out.c_str(), stdout);
+        if (!writeToStandardOutput(out)) return 1;  // the lines after it would fail alike
     }
-    if (std::fflush(stdout) != 0) status = 1;
     return status;
 }
 

@@ -23,6 +23,7 @@
 
 #include "converter/RawWriter.h"
 #include "generator/ScreenFileBuilder.h"
+#include "support/CommandRun.h"
 #include "support/ConverterAtTerminal.h"
 #include "support/PipeWriter.h"
 #include "support/ProcessState.h"
@@ -230,6 +231,18 @@ TEST_F(FaultMatrix, LostStandardOutputIsIgnoredAndTheRunGoesOn) {
         EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
         EXPECT_TRUE(readFile(dir / "OUT.RAW") == colour) << "the whole image is written";
         EXPECT_EQ(readFile(dir / "IN.S2D"), input) << "no console text landed in the input";
+    }
+}
+
+// The commands, unlike the dialogue, fail when what they were asked for cannot be written, and say
+// why.
+TEST_F(FaultMatrix, ACommandsStandardOutputThatCannotBeWrittenIsReported) {
+    for (const char* arguments : {"info --json IN.S2D", "info IN.S2D IN.S2D", "convert -o - IN.S2D", "convert --help",
+                                  "info --help", "view --help", "--help", "--version"}) {
+        SCOPED_TRACE(arguments);
+        const CommandRun run = runCommand(dir, std::string(arguments) + " >/dev/full");
+        EXPECT_EQ(run.errors, "s2draw: standard output: No space left on device\n");
+        EXPECT_EQ(run.exitCode, 1);
     }
 }
 

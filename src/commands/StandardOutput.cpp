@@ -1,0 +1,21 @@
+#include "commands/StandardOutput.h"
+
+#include <cstdio>
+
+#include "commands/Messages.h"
+#include "platform/OutputFile.h"
+
+namespace s2draw {
+
+bool writeToStandardOutput(std::span<const std::uint8_t> bytes) {
+    const int error = writeStandardOutput(bytes);
+    if (error == 0) return true;
+    std::fputs(standardOutputFailure(systemReason(error)).c_str(), stderr);
+    return false;
+}
+
+bool writeToStandardOutput(std::string_view text) {
+    return writeToStandardOutput({reinterpret_cast<const std::uint8_t*>(text.data()), text.size()});
+}
+
+}  // namespace s2draw
