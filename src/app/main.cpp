@@ -6,6 +6,7 @@
 #include <string_view>
 #include <vector>
 
+#include "base/StopRequest.h"
 #include "display/FrameOutputChoice.h"
 #include "platform/Signals.h"
 #include "platform/Terminal.h"
@@ -44,6 +45,8 @@ bool handleCommandLine(int argc, char** argv, int& exitCode) {
                 std::fputs("s2draw: not enough memory\n", stderr);
                 exitCode = 1;
             }
+            // A termination signal that the command only noted ends the process as the signal would.
+            if (const int signalNumber = pendingSignal()) dieOfSignal(signalNumber);
             return false;
     }
     return true;

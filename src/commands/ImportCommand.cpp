@@ -28,11 +28,6 @@ struct Options {
     bool quiet = false;
 };
 
-int refuse(const std::string& line) {
-    std::fputs(line.c_str(), stderr);
-    return 1;
-}
-
 }  // namespace
 
 int runImportCommand(int argc, char** argv) {
@@ -60,11 +55,11 @@ int runImportCommand(int argc, char** argv) {
     if (!options.dryRun && options.output.empty() && !options.inPlace) return usageError("s2draw import", "give -o FILE or --in-place");
 
     std::vector<std::uint8_t> file;
-    if (auto failure = readWholeFile(options.screenFile, file)) return refuse(*failure);
+    if (auto failure = readWholeFile(options.screenFile, file)) return reportFailure(*failure);
     {
         MemorySource source(file);
         ScreenFile screen(source);
-        if (!screen.checkSignature()) return refuse(failureLine(options.screenFile, NotScreenFile));
+        if (!screen.checkSignature()) return reportFailure(failureLine(options.screenFile, NotScreenFile));
     }
     const std::string target = options.inPlace ? options.screenFile : options.output;
     // In place, the screen file is replaced only when it is a file; another output never takes
@@ -72,26 +67,26 @@ int runImportCommand(int argc, char** argv) {
     if (!options.dryRun) {
         const auto refusal = options.inPlace ? outputRefusalLine(target, true, {options.picture})
                                              : outputRefusalLine(target, options.force, {options.picture, options.screenFile});
-        if (refusal) return refuse(*refusal);
+        if (refusal) return reportFailure(*refusal);
     }
     InputPicture picture;
     const auto raw = options.raw.empty() ? std::nullopt : rawKindOf(options.raw);
-    if (auto failure = readPictureFile(options.picture, raw, picture)) return refuse(*failure);
+    if (auto failure = readPictureFile(options.picture, raw, picture)) return reportFailure(*failure);
 
     const ImportPlan plan = planImport(file, picture, {options.allocate, options.palette});
     std::string lines;
     for (const std::string& problem : plan.problems) lines += failureLine(options.picture, problem);
-    if (!lines.empty()) return refuse(lines);
+    if (!lines.empty()) return reportFailure(lines);
     // An unchanged file stays as it is, link, times and all: replacing it would change nothing.
     const bool changes = changesBytes(file, plan);
     applyImportTo(file, plan);
     for (const std::string& problem : readBackProblems(file, plan)) lines += failureLine(options.picture, problem);
-    if (!lines.empty()) return refuse(lines);
+    if (!lines.empty()) return reportFailure(lines);
 
     if (!options.dryRun && (changes || !options.inPlace)) {
         if (auto failure = putOutput(target, file, options.inPlace || options.force,
                                      options.inPlace ? target : std::string())) {
-            return refuse(*failure);
+            return reportFailure(*failure);
         }
     }
     if (!options.quiet) {

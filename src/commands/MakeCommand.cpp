@@ -26,11 +26,6 @@ struct Options {
     bool quiet = false;
 };
 
-int refuse(const std::string& line) {
-    std::fputs(line.c_str(), stderr);
-    return 1;
-}
-
 }  // namespace
 
 int runMakeCommand(int argc, char** argv) {
@@ -53,16 +48,16 @@ int runMakeCommand(int argc, char** argv) {
     if (const auto status = parseCommandOptions(app, argc, argv)) return *status;
 
     if (auto refusal = outputRefusalLine(options.output, options.force, {options.picture, options.templateFile})) {
-        return refuse(*refusal);
+        return reportFailure(*refusal);
     }
     std::vector<std::uint8_t> header;
     std::unique_ptr<std::array<ColorWord, ColorCount>> templateColors;
     if (!options.templateFile.empty()) {
         std::vector<std::uint8_t> bytes;
-        if (auto failure = readWholeFile(options.templateFile, bytes)) return refuse(*failure);
+        if (auto failure = readWholeFile(options.templateFile, bytes)) return reportFailure(*failure);
         MemorySource source(bytes);
         ScreenFile screen(source);
-        if (!screen.checkSignature()) return refuse(failureLine(options.templateFile, NotScreenFile));
+        if (!screen.checkSignature()) return reportFailure(failureLine(options.templateFile, NotScreenFile));
         screen.readPlaces();
         auto picture = std::make_unique<ScreenPicture>();
         readPicture(screen, *picture);
@@ -71,9 +66,9 @@ int runMakeCommand(int argc, char** argv) {
     }
     InputPicture input;
     const auto raw = options.raw.empty() ? std::nullopt : rawKindOf(options.raw);
-    if (auto failure = readPictureFile(options.picture, raw, input)) return refuse(*failure);
+    if (auto failure = readPictureFile(options.picture, raw, input)) return reportFailure(*failure);
     const MadePicture made = madePicture(input, templateColors.get());
-    if (!made.problem.empty()) return refuse(failureLine(options.picture, made.problem));
+    if (!made.problem.empty()) return reportFailure(failureLine(options.picture, made.problem));
 
     std::size_t patternBytes = 0, plainBytes = 0;
     const std::vector<std::uint8_t> bytes = writeScreenFile(*made.picture, header, &patternBytes, &plainBytes);
@@ -85,10 +80,10 @@ int runMakeCommand(int argc, char** argv) {
         auto back = std::make_unique<ScreenPicture>();
         readPicture(screen, *back);
         if (back->indices != made.picture->indices || back->colors != made.picture->colors) {
-            return refuse(failureLine(options.picture, "the made file would not read back as the picture"));
+            return reportFailure(failureLine(options.picture, "the made file would not read back as the picture"));
         }
     }
-    if (auto failure = putOutput(options.output, bytes, options.force)) return refuse(*failure);
+    if (auto failure = putOutput(options.output, bytes, options.force)) return reportFailure(*failure);
     if (!options.quiet) {
         std::fprintf(stderr, "%d distinct tiles, %zu pattern bytes (%zu with one pattern per distinct tile), %d colours\n",
                      distinctTiles(made.picture->indices), patternBytes, plainBytes, made.colorsUsed);

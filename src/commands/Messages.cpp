@@ -4,6 +4,9 @@
 #include <cstdio>
 #include <system_error>
 
+#include "base/StopRequest.h"
+#include "platform/Signals.h"
+
 namespace s2draw {
 
 namespace {
@@ -165,6 +168,12 @@ std::string usageLines(std::string_view command, std::string_view reason) {
     lines += command;
     lines += " --help' for more information.\n";
     return lines;
+}
+
+int reportFailure(const std::string& line) {
+    if (const int signalNumber = pendingSignal()) dieOfSignal(signalNumber);
+    std::fputs(line.c_str(), stderr);
+    return 1;
 }
 
 int usageError(std::string_view command, std::string_view reason) {

@@ -32,6 +32,11 @@ std::string failureLine(std::string_view name, std::string_view reason);
 // "s2draw: standard output: reason" and a line end: the stream has no name to quote.
 std::string standardOutputFailure(std::string_view reason);
 
+// Writes a failure line to standard error and returns 1, the exit status of a command that
+// failed. A failure that a termination signal caused (a read it interrupted) is no failure of the
+// file: nothing is written, and the process dies of the signal, as it does in every command.
+int reportFailure(const std::string& line);
+
 // The command's usage line and the pointer to its help, for command "s2draw convert":
 // "s2draw convert: reason", then "Try 's2draw convert --help' for more information."
 std::string usageLines(std::string_view command, std::string_view reason);
