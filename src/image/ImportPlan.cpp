@@ -256,10 +256,12 @@ ImportPlan planImport(std::span<const std::uint8_t> file, const InputPicture& pi
 
     // The colour table first, then the patterns in place (each place once), then the allocations,
     // which look for their bytes in the file as those writes leave it.
-    if (plan.colorsChanged > 0) {
-        std::vector<std::uint8_t> table;
-        for (const ColorWord word : target.colors) putWord(table, word);
-        plan.writes.push_back({screen.colorOffset(), std::move(table)});
+    for (std::size_t index = 0; index < ColorCount; ++index) {
+        // Only the words that change: a table that runs past the end of the file grows it no further.
+        if (target.colors[index] == screen.picture->colors[index]) continue;
+        std::vector<std::uint8_t> colorWord;
+        putWord(colorWord, target.colors[index]);
+        plan.writes.push_back({screen.colorOffset() + 2 * static_cast<std::int64_t>(index), std::move(colorWord)});
     }
     std::bitset<65536> written;
     for (int tile = 0; tile < TileCount; ++tile) {

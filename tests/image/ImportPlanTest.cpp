@@ -224,6 +224,27 @@ TEST(ImportPlan, PaletteBecomesTheColourTableKeepingBit15) {
               std::vector<std::string>{"--palette takes an indexed picture's palette, and this picture has none"});
 }
 
+TEST(ImportPlan, APaletteGrowsTheFileOnlyAsFarAsTheWordsThatChange) {
+    // The patterns end at 274,164; the colour table starts 50 bytes later, and the file ends 100
+    // bytes into it: colours 50 and on read as 0.
+    const std::size_t tableStart = 274164 + 50;
+    ScreenFileBuilder builder = fileWithWords({}, ScreenLayout{64, 8768, static_cast<std::uint32_t>(tableStart - 16)});
+    builder.place(274164, std::string(150, '\x01'));
+    const std::vector<std::uint8_t> file = bytesOf(builder.bytes());
+    ASSERT_EQ(file.size(), tableStart + 100);
+    const auto current = pictureOf(file);
+    InputPicture input = indexedOf(*current);
+    input.palette[10] = {8, 8, 8};
+    ImportPlan plan = planImport(file, input, {false, true});
+    expectSoundPlan(file, plan);
+    EXPECT_EQ(applyImport(file, plan).size(), file.size()) << "a word inside the file";
+    input.palette[70] = {8, 0, 0};
+    plan = planImport(file, input, {false, true});
+    expectSoundPlan(file, plan);
+    EXPECT_EQ(plan.colorsChanged, 2);
+    EXPECT_EQ(applyImport(file, plan).size(), tableStart + 2 * 70 + 2) << "up to colour 70's low byte, no further";
+}
+
 TEST(ImportPlan, AllocateReusesAnEqualPatternElseAppends) {
     // Tiles 0, 1 and 2 read word 10; tile 3 reads word 11, whose top half is word 10's bottom half.
     const std::vector<std::uint8_t> file = bytesOf(fileWithWords({{0, 10}, {1, 10}, {2, 10}, {3, 11}}).bytes());
