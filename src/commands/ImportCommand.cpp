@@ -62,6 +62,10 @@ int runImportCommand(int argc, char** argv) {
         if (!screen.checkSignature()) return reportFailure(failureLine(options.screenFile, NotScreenFile));
     }
     const std::string target = options.inPlace ? options.screenFile : options.output;
+    InputPicture picture;
+    const auto raw = options.raw.empty() ? std::nullopt : rawKindOf(options.raw);
+    if (auto failure = readPictureFile(options.picture, raw, picture)) return reportFailure(*failure);
+
     // In place, the screen file is replaced only when it is a file; another output never takes
     // the place of an input.
     if (!options.dryRun) {
@@ -69,10 +73,6 @@ int runImportCommand(int argc, char** argv) {
                                              : outputRefusalLine(target, options.force, {options.picture, options.screenFile});
         if (refusal) return reportFailure(*refusal);
     }
-    InputPicture picture;
-    const auto raw = options.raw.empty() ? std::nullopt : rawKindOf(options.raw);
-    if (auto failure = readPictureFile(options.picture, raw, picture)) return reportFailure(*failure);
-
     const ImportPlan plan = planImport(file, picture, {options.allocate, options.palette});
     std::string lines;
     for (const std::string& problem : plan.problems) lines += failureLine(options.picture, problem);

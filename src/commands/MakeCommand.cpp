@@ -47,9 +47,6 @@ int runMakeCommand(int argc, char** argv) {
                "Exit status: 0 made, 1 refused (nothing is written), 2 usage error.");
     if (const auto status = parseCommandOptions(app, argc, argv)) return *status;
 
-    if (auto refusal = outputRefusalLine(options.output, options.force, {options.picture, options.templateFile})) {
-        return reportFailure(*refusal);
-    }
     std::vector<std::uint8_t> header;
     std::unique_ptr<std::array<ColorWord, ColorCount>> templateColors;
     if (!options.templateFile.empty()) {
@@ -67,6 +64,9 @@ int runMakeCommand(int argc, char** argv) {
     InputPicture input;
     const auto raw = options.raw.empty() ? std::nullopt : rawKindOf(options.raw);
     if (auto failure = readPictureFile(options.picture, raw, input)) return reportFailure(*failure);
+    if (auto refusal = outputRefusalLine(options.output, options.force, {options.picture, options.templateFile})) {
+        return reportFailure(*refusal);
+    }
     const MadePicture made = madePicture(input, templateColors.get());
     if (!made.problem.empty()) return reportFailure(failureLine(options.picture, made.problem));
 
