@@ -145,6 +145,24 @@ std::string quotedName(std::string_view name) { return quoted(name, false); }
 
 std::string quotedWord(std::string_view word) { return quoted(word, true); }
 
+std::string visibleText(std::string_view text) {
+    std::string out;
+    bool inEscape = false;
+    for (std::size_t at = 0; at < text.size();) {
+        const Piece piece = nextPiece(text.substr(at));
+        at += piece.bytes.size();
+        if (piece.escaped != inEscape) out += inEscape ? "'" : "$'";
+        inEscape = piece.escaped;
+        if (piece.escaped) {
+            appendEscape(out, static_cast<unsigned char>(piece.bytes[0]));
+        } else {
+            out += piece.bytes;
+        }
+    }
+    if (inEscape) out += '\'';
+    return out;
+}
+
 std::string systemReason(int error) { return std::error_code(error, std::generic_category()).message(); }
 
 std::string failureLine(std::string_view name, std::string_view reason) {
@@ -163,7 +181,7 @@ std::string standardOutputFailure(std::string_view reason) {
 std::string usageLines(std::string_view command, std::string_view reason) {
     std::string lines(command);
     lines += ": ";
-    lines += reason;
+    lines += visibleText(reason);
     lines += "\nTry '";
     lines += command;
     lines += " --help' for more information.\n";

@@ -3,7 +3,8 @@
 //   - a file's failure: "s2draw: NAME: reason";
 //   - a usage error: "s2draw COMMAND: reason" and the pointer to the command's help, exit status 2;
 //   - a name in any message, quoted as coreutils quotes it (shell-escape style), so that a crafted
-//     name cannot act on the terminal and every name can be told from every other.
+//     name cannot act on the terminal and every name can be told from every other; and what the
+//     option parser echoes of an argument, with its control bytes escaped.
 #include <string>
 #include <string_view>
 
@@ -19,6 +20,11 @@ std::string quotedName(std::string_view name);
 
 // The same quoting, with the quotes always there: for a word that a message sets in quotes.
 std::string quotedWord(std::string_view word);
+
+// A text that holds what a user typed somewhere within it (the option parser's messages echo
+// arguments): left as it is, but for each run of control bytes and bytes outside UTF-8, which is
+// written as a shell's $'...': "--x\x1b[2J" shows as --x$'\033'[2J.
+std::string visibleText(std::string_view text);
 
 inline constexpr std::string_view NotScreenFile =
     "not a screen file (it does not start with \"SEGA SATURN SCR\")";
@@ -38,7 +44,8 @@ std::string standardOutputFailure(std::string_view reason);
 int reportFailure(const std::string& line);
 
 // The command's usage line and the pointer to its help, for command "s2draw convert":
-// "s2draw convert: reason", then "Try 's2draw convert --help' for more information."
+// "s2draw convert: reason", then "Try 's2draw convert --help' for more information." The reason
+// is shown through visibleText.
 std::string usageLines(std::string_view command, std::string_view reason);
 
 // Writes usageLines to standard error; returns 2, the exit status of a usage error.

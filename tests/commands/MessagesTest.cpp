@@ -54,6 +54,12 @@ TEST(Messages, NamesAreQuotedOnlyWhenTheyNeedIt) {
     EXPECT_EQ(quotedWord("a\x1b"), "'a'$'\\033'");
     EXPECT_EQ(failureLine("a\x1b[2J", "gone"), "s2draw: 'a'$'\\033''[2J': gone\n");
     EXPECT_EQ(usageLines("s2draw view", "no FILE"), "s2draw view: no FILE\nTry 's2draw view --help' for more information.\n");
+    // What the option parser echoes of an argument.
+    EXPECT_EQ(visibleText("plain 'as' it is"), "plain 'as' it is");
+    EXPECT_EQ(visibleText("--x\x1b[2J"), "--x$'\\033'[2J");
+    EXPECT_EQ(visibleText("a\x1b\x07\xff"), "a$'\\033\\a\\377'");
+    EXPECT_EQ(usageLines("s2draw convert", "Value \xc2\x9b" "2J not in range"),
+              "s2draw convert: Value $'\\302\\233'2J not in range\nTry 's2draw convert --help' for more information.\n");
 }
 
 // bash reads what the quoting wrote and prints it back: the name itself, for the table's names and

@@ -33,6 +33,9 @@ TEST(CraftedNames, ReachStandardErrorQuoted) {
         {"view: a drawing mode that does not exist", "view --mode " + shellQuoted("x\x1b]0;t\a") + " in.s2d", 2,
          "s2draw view: no drawing mode 'x'$'\\033'']0;t'$'\\a' (sixel, kitty, symbols, symbols256, symbols16)\n"
          "Try 's2draw view --help' for more information.\n"},
+        {"an option that the parser does not know", "convert " + shellQuoted("--x\x1b[2J") + " in.s2d", 2,
+         "s2draw convert: The following argument was not expected: --x$'\\033'[2J\n"
+         "Try 's2draw convert --help' for more information.\n"},
         {"the dialogue: an argument it does not take", shellQuoted("\x1b[2J"), 2,
          "s2draw: unexpected argument ''$'\\033''[2J' (s2draw takes no arguments; it asks its questions)\n"
          "Try 's2draw --help' for more information.\n"},
