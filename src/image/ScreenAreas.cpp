@@ -14,7 +14,7 @@ void ScreenAreas::clear() {
 AreaSpan ScreenAreas::span(Area area) const {
     if (area == Area::Header) return {1, HeaderSize};
     if (!holds(Area::Header)) throw std::logic_error("ScreenAreas: the header is not held yet");
-    MemorySource header(areas_[index(Area::Header)].bytes);
+    MemorySource header({areas_[index(Area::Header)].bytes.get(), HeaderSize});
     const ScreenFile::Places places = ScreenFile(header).readPlaces();
     switch (area) {
         case Area::Header: break;
@@ -22,10 +22,10 @@ AreaSpan ScreenAreas::span(Area area) const {
         case Area::Colors: return {places.colorBase, 2 * std::size_t{ColorCount}};
         case Area::Patterns: {
             if (!holds(Area::Map)) throw std::logic_error("ScreenAreas: the map is not held yet");
-            const std::vector<std::uint8_t>& map = areas_[index(Area::Map)].bytes;
+            const std::uint8_t* map = areas_[index(Area::Map)].bytes.get();
             MapEntry lowest = 0xFFFF;
             MapEntry highest = 0;
-            for (std::size_t at = 0; at < map.size(); at += 2) {
+            for (std::size_t at = 0; at < largest(Area::Map); at += 2) {
                 const auto word = static_cast<MapEntry>(map[at] * 256u + map[at + 1]);  // high byte first
                 lowest = std::min(lowest, word);
                 highest = std::max(highest, word);
@@ -38,12 +38,22 @@ AreaSpan ScreenAreas::span(Area area) const {
     return {};
 }
 
+std::size_t ScreenAreas::largest(Area area) {
+    switch (area) {
+        case Area::Header: return HeaderSize;
+        case Area::Map: return 2 * std::size_t{MapTiles * MapTiles};
+        case Area::Colors: return 2 * std::size_t{ColorCount};
+        case Area::Patterns: return std::size_t{PatternUnit} * 0xFFFF + PatternBytes;
+    }
+    return 0;
+}
+
 std::span<std::uint8_t> ScreenAreas::hold(Area area) {
     Held& held = areas_[index(area)];
     held.span = span(area);
-    held.bytes.resize(held.span.size);
+    if (!held.bytes) held.bytes = std::make_unique_for_overwrite<std::uint8_t[]>(largest(area));
     held.held = true;
-    return held.bytes;
+    return {held.bytes.get(), held.span.size};
 }
 
 void ScreenAreas::read(std::int32_t position, std::span<std::uint8_t> into, const std::source_location&) {
@@ -55,7 +65,7 @@ void ScreenAreas::read(std::int32_t position, std::span<std::uint8_t> into, cons
             continue;
         }
         const auto offset = static_cast<std::size_t>(position - held.span.position);
-        std::copy_n(held.bytes.begin() + static_cast<std::ptrdiff_t>(offset), into.size(), into.begin());
+        std::copy_n(held.bytes.get() + offset, into.size(), into.begin());
         return;
     }
     throw std::logic_error("ScreenAreas: a read outside the areas held");

@@ -11,8 +11,8 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <span>
-#include <vector>
 
 #include "image/ScreenFile.h"
 
@@ -48,11 +48,15 @@ public:
     void read(std::int32_t position, std::span<std::uint8_t> into, const std::source_location& where) override;
 
 private:
+    // Each buffer is made once at the area's largest size (2 MB for the patterns), not cleared:
+    // the pages that no file's area reaches are never touched and cost no memory, and a worker's
+    // buffers never move from file to file, which would leave freed blocks behind.
     struct Held {
         AreaSpan span;
-        std::vector<std::uint8_t> bytes;
+        std::unique_ptr<std::uint8_t[]> bytes;
         bool held = false;
     };
+    static std::size_t largest(Area area);
 
     static std::size_t index(Area area) { return static_cast<std::size_t>(area); }
 
