@@ -1,7 +1,9 @@
 // The time from a stop signal to the end of the run, at the moments where a run waits or is busy:
 // a question waiting for a key, a paste being read, a long redirected answer, the walk stalled on
-// a named pipe, the "Hit any key" pause. Each moment is reached under a pseudo-terminal, the
-// signal is sent, and the time until the program has died of it is taken.
+// a named pipe, the "Hit any key" pause, and `convert` with a worker waiting on a named pipe that
+// nobody writes (with and without the progress line, whose clock is redrawn meanwhile). Each
+// moment is reached under a pseudo-terminal, the signal is sent, and the time until the program
+// has died of it is taken.
 //
 // Usage: build/bench/bench_stop_latency [RUNS]   (RUNS per moment and signal, default 5)
 // Target: every end within 100 ms of its signal.
@@ -13,6 +15,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
+#include <filesystem>
 #include <string>
 #include <sys/stat.h>
 #include <thread>
@@ -29,9 +32,21 @@ using Clock = std::chrono::steady_clock;
 
 namespace {
 
-enum class Moment { Question, Paste, RedirectedAnswer, StalledPipe, Pause };
+enum class Moment { Question, Paste, RedirectedAnswer, StalledPipe, Pause, ConvertOnSilentPipe, ConvertWithProgress };
+constexpr int MomentCount = 7;
 constexpr const char* MomentNames[] = {"a question waiting", "a paste being read", "a 10 MB redirected answer",
-                                       "the walk on a stalled pipe", "the pause"};
+                                       "the walk on a stalled pipe", "the pause", "convert on a silent pipe",
+                                       "the same, progress line"};
+
+// Whether the process holds the named pipe open (past its standard descriptors).
+bool holdsOpen(pid_t pid, const std::filesystem::path& pipe) {
+    std::error_code error;
+    const std::filesystem::path target = std::filesystem::canonical(pipe, error);
+    for (const auto& entry : std::filesystem::directory_iterator("/proc/" + std::to_string(pid) + "/fd", error)) {
+        if (std::filesystem::read_symlink(entry.path(), error) == target) return true;
+    }
+    return false;
+}
 
 // Writes the start of a screen file into the pipe and holds it open, so that the walk stalls.
 class StalledWriter {
@@ -69,8 +84,22 @@ double once(const TempDir& dir, Moment moment, int signalNumber) {
     if (moment == Moment::RedirectedAnswer) options.standardInput = dir / "answers";
     std::optional<StalledWriter> writer;
     if (moment == Moment::StalledPipe) writer.emplace((dir / "FIFO.S2D").string());
+    const bool converting = moment == Moment::ConvertOnSilentPipe || moment == Moment::ConvertWithProgress;
+    if (converting) {
+        std::filesystem::remove_all(dir / "out");
+        std::filesystem::create_directory(dir / "out");
+        options.arguments = {"convert", "-j", "4", "-d", "out", "IN.S2D", "SILENT.S2D", "OTHER.S2D"};
+        if (moment == Moment::ConvertOnSilentPipe) options.standardError = dir / "stderr";
+    }
     PtyProcess run(options);
     switch (moment) {
+        case Moment::ConvertOnSilentPipe:
+        case Moment::ConvertWithProgress:
+            for (int tries = 0; tries < 5000 && !holdsOpen(run.pid(), dir / "SILENT.S2D") && run.running(); ++tries) {
+                run.pump(1ms);
+            }
+            run.pump(150ms);  // the progress line's clock is redrawn meanwhile
+            break;
         case Moment::Question:
         case Moment::RedirectedAnswer:
             run.waitForText("Input file :");
@@ -106,12 +135,14 @@ int main(int argc, char** argv) {
     const int runs = argc > 1 ? std::max(1, std::atoi(argv[1])) : 5;
     TempDir dir;
     writeFile(dir / "IN.S2D", s2draw::randomScreenFile(3, 20'000).bytes());
+    writeFile(dir / "OTHER.S2D", s2draw::randomScreenFile(4, 20'000).bytes());
     writeFile(dir / "answers", std::string(10'000'000, 'a'));
     if (::mkfifo((dir / "FIFO.S2D").c_str(), 0600) != 0) return 1;
+    if (::mkfifo((dir / "SILENT.S2D").c_str(), 0600) != 0) return 1;
 
     std::printf("%-28s %-8s %10s %10s\n", "moment", "signal", "median ms", "max ms");
     bool allWithin = true;
-    for (int m = 0; m < 5; ++m) {
+    for (int m = 0; m < MomentCount; ++m) {
         for (const int signalNumber : {SIGINT, SIGTERM, SIGHUP, SIGQUIT}) {
             std::vector<double> times;
             bool lost = false;

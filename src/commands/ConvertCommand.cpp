@@ -2,7 +2,6 @@
 
 #include <atomic>
 #include <chrono>
-#include <condition_variable>
 #include <cstdio>
 #include <memory>
 #include <mutex>
@@ -26,6 +25,7 @@
 #include "platform/Signals.h"
 #include "platform/Terminal.h"
 #include "platform/TerminalSequences.h"
+#include "platform/WakeUp.h"
 
 namespace s2draw {
 
@@ -82,17 +82,23 @@ public:
     void fileDone() {
         std::lock_guard lock(mutex_);
         ++done_;
-        changed_.notify_all();
+        changed_.ring();
     }
 
-    // Redraws the progress line now and then until every file is done or a signal came.
+    // Redraws the progress line at each file done and now and then for its clock, until every
+    // file is done or a stop request came, which ends the wait at once (platform/StopWait).
     void waitForAll() {
-        std::unique_lock lock(mutex_);
-        while (done_ < total_ && !pendingSignal()) {
-            drawLocked();
-            changed_.wait_for(lock, std::chrono::milliseconds(100));
+        for (;;) {
+            {
+                std::lock_guard lock(mutex_);
+                if (done_ >= total_ || pendingSignal()) {
+                    eraseLocked();
+                    return;
+                }
+                drawLocked();
+            }
+            changed_.wait(terminal_ ? ClockRedrawMs : -1);
         }
-        eraseLocked();
     }
 
     std::size_t failed() {
@@ -117,8 +123,10 @@ private:
         shown_ = false;
     }
 
+    static constexpr int ClockRedrawMs = 100;
+
     std::mutex mutex_;
-    std::condition_variable changed_;
+    WakeUp changed_;  // rung at each file done
     std::unique_ptr<Terminal> terminal_;  // null: no progress line
     std::size_t total_;
     std::size_t done_ = 0;

@@ -6,6 +6,8 @@
 #include <sys/eventfd.h>
 #include <unistd.h>
 
+#include "platform/StopWait.h"
+
 namespace s2draw {
 
 WakeUp::WakeUp() : fd_(::eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK)) {
@@ -31,6 +33,10 @@ void WakeUp::clear() const {
     std::uint64_t count = 0;
     const ssize_t ignored = ::read(fd_, &count, sizeof count);
     (void)ignored;
+}
+
+void WakeUp::wait(int timeoutMs) const {
+    if (waitReady(fd_, POLLIN, timeoutMs) == WaitOutcome::Ready) clear();
 }
 
 }  // namespace s2draw

@@ -13,6 +13,9 @@ public:
     void ring() const;
     bool rung() const;
     void clear() const;
+    // Waits for a ring (then cleared), a stop request or the time (< 0: no limit), whichever comes
+    // first: the caller looks at what it waits for.
+    void wait(int timeoutMs) const;
     int fd() const { return fd_; }
 
 private:

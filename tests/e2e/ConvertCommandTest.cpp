@@ -495,6 +495,64 @@ TEST(ConvertCommand, ATerminationSignalLeavesNoTemporaryFile) {
     ::sigaction(SIGPIPE, &before, nullptr);
 }
 
+// Whether the process holds name open on a descriptor of its own (past the standard three).
+bool holdsOpen(pid_t pid, const fs::path& name) {
+    std::error_code error;
+    const fs::path target = fs::canonical(name, error);
+    for (const auto& entry : fs::directory_iterator("/proc/" + std::to_string(pid) + "/fd", error)) {
+        if (std::stoi(entry.path().filename().string()) <= 2) continue;
+        if (fs::read_symlink(entry.path(), error) == target) return true;
+    }
+    return false;
+}
+
+// A worker that waits for an input that nothing writes (a named pipe with no writer, the terminal)
+// and the main thread that waits for the workers, the progress line's clock among them: a stop
+// ends every wait, the batch dies of the signal, and nothing is reported or left behind.
+TEST(ConvertCommand, AStopEndsEveryWaitForAnInputThatNothingWrites) {
+    TempDir dir;
+    writeFile(dir / "a.s2d", randomScreenFile(70, 8192).bytes());
+    writeFile(dir / "b.s2d", randomScreenFile(71, 8192).bytes());
+    ASSERT_EQ(::mkfifo((dir / "silent.s2d").c_str(), 0600), 0);
+    struct Case {
+        const char* what;
+        const char* input;
+        const char* jobs;
+        bool progressLine;  // standard error at the terminal: the line's clock is redrawn meanwhile
+    };
+    const Case cases[] = {
+        {"a named pipe that nobody writes, beside two files", "silent.s2d", "2", false},
+        {"the same with the progress line", "silent.s2d", "2", true},
+        {"the terminal, on the one worker", "/dev/tty", "1", false},
+    };
+    for (const Case& c : cases) {
+        for (const int signal : {SIGINT, SIGTERM, SIGHUP}) {
+            SCOPED_TRACE(std::string(c.what) + ", " + strsignal(signal));
+            fs::remove_all(dir / "out");
+            fs::create_directory(dir / "out");
+            PtyOptions options;
+            options.arguments = {"convert", "-j", c.jobs, "-d", "out", "a.s2d", c.input, "b.s2d"};
+            options.workingDirectory = dir.path();
+            if (!c.progressLine) options.standardError = dir / "stderr";
+            PtyProcess run(options);
+            const fs::path waitedFor = c.input[0] == '/' ? fs::path("/proc/" + std::to_string(run.pid()) + "/fd/0")
+                                                         : dir / c.input;
+            ASSERT_TRUE(waitUntil([&] { return holdsOpen(run.pid(), waitedFor) || run.hasEnded(); }));
+            ASSERT_TRUE(run.running()) << "the batch waits for its input";
+            run.signal(signal);
+            const PtyExit exit = run.waitForExit();
+            EXPECT_FALSE(exit.timedOut) << "a wait went on past the stop";
+            EXPECT_EQ(exit.signal, signal) << "dies of the signal";
+            if (!c.progressLine) {
+                EXPECT_EQ(readFile(dir / "stderr"), "") << "the stopped file is no failure";
+            }
+            for (const auto& entry : fs::directory_iterator(dir / "out")) {
+                EXPECT_EQ(entry.path().filename().string().find(".tmp"), std::string::npos) << entry.path();
+            }
+        }
+    }
+}
+
 TEST(ConvertCommand, AProgressLineAtATerminalIsErasedAtTheEnd) {
     TempDir dir;
     std::vector<std::string> arguments{"convert", "-j", "1"};
