@@ -1,6 +1,7 @@
 #include "image/ScreenAreas.h"
 
 #include <algorithm>
+#include <bit>
 #include <stdexcept>
 
 #include "image/MemorySource.h"
@@ -25,7 +26,7 @@ AreaSpan ScreenAreas::span(Area area) const {
             const std::uint8_t* map = areas_[index(Area::Map)].bytes.get();
             MapEntry lowest = 0xFFFF;
             MapEntry highest = 0;
-            for (std::size_t at = 0; at < largest(Area::Map); at += 2) {
+            for (std::size_t at = 0; at < areas_[index(Area::Map)].span.size; at += 2) {
                 const auto word = static_cast<MapEntry>(map[at] * 256u + map[at + 1]);  // high byte first
                 lowest = std::min(lowest, word);
                 highest = std::max(highest, word);
@@ -51,7 +52,13 @@ std::size_t ScreenAreas::largest(Area area) {
 std::span<std::uint8_t> ScreenAreas::hold(Area area) {
     Held& held = areas_[index(area)];
     held.span = span(area);
-    if (!held.bytes) held.bytes = std::make_unique_for_overwrite<std::uint8_t[]>(largest(area));
+    if (held.room < held.span.size) {
+        const std::size_t room = std::min(std::bit_ceil(held.span.size), largest(area));
+        held.bytes.reset();  // the old room goes first: never both at once
+        held.room = 0;
+        held.bytes = std::make_unique_for_overwrite<std::uint8_t[]>(room);
+        held.room = room;
+    }
     held.held = true;
     return {held.bytes.get(), held.span.size};
 }

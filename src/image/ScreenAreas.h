@@ -48,12 +48,13 @@ public:
     void read(std::int32_t position, std::span<std::uint8_t> into, const std::source_location& where) override;
 
 private:
-    // Each buffer is made once at the area's largest size (2 MB for the patterns), not cleared:
-    // the pages that no file's area reaches are never touched and cost no memory, and a worker's
-    // buffers never move from file to file, which would leave freed blocks behind.
+    // A buffer grows in powers of two up to the area's largest size (2 MB for the patterns) and
+    // never shrinks, and is not cleared: a small file costs little, and a worker's buffers move a
+    // few times at most, which leaves few freed blocks behind.
     struct Held {
         AreaSpan span;
         std::unique_ptr<std::uint8_t[]> bytes;
+        std::size_t room = 0;
         bool held = false;
     };
     static std::size_t largest(Area area);
