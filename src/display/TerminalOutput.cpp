@@ -5,6 +5,7 @@
 #include <string>
 #include <utility>
 
+#include "display/TextColumns.h"
 #include "display/modes/DrawingStyle.h"
 #include "platform/StopWait.h"
 #include "platform/TerminalSequences.h"
@@ -79,7 +80,7 @@ void TerminalOutput::draw(const Frame& frame) {
         return;
     }
     const PictureBox box = boxAboveCaption(screen);
-    const int length = static_cast<int>(caption.size());
+    const int length = textColumns(caption);
     const TextRow text{std::min(box.top + box.rows, screen.rows - 1), std::max(0, (screen.columns - length) / 2),
                        caption, false};
     compose(screen, &picture, box, &text);
@@ -123,9 +124,13 @@ void TerminalOutput::compose(const ScreenGeometry& screen, const Picture* pictur
     if (text) {
         buffer_ += "\x1b[" + std::to_string(text->row + 1) + ";" + std::to_string(text->column + 1) + "H";
         buffer_ += style.text;
-        // Cut to the row, so that the terminal never wraps it onto the next one (or scrolls).
-        buffer_ += text->text.substr(0, static_cast<std::size_t>(std::max(0, screen.columns - text->column)));
-        if (text->clearRest) buffer_ += EraseRestOfRow;
+        // Cut to the row, so that the terminal never wraps it onto the next one (or scrolls). A row
+        // that is full has no rest to clear: the erase would take its last character, where the
+        // cursor waits.
+        const int room = screen.columns - text->column;
+        const std::string_view shown = leadingColumns(text->text, room);
+        buffer_ += shown;
+        if (text->clearRest && textColumns(shown) < room) buffer_ += EraseRestOfRow;
     }
     buffer_ += EndPicture;
     link_->write(buffer_);

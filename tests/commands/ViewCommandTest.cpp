@@ -263,6 +263,20 @@ TEST_F(View, FilesOneAfterTheOtherAWrongOneShowingWhy) {
     EXPECT_TRUE(run.waitForExit().exited);
 }
 
+TEST_F(View, TheStatusRowIsCutToTheWidthByCharacters) {
+    std::string name;
+    for (int k = 0; k < 30; ++k) name += "\xC3\xA9";  // é, two bytes
+    name += ".s2d";
+    PtyOptions options = viewing({name});
+    options.columns = 40;
+    PtyProcess run(options);
+    // 40 columns of "éé...é.s2d  [1/1]  No such file or directory ...", the last one included.
+    ASSERT_TRUE(statusShows(run, ".s2d  [1"));
+    EXPECT_EQ(run.screen().rowText(run.screen().rows() - 1), name + "  [1/1") << run.screen().text();
+    run.type("q");
+    EXPECT_TRUE(run.waitForExit().exited);
+}
+
 TEST_F(View, TheDrawingModeIsThePreviewsChoiceOrTheOneGiven) {
     struct Case {
         const char* what;
