@@ -1,7 +1,9 @@
 // s2dgen: makes screen files of our own, for the demo, the tests and the benchmarks.
 //
 //   s2dgen -o OUT [-f DESCRIPTION]... [-e LINE]...   build from description lines
-//   s2dgen -o OUT --random SEED [--spread BYTES]     random content, patterns over BYTES (2 MB)
+//   s2dgen -o OUT --random SEED [--spread BYTES] [--run BYTES]
+//                                  random content, patterns over BYTES (2 MB), in runs of
+//                                  BYTES equal bytes (1)
 //
 // A description is read line by line ("-f -" reads standard input; each -e is one more line).
 // Numbers are decimal or 0x hexadecimal; a line starting with '#' is a comment. Lines:
@@ -304,7 +306,7 @@ void readLines(std::istream& in, const std::string& name, std::vector<Line>& lin
 
 int usage() {
     std::cerr << "usage: s2dgen -o OUT [-f DESCRIPTION]... [-e LINE]...\n"
-                 "       s2dgen -o OUT --random SEED [--spread BYTES]\n";
+                 "       s2dgen -o OUT --random SEED [--spread BYTES] [--run BYTES]\n";
     return 2;
 }
 
@@ -314,6 +316,7 @@ int run(int argc, char** argv) {
     bool random = false;
     std::uint32_t seed = 0;
     std::uint32_t spread = 1u << 21;
+    std::uint32_t run = 1;
     for (int i = 1; i < argc; ++i) {
         const std::string option = argv[i];
         if (i + 1 >= argc) return usage();
@@ -333,13 +336,15 @@ int run(int argc, char** argv) {
             seed = number(value, 0xFFFFFFFFu, "seed");
         } else if (option == "--spread") {
             spread = number(value, 1u << 22, "spread");
+        } else if (option == "--run") {
+            run = number(value, 1u << 22, "run");
         } else {
             return usage();
         }
     }
     if (output.empty() || (random && !lines.empty())) return usage();
 
-    const ScreenFileBuilder builder = random ? randomScreenFile(seed, spread) : Description(std::move(lines)).build();
+    const ScreenFileBuilder builder = random ? randomScreenFile(seed, spread, run) : Description(std::move(lines)).build();
     std::ofstream out(output, std::ios::binary | std::ios::trunc);
     out.write(builder.bytes().data(), static_cast<std::streamsize>(builder.bytes().size()));
     out.close();

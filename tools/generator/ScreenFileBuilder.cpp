@@ -53,7 +53,7 @@ void ScreenFileBuilder::place(std::size_t offset, ByteView bytes) {
     std::copy(bytes.begin(), bytes.end(), bytes_.begin() + static_cast<std::ptrdiff_t>(offset));
 }
 
-ScreenFileBuilder randomScreenFile(std::uint32_t seed, std::size_t spreadBytes) {
+ScreenFileBuilder randomScreenFile(std::uint32_t seed, std::size_t spreadBytes, std::size_t runBytes) {
     // The engine's output sequence is fixed by the standard; the distributions are not, so only
     // the engine's raw values are used.
     std::mt19937 random(seed);
@@ -81,7 +81,11 @@ ScreenFileBuilder randomScreenFile(std::uint32_t seed, std::size_t spreadBytes) 
         builder.setColor(static_cast<std::uint8_t>(index), static_cast<ColorWord>(below(0x10000)));
     }
     Bytes patterns(std::size_t{PatternUnit} * (words - 1) + PatternBytes, '\0');
-    for (char& byte : patterns) byte = static_cast<char>(below(256));
+    const std::size_t run = std::max<std::size_t>(runBytes, 1);
+    for (std::size_t at = 0; at < patterns.size(); at += run) {
+        const char byte = static_cast<char>(below(256));
+        std::fill_n(patterns.begin() + static_cast<std::ptrdiff_t>(at), std::min(run, patterns.size() - at), byte);
+    }
     builder.place(builder.patternOffset(0), patterns);
     return builder;
 }

@@ -55,7 +55,9 @@ private:
 
 // A screen file of random content from seed: the map, the colour table (bit 15 set at random too)
 // and then patterns that the map words spread over about spreadBytes (at most the 2 MB that 16-bit
-// words reach). The same seed and spread always give the same bytes.
-ScreenFileBuilder randomScreenFile(std::uint32_t seed, std::size_t spreadBytes);
+// words reach). The pattern bytes come in runs of runBytes equal ones (1: each byte its own; 32:
+// each half of a tile one colour, as flat drawn art has them). The same seed, spread and run always
+// give the same bytes.
+ScreenFileBuilder randomScreenFile(std::uint32_t seed, std::size_t spreadBytes, std::size_t runBytes = 1);
 
 }  // namespace s2draw
