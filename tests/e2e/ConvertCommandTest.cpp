@@ -71,7 +71,13 @@ void expectSamePicture(const PngImage& png, const Picture& dialogue, const std::
 }
 
 TEST(ConvertCommand, EveryFormatGivesTheDialoguesIndicesAndColours) {
-    for (const GeneratedInput& input : generatedInputs()) {
+    // Besides the generated inputs, a picture of each kind that the PNG encoder codes its own way:
+    // stored, matched at tile rows' starts, matched at every byte.
+    std::vector<GeneratedInput> inputs = generatedInputs();
+    inputs.push_back({"random patterns over 2 MB", randomScreenFile(21, 1u << 21).bytes()});
+    inputs.push_back({"random patterns over 256 KB", randomScreenFile(22, 256 * 1024).bytes()});
+    inputs.push_back({"runs of 32 bytes over 256 KB", randomScreenFile(23, 256 * 1024, 32).bytes()});
+    for (const GeneratedInput& input : inputs) {
         SCOPED_TRACE(input.name);
         const Picture dialogue{dialogueRaw(input.bytes, OutputKind::Gray8), dialogueRaw(input.bytes, OutputKind::Rgb24)};
         ASSERT_EQ(dialogue.gray.size(), static_cast<std::size_t>(freshImageSize(OutputKind::Gray8)));
