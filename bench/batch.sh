@@ -1,18 +1,26 @@
 #!/usr/bin/env bash
-# The batch benchmark: 200 generated screen files (half drawn art with flat areas, half random)
-# converted to indexed PNG by `s2draw convert -j 1`, by `s2draw convert` on every core, and by the
-# numpy + Pillow script bench/batch_pillow.py in one Python process (what a user would write).
-# Prints the median wall time of several runs of each, the ratios, the total PNG sizes and the
-# peak memory of each (from /usr/bin/time).
+# The batch benchmark: generated screen files of five kinds, 100 of each (bench/batch_inputs.py:
+# drawn art, flat 32-byte runs over 256 KB and over 16 KB, random patterns over 256 KB and over
+# 2 MB), converted to indexed PNG by `s2draw convert -j 1`, by `s2draw convert` on every core, and
+# by the numpy + Pillow script bench/batch_pillow.py in one Python process (what a user would
+# write). Each kind is measured alone, then all of them together (the mix).
 #
-# Usage: bench/batch.sh [BUILD_DIR]     RUNS=N sets the number of runs (default 5), COUNT the files.
-# Targets: -j 1 at least 3 x faster than the script; all cores at least half the number of cores
-# times faster than -j 1 (at most 8 asked); PNG total at most 1.05 x the script's; peak under 64 MB.
+# Per kind: the median wall time of several runs of each (the three in turn, so that a drifting
+# machine touches all alike) as ms per file, the total PNG bytes, the peak memory (from
+# /usr/bin/time) and the ratios. The script's ms per file leave out its start-up (Python importing
+# numpy and Pillow, measured as a run with no files); s2draw's are whole runs, start-up included.
+#
+# Usage: bench/batch.sh [BUILD_DIR]     RUNS=N sets the number of runs (default 5), COUNT the files
+#                                       of each kind (100), KINDS the kinds measured alone
+# Targets, for each kind and the mix: -j 1 at least 3 x faster than the script; PNG bytes at most
+# 1.01 x the script's; on the mix, all cores at least min(8, cores / 2) x faster than -j 1; peak
+# memory under 64 MB.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 build_dir=$(cd "${1:-build}" 2>/dev/null && pwd) || { echo "no build folder ${1:-build}" >&2; exit 2; }
 runs=${RUNS:-5}
-count=${COUNT:-200}
+count=${COUNT:-100}
+kinds=${KINDS:-drawn runs runs16k random256k random2m}
 cores=$(nproc)
 python=/usr/bin/python3  # Debian's, with python3-numpy and python3-pil
 cmake --build "$build_dir" --target s2draw s2dgen >/dev/null
@@ -20,43 +28,72 @@ cmake --build "$build_dir" --target s2draw s2dgen >/dev/null
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 "$python" bench/batch_inputs.py "$build_dir/tools/s2dgen" "$work/in" "$count"
-inputs=("$work"/in/*.s2d)
 
-now_ns() { date +%s%N; }
 median() { sort -n | awk '{ v[NR] = $1 } END { print (NR % 2) ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2 }'; }
 
 fresh() { rm -rf "$work/out"; mkdir "$work/out"; }
 run_j1() { "$build_dir/s2draw" convert -q -j 1 -d "$work/out" "${inputs[@]}" 2>/dev/null; }
 run_all() { "$build_dir/s2draw" convert -q -j "$cores" -d "$work/out" "${inputs[@]}" 2>/dev/null; }
 run_pillow() { "$python" bench/batch_pillow.py "$work/out" "${inputs[@]}"; }
+# The script with no files: it imports numpy and Pillow, then ends with its usage (status 2).
+run_start() { "$python" bench/batch_pillow.py "$work/out" 2>/dev/null || true; }
 
-# Each run's nanoseconds, the three kinds in turn so that a drifting machine touches all alike.
+# Nanoseconds of one run each, for every run of every kind of work named.
 declare -A times
-for _ in $(seq "$runs"); do
-  for kind in j1 all pillow; do
-    fresh
-    start=$(now_ns)
-    "run_$kind"
-    times[$kind]+="$(( $(now_ns) - start )) "
+measure() {
+  times=()
+  for _ in $(seq "$runs"); do
+    for what in "$@"; do
+      fresh
+      local start=$EPOCHREALTIME
+      "run_$what"
+      local end=$EPOCHREALTIME
+      times[$what]+="$(( ${end/./} - ${start/./} )) "
+    done
   done
-done
-ms() { tr ' ' '\n' <<<"${times[$1]}" | grep . | median | awk '{ printf "%.1f", $1 / 1e6 }'; }
-
+}
+us() { tr ' ' '\n' <<<"${times[$1]}" | grep . | median; }
 size_of() { fresh; "run_$1"; du -cb "$work"/out/*.png | tail -1 | cut -f1; }
-peak_of() { fresh; /usr/bin/time -f %M bash -c "$(declare -f "run_$1"); $(declare -p inputs work build_dir cores python); run_$1" 2>&1 >/dev/null | tail -1; }
+peak_of() {
+  fresh
+  /usr/bin/time -f %M bash -c "$(declare -f "run_$1"); $(declare -p inputs work build_dir cores python); run_$1" \
+    2>&1 >/dev/null | tail -1
+}
 
-j1=$(ms j1); all=$(ms all); pillow=$(ms pillow)
-size_s2draw=$(size_of j1); size_pillow=$(size_of pillow)
-peak_j1=$(peak_of j1); peak_all=$(peak_of all); peak_pillow=$(peak_of pillow)
-
-printf '%-22s %10s %12s %12s\n' "" "ms" "PNG bytes" "peak KB"
-printf '%-22s %10s %12s %12s\n' "convert -j 1" "$j1" "$size_s2draw" "$peak_j1"
-printf '%-22s %10s %12s %12s\n' "convert -j $cores" "$all" "$size_s2draw" "$peak_all"
-printf '%-22s %10s %12s %12s\n' "numpy + Pillow" "$pillow" "$size_pillow" "$peak_pillow"
-awk -v j1="$j1" -v all="$all" -v p="$pillow" -v s="$size_s2draw" -v ps="$size_pillow" -v cores="$cores" 'BEGIN {
-  want = cores / 2; if (want > 8) want = 8
-  printf "script / -j 1: %.2f (target 3 or more)\n", p / j1
-  printf "-j 1 / -j %d: %.2f (target %.1f or more)\n", cores, j1 / all, want
-  printf "PNG size / script: %.4f (target 1.05 or less)\n", s / ps
-}'
-echo "peak memory target: under 65536 KB; $runs runs each, median; $count files"
+measure start
+start_us=$(us start)
+echo "script start-up (Python with numpy and Pillow): $(awk -v u="$start_us" 'BEGIN { printf "%.1f", u / 1e3 }') ms, left out of its figures"
+echo
+printf '%-11s %5s | %9s %9s %9s | %10s %10s %7s | %8s %8s | %8s %8s\n' kind files "-j 1 ms" "-j $cores ms" "script ms" \
+  "s2draw B" "script B" "bytes" "script/" "-j 1/" "peak -j1" "peak -j$cores"
+printf '%-11s %5s | %9s %9s %9s | %10s %10s %7s | %8s %8s | %8s %8s\n' "" "" "per file" "per file" "per file" \
+  "per file" "per file" "ratio" "-j 1" "-j $cores" "KB" "KB"
+status=0
+for kind in $kinds mix; do
+  if [ "$kind" = mix ]; then inputs=("$work"/in/*.s2d); else inputs=("$work"/in/"$kind"-*.s2d); fi
+  n=${#inputs[@]}
+  measure j1 all pillow
+  j1=$(us j1); all=$(us all); pillow=$(us pillow)
+  size=$(size_of j1); size_pillow=$(size_of pillow)
+  peak_j1=$(peak_of j1); peak_all=$(peak_of all)
+  line=$(awk -v kind="$kind" -v n="$n" -v j1="$j1" -v all="$all" -v p="$pillow" -v st="$start_us" \
+    -v s="$size" -v ps="$size_pillow" -v pj1="$peak_j1" -v pall="$peak_all" -v cores="$cores" 'BEGIN {
+    script = (p - st) / n
+    want = cores / 2; if (want > 8) want = 8
+    verdict = ""
+    if (script / (j1 / n) < 3) verdict = verdict " -j1-slow"
+    if (s / ps > 1.01) verdict = verdict " bytes-over"
+    if (kind == "mix" && j1 / all < want) verdict = verdict " cores-slow"
+    if (pall >= 65536) verdict = verdict " memory-over"
+    printf "%-11s %5d | %9.3f %9.3f %9.3f | %10.0f %10.0f %7.4f | %8.2f %8.2f | %8d %8d%s\n",
+      kind, n, j1 / n / 1e3, all / n / 1e3, script / 1e3, s / n, ps / n, s / ps, script / (j1 / n), j1 / all,
+      pj1, pall, verdict
+  }')
+  echo "$line"
+  case "$line" in *-slow*|*-over*) status=1 ;; esac
+done
+echo
+echo "targets: script / -j 1 at least 3, bytes ratio at most 1.01, -j 1 / -j $cores at least" \
+  "$(awk -v c="$cores" 'BEGIN { w = c / 2; if (w > 8) w = 8; print w }') on the mix, peak under 65536 KB;" \
+  "$runs runs each, median"
+exit $status

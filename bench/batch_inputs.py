@@ -1,8 +1,15 @@
 #!/usr/bin/python3
-"""Makes the batch benchmark's screen files with our generator: half of them drawn art (large flat
-areas of one colour, a few gradient and striped tiles, some odd map words), half random content.
+"""Makes the batch benchmark's screen files with our generator, COUNT of each kind:
 
-    batch_inputs.py S2DGEN OUT_DIR [COUNT]     COUNT files (200), flat-NNN.s2d and random-NNN.s2d
+    drawn       drawn art: large flat areas of one colour, a few gradient and striped tiles, some odd
+                map words (tiles that repeat, about 30 KB of PNG)
+    runs        random map words over patterns of flat 32-byte runs (each half of a tile one colour)
+                over 256 KB: few colours side by side, tiles that rarely repeat exactly
+    runs16k     the same over 16 KB: 512 tiles, each used eight times
+    random256k  random pattern bytes over 256 KB: tiles that repeat, bytes that do not
+    random2m    random pattern bytes over the whole 2 MB that map words reach: nothing repeats
+
+    batch_inputs.py S2DGEN OUT_DIR [COUNT]     COUNT files of each kind (100), KIND-NNN.s2d
 
 The same COUNT always gives the same files.
 """
@@ -38,19 +45,31 @@ def drawn_art(seed):
     return "\n".join(lines) + "\n"
 
 
+# The generator's options for each random kind: the span of the patterns and the length of a run.
+RANDOM_KINDS = {
+    "runs": (262144, 32),
+    "runs16k": (16384, 32),
+    "random256k": (262144, 1),
+    "random2m": (2097152, 1),
+}
+KINDS = ["drawn"] + list(RANDOM_KINDS)
+
+
 def main():
     if len(sys.argv) not in (3, 4):
         print(__doc__, file=sys.stderr)
         return 2
     generator, out_dir = sys.argv[1], sys.argv[2]
-    count = int(sys.argv[3]) if len(sys.argv) == 4 else 200
+    count = int(sys.argv[3]) if len(sys.argv) == 4 else 100
     os.makedirs(out_dir, exist_ok=True)
-    for k in range(count // 2):
-        subprocess.run([generator, "-o", os.path.join(out_dir, f"flat-{k:03}.s2d"), "-f", "-"],
+    for k in range(count):
+        subprocess.run([generator, "-o", os.path.join(out_dir, f"drawn-{k:03}.s2d"), "-f", "-"],
                        input=drawn_art(k).encode(), check=True)
-    for k in range(count - count // 2):
-        subprocess.run([generator, "-o", os.path.join(out_dir, f"random-{k:03}.s2d"),
-                        "--random", str(20261223 + k)], check=True)
+    for number, (kind, (spread, run)) in enumerate(RANDOM_KINDS.items()):
+        for k in range(count):
+            subprocess.run([generator, "-o", os.path.join(out_dir, f"{kind}-{k:03}.s2d"),
+                            "--random", str(20261223 + 1000 * number + k), "--spread", str(spread),
+                            "--run", str(run)], check=True)
     return 0
 
 

@@ -228,10 +228,9 @@ struct Match {
     std::size_t distance = 0;
 };
 
-// About what a match costs in the stream, with codes of 5 bits for its length and its distance.
+// About what a literal and a match cost in the stream, taking codes of 5 bits for a match's length
+// and its distance.
 constexpr std::size_t LiteralBits = 8;
-std::size_t lengthSymbolIndex(std::size_t length);
-std::size_t distanceSymbol(std::size_t distance);
 std::size_t bitsOf(const Match& match) {
     return 10 + LengthExtra[lengthSymbolIndex(match.length)] + DistanceExtra[distanceSymbol(match.distance)];
 }
@@ -259,11 +258,7 @@ std::size_t matchLength(const std::uint8_t* a, const std::uint8_t* b, std::size_
 TileDeflate::TileDeflate() : lastAt_(std::size_t{1} << HashBits) {}
 
 void TileDeflate::append(std::span<const std::uint8_t> rows, std::size_t rowBytes, Look look,
-                            std::vector<std::uint8_t>& out) {
-    // The parse: at each byte the longest of the matches that pictures of tiles have: a run of the
-    // byte before, the distance of the match before, the row above, and at a tile row's start the
-    // last tile row of the same hash. The same one byte later too, and a literal first when that
-    // costs fewer bits a byte.
+                         std::vector<std::uint8_t>& out) {
     copies_.clear();
     std::fill(lastAt_.begin(), lastAt_.end(), 0);
     std::array<std::uint32_t, LiteralLengthSymbols> literalCounts{};
@@ -328,6 +323,10 @@ void TileDeflate::append(std::span<const std::uint8_t> rows, std::size_t rowByte
             }
         }
     } else {
+        // At each byte the longest of the matches that pictures of tiles have: a run of the byte
+        // before, the distance of the match before, the row above, and at a tile row's start the
+        // last tile row of the same hash. The same one byte later too, and a literal first when
+        // that costs fewer bits a byte.
         std::size_t at = 0;
         Match here = end > 0 ? best(0) : Match{};
         while (at < end) {
