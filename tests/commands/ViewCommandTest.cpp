@@ -277,6 +277,14 @@ TEST_F(View, TheStatusRowIsCutToTheWidthByCharacters) {
     EXPECT_TRUE(run.waitForExit().exited);
 }
 
+// A name made to act on the terminal shows in the status row quoted, its escape byte written out.
+TEST_F(View, ACraftedNameShowsQuotedInTheStatusRow) {
+    PtyProcess run(viewing({"a\x1b[7mb\xff.s2d"}));
+    ASSERT_TRUE(statusShows(run, "'a'$'\\033''[7mb'$'\\377''.s2d'  [1/1]  No such file or directory"));
+    run.type("q");
+    EXPECT_TRUE(run.waitForExit().exited);
+}
+
 TEST_F(View, TheDrawingModeIsThePreviewsChoiceOrTheOneGiven) {
     struct Case {
         const char* what;
