@@ -1,10 +1,15 @@
 #include "commands/ViewCommand.h"
 
+#include <atomic>
 #include <cstdio>
 #include <memory>
 #include <new>
 #include <optional>
 #include <string>
+#include <string_view>
+#include <system_error>
+#include <thread>
+#include <utility>
 #include <vector>
 
 #include "commands/CommandOptions.h"
@@ -21,11 +26,18 @@
 #include "image/ScreenPicture.h"
 #include "platform/Signals.h"
 #include "platform/StopWait.h"
+#include "platform/InputFile.h"
 #include "platform/Terminal.h"
+#include "platform/WakeUp.h"
 
 namespace s2draw {
 
 namespace {
+
+constexpr std::string_view NoMemoryToShow = "not enough memory to show it";
+constexpr std::string_view WaitingForData = "waiting for data";
+// How often a wait for a key looks whether a file read on its thread is done.
+constexpr int LoadCheckMs = 50;
 
 struct ShownFile {
     std::string problem;  // why it cannot be shown; empty when it can
@@ -36,22 +48,66 @@ struct ShownFile {
 
 // The file read as every command reads it, and the colours as the preview shows them. A file that
 // cannot get the memory for its reading shows that, as any other file that cannot be shown.
-void loadFile(const std::string& name, ShownFile& shown) {
+void loadFile(InputFile& file, ShownFile& shown) {
     shown.tiles.reset();
     try {
         ScreenAreas areas;
-        shown.problem = loadPicture(name, areas, shown.picture);
+        shown.problem = loadPicture(file, areas, shown.picture);
         if (!shown.problem.empty()) return;
         shown.tiles.emplace(readTileSharing(areas));
     } catch (const std::bad_alloc&) {
         shown.tiles.reset();
-        shown.problem = "not enough memory to show it";
+        shown.problem = NoMemoryToShow;
         return;
     }
     for (int colour = 0; colour < ColorCount; ++colour) {
         shown.colours[colour] = widenDisplayColor(displayColor(shown.picture.colors[colour]));
     }
 }
+
+// The reading of one file for the viewer. A regular file is read at once. Anything else (a named
+// pipe, a terminal, a device) may wait for its writer, so it is read on a thread of its own while
+// the keys keep working; ending the load (another file, q, a stop request) ends that wait at once,
+// as the thread's waits end at the cancel's ring.
+class FileLoad {
+public:
+    explicit FileLoad(const std::string& name) : file_(name, &cancel_) {}
+    ~FileLoad() {
+        cancel_.ring();
+        if (thread_.joinable()) thread_.join();
+    }
+    FileLoad(const FileLoad&) = delete;
+    FileLoad& operator=(const FileLoad&) = delete;
+
+    // Reads the file here when it can be read at once, or starts its thread: true when it is read.
+    bool start() {
+        if (!file_.isStream()) {
+            loadFile(file_, *shown_);
+            return true;
+        }
+        try {
+            thread_ = std::thread([this] {
+                loadFile(file_, *shown_);
+                done_.store(true);
+            });
+        } catch (const std::system_error& error) {
+            shown_->problem = systemReason(error.code().value());
+            return true;
+        }
+        return false;
+    }
+
+    bool done() const { return done_.load(); }
+    // What was read, once start() or done() says so.
+    std::unique_ptr<ShownFile>& shown() { return shown_; }
+
+private:
+    WakeUp cancel_;
+    InputFile file_;
+    std::unique_ptr<ShownFile> shown_ = std::make_unique<ShownFile>();  // 256 KB: kept off the stack
+    std::atomic<bool> done_{false};
+    std::thread thread_;
+};
 
 Colours grayLevels() {
     Colours grays;
@@ -106,6 +162,12 @@ public:
             if (const int signalNumber = pendingSignal()) return signalNumber;
             if (got.status == KeySource::Status::End) return 0;
             if (got.status == KeySource::Status::Interrupted) {
+                if (loading_ && loading_->done()) {
+                    std::swap(file_, loading_->shown());
+                    loading_.reset();
+                    draw();
+                    continue;
+                }
                 // After a stop and fg the shell may have written over the screen: drawn again at once.
                 if (!(output_.measure() == drawnFor_) || continuations() != drawnAfter_) draw();
                 continue;
@@ -169,21 +231,39 @@ private:
         return moved.sourceLeft != layout_.sourceLeft || moved.sourceTop != layout_.sourceTop;
     }
 
-    void load() { loadFile(names_[current_], *file_); }
+public:
+    // A file is being read on its thread: the wait for a key looks now and then whether it is done.
+    bool loading() const { return loading_ != nullptr; }
+
+private:
+    void load() {
+        loading_.reset();  // a load in progress ends here
+        try {
+            auto next = std::make_unique<FileLoad>(names_[current_]);
+            if (!next->start()) {
+                loading_ = std::move(next);
+                return;
+            }
+            std::swap(file_, next->shown());
+        } catch (const std::bad_alloc&) {
+            file_->tiles.reset();
+            file_->problem = NoMemoryToShow;
+        }
+    }
 
     void draw() {
         drawnFor_ = output_.measure();
         drawnAfter_ = continuations();
         layout_ = layoutView(drawnFor_, *output_.mode(), zoom_, centreX_, centreY_);
-        const bool inspecting = inspector_.on() && file_->problem.empty();
+        const bool inspecting = inspector_.on() && !loading_ && file_->problem.empty();
         const bool image = drawingStyle(*output_.mode()).image;
         if (inspecting && inspector_.keepInSight(layout_, image, centreX_, centreY_)) {
             layout_ = layoutView(drawnFor_, *output_.mode(), zoom_, centreX_, centreY_);
         }
         std::string status = quotedName(names_[current_]) + "  [" + std::to_string(current_ + 1) + "/" +
                              std::to_string(names_.size()) + "]  ";
-        if (!file_->problem.empty()) {
-            status += file_->problem + "  n/p file  q quit";
+        if (loading_ || !file_->problem.empty()) {
+            status += (loading_ ? std::string(WaitingForData) : file_->problem) + "  n/p file  q quit";
             output_.show(nullptr, layout_.box, status);
             return;
         }
@@ -214,6 +294,7 @@ private:
     ScreenGeometry drawnFor_;
     unsigned drawnAfter_ = 0;  // the continuations after a stop when the screen was last drawn
     Inspector inspector_;
+    std::unique_ptr<FileLoad> loading_;  // the file being read on its thread, if any
 };
 
 constexpr const char* CommandName = "s2draw view";
@@ -280,8 +361,18 @@ int showFiles(Terminals& terminals, PreviewEnvironment environment, Options opti
         chooseTerminalOutput(*terminals.screen, keyboard, std::move(environment), options.mode);
     int signalNumber = 0;
     if (output->open()) {
-        TerminalKeys keys(keyboard);
         Viewer viewer(*output, std::move(options.names), options.gray);
+        // While a file is read on its thread, a wait for a key ends now and then as "interrupted",
+        // so that the picture is shown soon after it has come.
+        TerminalKeys keys(TerminalKeys::Keyboard{
+            [&keyboard, &viewer](int timeoutMs) {
+                if (timeoutMs >= 0 || !viewer.loading()) return keyboard.readByte(timeoutMs);
+                const Terminal::ReadResult read = keyboard.readByte(LoadCheckMs);
+                if (read.status == Terminal::ReadStatus::Timeout) return Terminal::ReadResult{Terminal::ReadStatus::Interrupted};
+                return read;
+            },
+            [&keyboard] { keyboard.discardInput(); },
+            [&keyboard](bool isKey) { keyboard.setBreakIsKey(isKey); }});
         signalNumber = viewer.run(keys);
         output->close();
     }

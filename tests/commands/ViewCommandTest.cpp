@@ -6,11 +6,14 @@
 #include <csignal>
 #include <cstdlib>
 #include <map>
+#include <optional>
 #include <set>
 #include <tuple>
+#include <sys/stat.h>
 #include <sys/wait.h>
 
 #include "generator/ScreenFileBuilder.h"
+#include "support/PipeWriter.h"
 #include "support/PtyProcess.h"
 #include "support/TempDir.h"
 
@@ -228,6 +231,49 @@ TEST_F(View, AResizeRedrawsInTheNewBox) {
     EXPECT_EQ(p.cells, 78 * 39);
     run.type("q");
     EXPECT_TRUE(run.waitForExit().exited);
+}
+
+// A named pipe that nobody writes yet, among the files: its state in the status row while the keys
+// keep working, and every way on from it: its writer comes, another file, q, a stop signal.
+TEST_F(View, APipeThatNobodyWritesWaitsInTheStatusRowWhileTheKeysWork) {
+    const std::string demo = readFile(Demo);
+    ASSERT_EQ(::mkfifo((dir / "pipe.s2d").c_str(), 0600), 0);
+    enum class Then { WriterComes, PreviousFile, Quit, Signal };
+    for (const Then then : {Then::WriterComes, Then::PreviousFile, Then::Quit, Then::Signal}) {
+        SCOPED_TRACE(static_cast<int>(then));
+        PtyProcess run(viewing({Demo, "pipe.s2d"}));
+        ASSERT_TRUE(statusShows(run, "demo.s2d  [1/2]  zoom 1x"));
+        run.type("n");
+        ASSERT_TRUE(statusShows(run, "pipe.s2d  [2/2]  waiting for data  n/p file  q quit"));
+        EXPECT_EQ(painted(run.screen()).cells, 0) << "no picture yet";
+        std::optional<PipeWriter> writer;
+        switch (then) {
+            case Then::WriterComes:
+                writer.emplace(dir / "pipe.s2d", std::vector<PipeWriter::Piece>{{demo}}, false);
+                ASSERT_TRUE(statusShows(run, "pipe.s2d  [2/2]  zoom 1x  colour"));
+                EXPECT_EQ(painted(run.screen()).cells, 48 * 24) << "the demo's picture, come through the pipe";
+                run.type("q");
+                break;
+            case Then::PreviousFile:
+                run.type("p");
+                ASSERT_TRUE(statusShows(run, "demo.s2d  [1/2]  zoom 1x"));
+                run.type("n");
+                ASSERT_TRUE(statusShows(run, "pipe.s2d  [2/2]  waiting for data"));
+                run.type("\x1b");
+                break;
+            case Then::Quit: run.type("q"); break;
+            case Then::Signal: run.signal(SIGTERM); break;
+        }
+        const PtyExit exit = run.waitForExit();
+        EXPECT_FALSE(exit.timedOut) << "the wait for the pipe held the viewer";
+        if (then == Then::Signal) {
+            EXPECT_EQ(exit.signal, SIGTERM);
+        } else {
+            EXPECT_TRUE(exit.exited);
+            EXPECT_EQ(exit.exitCode, 0);
+        }
+        expectRestored(run);
+    }
 }
 
 TEST_F(View, FilesOneAfterTheOtherAWrongOneShowingWhy) {
