@@ -1,6 +1,7 @@
 #include "commands/ConvertCommand.h"
 
 #include <atomic>
+#include <charconv>
 #include <chrono>
 #include <cstdio>
 #include <memory>
@@ -34,6 +35,8 @@ namespace {
 constexpr const char* CommandName = "s2draw convert";
 
 enum class Format { Png, Gray, Rgb };
+
+constexpr unsigned MaxJobs = 1024;
 
 // -o - writes the picture to standard output.
 constexpr std::string_view StandardOutputName = "-";
@@ -236,8 +239,17 @@ std::optional<int> parseOptions(int argc, char** argv, Options& options) {
                        ->type_name("FILE");
     app.add_option("-d,--out-dir", options.outDir, "Write the outputs into this folder")->type_name("DIR")->excludes(output);
     app.add_flag("--force", options.force, "Replace existing outputs");
-    app.add_option("-j,--jobs", options.jobs, "Files converted at once (default: the number of cores)")
-        ->check(CLI::Range(1u, 1024u))
+    app.add_option("-j,--jobs", options.jobs, "Files converted at once, 1 to 1024 (default: the number of cores)")
+        ->check(CLI::Validator(
+            [](const std::string& value) -> std::string {
+                unsigned jobs = 0;
+                const auto [end, error] = std::from_chars(value.data(), value.data() + value.size(), jobs);
+                const bool whole = !value.empty() && error == std::errc() && end == value.data() + value.size();
+                return whole && jobs >= 1 && jobs <= MaxJobs ? std::string()
+                                                              : quotedWord(value) + " is not a whole number from 1 to " +
+                                                                    std::to_string(MaxJobs);
+            },
+            ""))
         ->type_name("N");
     app.add_flag("-q,--quiet", options.quiet, "No progress line");
     app.footer("Each output is named after its input with the last extension replaced by .png or\n"

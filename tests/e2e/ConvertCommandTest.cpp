@@ -585,6 +585,32 @@ TEST(ConvertCommand, AProgressLineAtATerminalIsErasedAtTheEnd) {
     EXPECT_EQ(silent.output().find(" files, "), std::string::npos);
 }
 
+TEST(ConvertCommand, UsageErrorsSayWhatIsWrong) {
+    TempDir dir;
+    const std::string dash = " is taken for an option; a FILE that starts with - goes after --)\n";
+    const struct {
+        const char* arguments;
+        std::string firstLine;
+    } cases[] = {
+        {"convert -j abc x.s2d", "s2draw convert: --jobs: 'abc' is not a whole number from 1 to 1024\n"},
+        {"convert --jobs=0 x.s2d", "s2draw convert: --jobs: '0' is not a whole number from 1 to 1024\n"},
+        {"convert -j 1025 x.s2d", "s2draw convert: --jobs: '1025' is not a whole number from 1 to 1024\n"},
+        {"convert -lead.s2d", "s2draw convert: FILE is required ('-lead.s2d'" + dash},
+        {"convert x.s2d -lead.s2d", "s2draw convert: The following argument was not expected: -lead.s2d ('-lead.s2d'" + dash},
+        {"info -lead.s2d", "s2draw info: FILE is required ('-lead.s2d'" + dash},
+        {"convert -q", "s2draw convert: FILE is required\n"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.arguments);
+        const CommandRun run = runCommand(dir, c.arguments);
+        EXPECT_EQ(run.exitCode, 2);
+        EXPECT_EQ(run.errors.substr(0, run.errors.find('\n') + 1), c.firstLine);
+    }
+    const CommandRun afterDashes = runCommand(dir, "convert -- -lead.s2d");
+    EXPECT_EQ(afterDashes.errors, "s2draw: -lead.s2d: No such file or directory\n") << "-- ends the options";
+    EXPECT_NE(runCommand(dir, "convert --help").out.find("1 to 1024"), std::string::npos) << "the limit of --jobs";
+}
+
 TEST(ConvertCommand, HelpListsTheOptionsAndUsageErrorsExitWith2) {
     TempDir dir;
     const CommandRun top = runCommand(dir, "--help");
