@@ -110,12 +110,21 @@ public:
     }
 
 private:
+    // The line as the terminal's width allows, its last column left free (a character there would
+    // wrap the next one onto a row of its own, and leave a line behind at each redraw):
+    // "12 of 30 files, 1.2 s", or "12/30", or none.
     void drawLocked() {
         if (!terminal_) return;
+        const int room = terminal_->size().columns - 1;
         const double seconds =
             std::chrono::duration<double>(std::chrono::steady_clock::now() - start_).count();
         char line[96];
-        std::snprintf(line, sizeof line, "\r%zu of %zu files, %.1f s", done_, total_, seconds);
+        int length = std::snprintf(line, sizeof line, "\r%zu of %zu files, %.1f s", done_, total_, seconds) - 1;
+        if (length > room) length = std::snprintf(line, sizeof line, "\r%zu/%zu", done_, total_) - 1;
+        if (length > room) {
+            eraseLocked();
+            return;
+        }
         terminal_->write(line);
         shown_ = true;
     }

@@ -585,6 +585,38 @@ TEST(ConvertCommand, AProgressLineAtATerminalIsErasedAtTheEnd) {
     EXPECT_EQ(silent.output().find(" files, "), std::string::npos);
 }
 
+TEST(ConvertCommand, ANarrowTerminalGetsAProgressLineThatFitsOrNone) {
+    TempDir dir;
+    std::vector<std::string> arguments{"convert", "-j", "1", "--force"};
+    for (int k = 0; k < 30; ++k) {
+        const std::string name = "p" + std::to_string(k) + ".s2d";
+        writeFile(dir / name, randomScreenFile(400 + k, 4096).bytes());
+        arguments.push_back(name);
+    }
+    const struct {
+        int columns;
+        const char* drawn;  // what the line shows, or null for none
+    } cases[] = {{30, " of 30 files, "}, {20, "/30"}, {8, "/30"}, {4, nullptr}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::to_string(c.columns) + " columns");
+        PtyOptions options;
+        options.arguments = arguments;
+        options.workingDirectory = dir.path();
+        options.columns = c.columns;
+        PtyProcess run(options);
+        EXPECT_EQ(run.waitForExit().exitCode, 0);
+        if (c.drawn) {
+            EXPECT_NE(run.output().find(c.drawn), std::string::npos) << "a progress line was drawn";
+        } else {
+            EXPECT_EQ(run.output().find("/30"), std::string::npos) << "no progress line";
+        }
+        // Nothing is left of it on any row: the summary alone, wrapped as the width makes it.
+        std::string text = run.screen().text();
+        std::erase_if(text, [](char ch) { return ch == ' ' || ch == '\n'; });
+        EXPECT_EQ(text, "30converted,0failed") << run.screen().text();
+    }
+}
+
 TEST(ConvertCommand, UsageErrorsSayWhatIsWrong) {
     TempDir dir;
     const std::string dash = " is taken for an option; a FILE that starts with - goes after --)\n";
