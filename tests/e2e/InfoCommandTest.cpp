@@ -225,6 +225,38 @@ TEST(InfoCommand, AFileThatCannotGetItsMemoryIsReportedAndTheOthersAreTold) {
     EXPECT_EQ(lines[2], lines[0]) << "the memory came back";
 }
 
+// As the Unicode Standard recommends (and Python's and the browsers' decoders do): one U+FFFD for
+// each maximal piece that cannot be part of a character, so never one for a whole stretch.
+TEST(InfoCommand, ANameThatIsNotUtf8GetsOneReplacementPerBrokenPiece) {
+    TempDir dir;
+    const std::string fffd = "\xEF\xBF\xBD";
+    const struct {
+        const char* what;
+        std::string bytes;  // between "a" and "b"
+        int replacements;
+    } cases[] = {
+        {"two bytes that start no character", "\xFF\xFE", 2},
+        {"a character cut short", "\xE2\x82", 1},
+        {"a character cut short, then a byte that starts none", "\xE2\x82\xFF", 2},
+        {"two characters cut short", "\xE2\x82\xE2\x82", 2},
+        {"an overlong form", "\xC0\x80", 2},
+        {"a UTF-16 surrogate", "\xED\xA0\x80", 3},
+        {"past U+10FFFF", "\xF4\x90\x80\x80", 4},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::string name = "a" + c.bytes + "b";
+        writeFile(dir / name, "");
+        const CommandRun run = runCommand(dir, "info --json " + shellQuoted(name));
+        const std::vector<json> lines = jsonLines(run.out);
+        ASSERT_EQ(lines.size(), 1u) << run.out;
+        std::string expected = "a";
+        for (int k = 0; k < c.replacements; ++k) expected += fffd;
+        EXPECT_EQ(lines[0]["file"], expected + "b");
+        std::filesystem::remove(dir / name);
+    }
+}
+
 TEST(InfoCommand, TextNamesThePlacesAsTheDialogueDoes) {
     TempDir dir;
     const GeneratedInput input = generatedInputs().front();
