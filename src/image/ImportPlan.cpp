@@ -3,9 +3,11 @@
 #include <algorithm>
 #include <bitset>
 #include <cstdio>
+#include <cstring>
 #include <optional>
 #include <string_view>
 #include <unordered_map>
+#include <unordered_set>
 
 #include "image/MemorySource.h"
 #include "image/PatternPacking.h"
@@ -104,44 +106,34 @@ void planColors(const InputPicture& picture, const CurrentScreen& screen, Import
         std::copy(picture.values.begin(), picture.values.end(), target.indices.begin());
         return;
     }
-    // The lowest index of each 15-bit colour, for the pixels whose own index lost its colour.
+    // Colours as 15-bit keys: the table's once, a picture's pixel by one lookup of its 8-bit colour
+    // taken to 5 bits. The lowest index of each key serves the pixels whose own index lost its colour.
     constexpr auto key = [](Rgb five) { return (five.red << 10) | (five.green << 5) | five.blue; };
-    std::vector<int> lowest(1 << 15, -1);
+    std::array<int, ColorCount> tableKey{};
+    std::vector<std::int16_t> lowest(1 << 15, -1);
     for (int index = ColorCount - 1; index >= 0; --index) {
-        lowest[static_cast<std::size_t>(key(colorComponents(target.colors[static_cast<std::size_t>(index)])))] = index;
+        tableKey[static_cast<std::size_t>(index)] = key(colorComponents(target.colors[static_cast<std::size_t>(index)]));
+        lowest[static_cast<std::size_t>(tableKey[static_cast<std::size_t>(index)])] = static_cast<std::int16_t>(index);
     }
+    std::array<int, ColorCount> paletteKey{};  // an indexed picture's colours, each once
+    for (std::size_t i = 0; i < picture.palette.size() && i < ColorCount; ++i) paletteKey[i] = key(fiveBitColor(picture.palette[i]));
+    const bool indexed = picture.kind == PictureKind::Indexed;
     std::size_t foreign = 0;
     for (std::size_t pixel = 0; pixel < Pixels; ++pixel) {
-        const Rgb color = picture.colorAt(pixel);
-        const Rgb five = fiveBitColor(color);
+        const int wanted = indexed ? paletteKey[picture.values[pixel]] : key(fiveBitColor(picture.colors[pixel]));
         const std::uint8_t own = screen.picture->indices[pixel];
-        if (colorComponents(target.colors[own]) == five) {
+        if (tableKey[own] == wanted) {
             target.indices[pixel] = own;
-            continue;
-        }
-        const int found = lowest[static_cast<std::size_t>(key(five))];
-        if (found >= 0) {
+        } else if (const int found = lowest[static_cast<std::size_t>(wanted)]; found >= 0) {
             target.indices[pixel] = static_cast<std::uint8_t>(found);
-            continue;
-        }
-        if (++foreign <= MaxColorLines) {
-            plan.problems.push_back("pixel " + pixelName(pixel) + ": colour " + hexColor(color) +
+        } else if (++foreign <= MaxColorLines) {
+            plan.problems.push_back("pixel " + pixelName(pixel) + ": colour " + hexColor(picture.colorAt(pixel)) +
                                     " is not in the colour table");
         }
     }
     if (foreign > MaxColorLines) {
         plan.problems.push_back(std::to_string(foreign) + " pixels in all have colours that are not in the colour table");
     }
-}
-
-// Whether two tiles' targets agree on the bytes that both read: the whole pattern for the same
-// word, the half that overlaps for neighbouring words.
-bool agree(const TilePattern& a, std::int64_t wordA, const TilePattern& b, std::int64_t wordB) {
-    const std::int64_t step = wordB - wordA;
-    if (step == 0) return a == b;
-    const std::size_t half = PatternBytes / 2;
-    if (step == 1) return std::equal(a.begin() + half, a.end(), b.begin());
-    return std::equal(a.begin(), a.begin() + half, b.begin() + half);
 }
 
 void putWord(std::vector<std::uint8_t>& bytes, std::uint16_t word) {
@@ -185,44 +177,66 @@ ImportPlan planImport(std::span<const std::uint8_t> file, const InputPicture& pi
     const auto areas = protectedAreas(screen);
     std::vector<std::uint8_t> moved(TileCount, 0);
     std::vector<std::string> conflicts;
-    // Whether the tiles of a word all want the same pattern, the same top half, the same bottom
-    // half: then one comparison stands for all of them, and a map of one word (every tile reading
-    // one pattern) costs no more than any other.
-    struct Alike {
-        bool whole = true, top = true, bottom = true;
+    // The tiles of each word as counts of what they want (the whole pattern, the top half, the
+    // bottom half) over the tiles that still read there, so that whether some reader of a tile's
+    // bytes wants them otherwise is a lookup, whatever the number of readers: a map of one word
+    // (every tile reading one pattern) costs no more than any other. Built for a word when first
+    // asked; the views point into wanted, which does not move.
+    enum Part { Whole, Top, Bottom };
+    auto partOf = [&wanted](std::size_t tile, Part part) {
+        const auto* bytes = reinterpret_cast<const char*>(wanted[tile].data());
+        constexpr std::size_t Half = PatternBytes / 2;
+        return part == Whole ? std::string_view(bytes, PatternBytes)
+                             : std::string_view(bytes + (part == Top ? 0 : Half), Half);
     };
-    std::unordered_map<std::int64_t, Alike> alike;
-    auto alikeOf = [&](std::int64_t word, std::span<const std::uint16_t> tiles) -> const Alike& {
-        const auto [at, fresh] = alike.try_emplace(word);
+    struct WordReaders {
+        int reading = 0;  // tiles of the word that have not moved away
+        std::array<std::unordered_map<std::string_view, int>, 3> wanting;  // by Part: how many want these bytes
+        int first = -1;                        // the lowest tile of the word
+        std::array<int, 3> firstOther{-1, -1, -1};  // by Part: the lowest whose part differs from first's
+    };
+    std::unordered_map<std::int64_t, WordReaders> readers;
+    auto readersOf = [&](std::int64_t word) -> WordReaders* {
+        const auto tiles = sharing.tilesWithWord(word);
+        if (tiles.empty()) return nullptr;
+        const auto [at, fresh] = readers.try_emplace(word);
+        WordReaders& r = at->second;
         if (fresh) {
-            const TilePattern& first = wanted[tiles.front()];
-            for (const std::uint16_t other : tiles.subspan(1)) {
-                const TilePattern& mine = wanted[other];
-                const auto half = static_cast<std::ptrdiff_t>(PatternBytes / 2);
-                at->second.whole = at->second.whole && mine == first;
-                at->second.top = at->second.top && std::equal(mine.begin(), mine.begin() + half, first.begin());
-                at->second.bottom = at->second.bottom && std::equal(mine.begin() + half, mine.end(), first.begin() + half);
+            r.first = tiles.front();
+            for (const std::uint16_t tile : tiles) {
+                for (const Part part : {Whole, Top, Bottom}) {
+                    if (r.firstOther[part] < 0 && partOf(tile, part) != partOf(tiles.front(), part)) r.firstOther[part] = tile;
+                    if (!moved[tile]) ++r.wanting[part][partOf(tile, part)];
+                }
+                if (!moved[tile]) ++r.reading;
             }
         }
-        return at->second;
+        return &r;
     };
-    // The first tile that reads bytes of tile's and wants them otherwise (and has not moved away):
-    // of the same word first, then of the word below, then of the word above. -1 when none.
+    // A tile that reads bytes of tile's and wants them otherwise (and has not moved away), of the
+    // same word first, then of the word below, then of the word above; -1 when none. While no tile
+    // has moved it is the lowest such tile of that word.
     auto disagreeingReader = [&](int tile) {
-        const TilePattern& mine = wanted[static_cast<std::size_t>(tile)];
         const std::int64_t own = sharing.word(tile);
         for (const std::int64_t near : {own, own - 1, own + 1}) {
-            const auto tiles = sharing.tilesWithWord(near);
-            if (tiles.empty()) continue;
-            const Alike& facts = alikeOf(near, tiles);
-            const bool same = near == own ? facts.whole : near < own ? facts.bottom : facts.top;
-            if (same && (tiles.front() == tile || agree(mine, own, wanted[tiles.front()], near))) continue;
-            for (const std::uint16_t other : tiles) {
-                if (other == tile || moved[other]) continue;
-                if (!agree(mine, own, wanted[other], near)) return static_cast<int>(other);
-            }
+            WordReaders* r = readersOf(near);
+            if (!r) continue;
+            // The word below reads my top half as its bottom half; the word above my bottom half as its top.
+            const Part mine = near == own ? Whole : near < own ? Top : Bottom;
+            const Part theirs = near == own ? Whole : near < own ? Bottom : Top;
+            const std::string_view bytes = partOf(static_cast<std::size_t>(tile), mine);
+            const auto alike = r->wanting[theirs].find(bytes);
+            if (r->reading == (alike == r->wanting[theirs].end() ? 0 : alike->second)) continue;
+            if (partOf(static_cast<std::size_t>(r->first), theirs) != bytes) return r->first;
+            return r->firstOther[theirs];
         }
         return -1;
+    };
+    auto moveAway = [&](int tile) {
+        WordReaders& r = *readersOf(sharing.word(tile));  // counted with the tile still there
+        moved[static_cast<std::size_t>(tile)] = 1;
+        --r.reading;
+        for (const Part part : {Whole, Top, Bottom}) --r.wanting[part][partOf(static_cast<std::size_t>(tile), part)];
     };
     for (int tile = 0; tile < TileCount; ++tile) {
         if (!changed[static_cast<std::size_t>(tile)]) continue;
@@ -230,7 +244,9 @@ ImportPlan planImport(std::span<const std::uint8_t> file, const InputPicture& pi
         const TilePattern before = tilePatternOf(screen.picture->indices, tile);
         const std::int64_t start = sharing.patternOffset(tile);
         std::string with;
-        for (std::size_t at = 0; at < mine.size() && with.empty(); ++at) {
+        // Byte by byte only where the pattern reaches an area at all, which is rare.
+        const bool nearArea = areaTouched(areas, start, start + PatternBytes) != nullptr;
+        for (std::size_t at = 0; nearArea && at < mine.size() && with.empty(); ++at) {
             if (mine[at] == before[at]) continue;
             const auto offset = start + static_cast<std::int64_t>(at);
             if (const Area* area = areaTouched(areas, offset, offset + 1)) with = area->name;
@@ -242,7 +258,7 @@ ImportPlan planImport(std::span<const std::uint8_t> file, const InputPicture& pi
         }
         if (with.empty()) continue;
         if (options.allocate) {
-            moved[static_cast<std::size_t>(tile)] = 1;
+            moveAway(tile);
         } else {
             conflicts.push_back(tileName(tile) + " shares pattern bytes with " + with);
         }
@@ -283,14 +299,33 @@ ImportPlan planImport(std::span<const std::uint8_t> file, const InputPicture& pi
         if (!moved[static_cast<std::size_t>(tile)]) read.set(sharing.word(tile));
     }
     const Area& map = areas[1];
+    // The lowest word of the file whose 64 bytes are a pattern that a moved tile wants: the words
+    // are looked at in turn, each by its first 8 bytes, which few of them share with those patterns.
     std::unordered_map<std::string_view, MapEntry> existing;
+    std::unordered_multimap<std::uint64_t, std::string_view> sought;
+    auto leadOf = [](const std::uint8_t* bytes) {
+        std::uint64_t lead = 0;
+        std::memcpy(&lead, bytes, sizeof lead);
+        return lead;
+    };
+    std::unordered_set<std::string_view> distinct;
+    for (int tile = 0; tile < TileCount; ++tile) {
+        if (!moved[static_cast<std::size_t>(tile)]) continue;
+        const std::string_view bytes = patternView(wanted[static_cast<std::size_t>(tile)]);
+        if (distinct.insert(bytes).second) sought.emplace(leadOf(wanted[static_cast<std::size_t>(tile)].data()), bytes);
+    }
     const std::int64_t room = static_cast<std::int64_t>(after.size()) - PatternBytes - screen.places.patternBase;
     const std::int64_t lastInFile = room < 0 ? -1 : std::min(MaxWord, room / PatternUnit);
-    for (std::int64_t word = lastInFile; word >= 0; --word) {
+    for (std::int64_t word = 0; word <= lastInFile && existing.size() < sought.size(); ++word) {
         const std::int64_t offset = screen.patternOffset(word);
         if (offset < map.end && map.first < offset + PatternBytes) continue;
-        existing[std::string_view(reinterpret_cast<const char*>(after.data()) + offset, PatternBytes)] =
-            static_cast<MapEntry>(word);  // the lowest word wins, as it is visited last
+        const std::uint8_t* here = after.data() + offset;
+        const auto [first, last] = sought.equal_range(leadOf(here));
+        for (auto candidate = first; candidate != last; ++candidate) {
+            if (std::memcmp(candidate->second.data(), here, PatternBytes) == 0) {
+                existing.try_emplace(candidate->second, static_cast<MapEntry>(word));
+            }
+        }
     }
     const std::int64_t fileEnd = static_cast<std::int64_t>(after.size());
     std::int64_t next = fileEnd <= screen.places.patternBase

@@ -2,6 +2,7 @@
 // palette (libraries that always expand a palette cannot), and converts the other colour types.
 #include <spng.h>
 
+#include <algorithm>
 #include <memory>
 
 #include "image/PngReader.h"
@@ -45,10 +46,12 @@ PictureReading readPng(std::span<const std::uint8_t> file) {
         return reading;
     }
     spng_ctx* png = context.get();
-    // Chunks past the picture's own need no more room than a picture of this size: a file that asks
-    // for more is refused before anything big is allocated.
+    // A chunk is never longer than the file, which is in memory already; what the reader keeps of
+    // the chunks it unpacks (compressed text, a profile) is bounded, so that a few bytes that
+    // inflate to gigabytes are refused, not followed.
     spng_set_image_limits(png, 1u << 16, 1u << 16);
-    spng_set_chunk_limits(png, 1u << 20, 1u << 24);
+    const std::size_t longestChunk = std::clamp<std::size_t>(file.size(), 1u << 20, 0x7FFFFFFF);  // the format allows 2^31 - 1
+    spng_set_chunk_limits(png, longestChunk, std::size_t{64} << 20);
     spng_set_crc_action(png, SPNG_CRC_ERROR, SPNG_CRC_ERROR);
     if (int error = spng_set_png_buffer(png, file.data(), file.size())) {
         reading.problem = libraryProblem(error);
