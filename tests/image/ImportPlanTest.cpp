@@ -273,6 +273,28 @@ TEST(ImportPlan, AllocateReusesAnEqualPatternElseAppends) {
     EXPECT_EQ(written.size(), file.size() + 64);
 }
 
+TEST(ImportPlan, AMovedTileNoLongerHoldsBackTheTilesAfterIt) {
+    // Tiles 0, 1 and 2 alone read word 10; all three change, each otherwise. Tile 0 moves, as tiles
+    // 1 and 2 want its bytes otherwise; tile 1 moves for tile 2; tile 2 is then alone and stays.
+    const std::vector<std::uint8_t> file = bytesOf(fileWithWords({{0, 10}, {1, 10}, {2, 10}}).bytes());
+    auto picture = pictureOf(file);
+    for (const int tile : {0, 1, 2}) setTile(*picture, tile, patternOf(400 + tile));
+    const ImportPlan plan = planImport(file, grayOf(*picture), {true, false});
+    expectSoundPlan(file, plan);
+    EXPECT_EQ(plan.patternsAllocated, 2);
+    EXPECT_EQ(plan.patternBytesWritten, 3u * 64) << "tile 2 in place, two new patterns";
+
+    // Every tile on word 0 and each one changed alike: no tile conflicts, one pattern is written.
+    ScreenFileBuilder one;
+    const std::vector<std::uint8_t> single = bytesOf(one.bytes());
+    auto blank = pictureOf(single);
+    for (int tile = 0; tile < TileCount; ++tile) setTile(*blank, tile, patternOf(9));
+    const ImportPlan alike = planImport(single, grayOf(*blank), {});
+    expectSoundPlan(single, alike);
+    EXPECT_EQ(alike.tilesChanged, TileCount);
+    EXPECT_EQ(alike.patternBytesWritten, 64u);
+}
+
 TEST(ImportPlan, AllocatedPatternsKeepClearOfWhatOtherTilesReadPastTheEnd) {
     // Tile 5 reads zeros past the end of the file, at the first word that a new pattern could take.
     ScreenFileBuilder builder = fileWithWords({{0, 10}, {1, 10}});
