@@ -187,7 +187,7 @@ public:
         if (error == 0) error = file.write(encoded);
         if (error == 0 && !pendingSignal()) error = file.commit(options_.force);
         if (pendingSignal()) return {};
-        if (error == EEXIST) return failureLine(output, "already exists (use --force to replace it)");
+        if (error == EEXIST) return failureLine(output, OutputExists);
         if (error != 0) return failureLine(output, systemReason(error));
         return {};
     }

@@ -29,6 +29,14 @@ std::string visibleText(std::string_view text);
 inline constexpr std::string_view NotScreenFile =
     "not a screen file (it does not start with \"SEGA SATURN SCR\")";
 
+// Why an output is not written (commands/OutputChecks).
+inline constexpr std::string_view OutputExists = "already exists (use --force to replace it)";
+inline constexpr std::string_view OutputNotAFile = "is not a file; it is left as it is";
+inline constexpr std::string_view OutputIsAnInput = "is one of the inputs; it is left as it is";
+inline constexpr std::string_view StandardOutputIsAnInput = "is one of the inputs; nothing is written to it";
+inline constexpr std::string_view StandardOutputIsATerminal =
+    "is a terminal; a picture is not written to it (--force writes it)";
+
 // The system's wording of an errno value ("No such file or directory").
 std::string systemReason(int error);
 

@@ -4,6 +4,7 @@
 #include <filesystem>
 #include <map>
 
+#include "commands/Messages.h"
 #include "platform/Terminal.h"
 
 namespace s2draw {
@@ -37,17 +38,17 @@ std::optional<std::string> outputRefusal(const std::string& output, bool replace
                                          std::span<const std::optional<FileIdentity>> inputs) {
     switch (nameUse(output)) {
         case NameUse::Free: return std::nullopt;
-        case NameUse::Other: return "is not a file; it is left as it is";
+        case NameUse::Other: return std::string(OutputNotAFile);
         case NameUse::File: break;
     }
-    if (isAnInput(identityOf(output), inputs)) return "is one of the inputs; it is left as it is";
-    if (!replace) return "already exists (use --force to replace it)";
+    if (isAnInput(identityOf(output), inputs)) return std::string(OutputIsAnInput);
+    if (!replace) return std::string(OutputExists);
     return std::nullopt;
 }
 
 std::optional<std::string> standardOutputRefusal(bool replace, std::span<const std::optional<FileIdentity>> inputs) {
-    if (isAnInput(identityOf(1), inputs)) return "is one of the inputs; nothing is written to it";
-    if (!replace && Terminal::attach(1)) return "is a terminal; a picture is not written to it (--force writes it)";
+    if (isAnInput(identityOf(1), inputs)) return std::string(StandardOutputIsAnInput);
+    if (!replace && Terminal::attach(1)) return std::string(StandardOutputIsATerminal);
     return std::nullopt;
 }
 

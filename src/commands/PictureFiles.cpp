@@ -75,7 +75,7 @@ std::optional<std::string> putOutput(const std::string& output, const std::vecto
         if (error == 0 && !pendingSignal()) error = file.commit(replace);
     }
     if (const int signal = pendingSignal()) dieOfSignal(signal);  // the temporary file is gone
-    if (error == EEXIST) return failureLine(output, "already exists (use --force to replace it)");
+    if (error == EEXIST) return failureLine(output, OutputExists);
     if (error != 0) return failureLine(output, systemReason(error));
     if (!keepModeOf.empty() && !statusError) {
         std::error_code ignored;  // the bytes are in place; a mode that cannot be kept is the file system's way
