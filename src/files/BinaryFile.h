@@ -103,6 +103,22 @@ public:
         }
         putEachRowsAnyWay(number, position, bytes, rowLength, stride, where);
     }
+    // putEachRows, done only where it cannot fail and no signal waits to be noticed: every row lies
+    // in a part of the file's cache that holds put bytes already. True when it was done; false when
+    // nothing was put, and the caller takes the whole way.
+    bool putEachRowsHeld(int number, std::int32_t position, std::span<const char> bytes, std::size_t rowLength,
+                         std::int32_t stride, std::source_location where = std::source_location::current()) {
+        QuickSlot* slot = quickSlot(number, position, rowLength);
+        if (!slot || !slot->writeCache || rowLength == 0 || stride <= 0 || pendingSignal() != 0 ||
+            position + std::int64_t{stride} * std::int64_t(bytes.size() / rowLength) + std::int64_t(rowLength) >
+                std::int64_t{INT32_MAX} + 1 ||
+            !slot->writeCache->writeRowsAllKnown(position - 1LL, bytes, rowLength, static_cast<std::size_t>(stride))) {
+            return false;
+        }
+        slot->lastPut->number = number;
+        slot->lastPut->where = where;
+        return true;
+    }
     void close(int number, std::source_location where = std::source_location::current());
     void closeAll(std::source_location where = std::source_location::current());
 

@@ -111,6 +111,17 @@ public:
         }
         return row;
     }
+    // The same rows, only when every one lies within a block holding bytes already: then all are
+    // written and nothing can fail; otherwise none is, and false.
+    bool writeRowsAllKnown(std::int64_t offset, std::span<const char> bytes, std::size_t rowLength, std::size_t stride) {
+        const std::size_t rows = bytes.size() / rowLength;
+        for (std::size_t row = 0; row < rows; ++row) {
+            const std::int64_t rowOffset = offset + static_cast<std::int64_t>(row * stride);
+            const Block* block = tabled(rowOffset);
+            if (!block || !block->holding || within(rowOffset) + rowLength > BlockSize) return false;
+        }
+        return writeRowsKnown(offset, bytes, rowLength, stride) == rows;
+    }
     // Every held byte reaches the file. After a failure nothing is held any more and every block
     // is read again when needed: the file keeps what it took.
     CacheFailure writeBack();

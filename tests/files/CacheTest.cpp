@@ -324,6 +324,48 @@ TEST(Cache, ATerminationSignalEndsTheRunWithTheBytesWritten) {
         ::testing::ExitedWithCode(0), "");
 }
 
+// Rows put at once only where nothing can fail: every row in a block that holds put bytes
+// already. Otherwise nothing at all is put, and the caller takes the whole way.
+TEST(Cache, RowsHeldArePutOnlyWhereNothingCanFail) {
+    constexpr auto Block = static_cast<std::int32_t>(FileCache::BlockSize);
+    TempDir dir;
+    const std::string name = nameOf(dir / "out");
+    const std::string rows = "aaaabbbbcccc";  // three rows of 4
+    {
+        FilesHarness run;
+        run.files.open(name, 2);
+        EXPECT_FALSE(run.files.putEachRowsHeld(2, 1, rows, 4, 10)) << "no block holds bytes yet";
+        run.files.putEach(2, 1, std::span<const char>("x", 1));
+        EXPECT_TRUE(run.files.putEachRowsHeld(2, 101, rows, 4, 10));
+        EXPECT_FALSE(run.files.putEachRowsHeld(2, Block - 15, rows, 4, 10)) << "the last row lies in the next block";
+        EXPECT_FALSE(run.files.putEachRowsHeld(2, 201, rows, 0, 10));
+        run.files.close(2);
+    }
+    std::string expected(121 - 1, '\0');
+    expected[0] = 'x';
+    for (int row = 0; row < 3; ++row) expected.replace(100 + 10 * row, 4, rows.substr(4 * row, 4));
+    EXPECT_EQ(readFile(name), expected);
+
+    for (const FileTransfer transfer : {FileTransfer::Bytewise, FileTransfer::Literal}) {
+        FilesHarness run(FileSystem::real(), transfer);
+        run.files.open(name, 2);
+        run.files.putEach(2, 1, std::span<const char>("y", 1));
+        EXPECT_FALSE(run.files.putEachRowsHeld(2, 101, rows, 4, 10)) << "only through the cache";
+    }
+    EXPECT_EXIT(
+        {
+            installSignalHandlers();
+            FilesHarness run;
+            run.files.open(name, 2);
+            run.files.putEach(2, 1, std::span<const char>("z", 1));
+            std::raise(SIGTERM);
+            // Not done, and not ended here: the whole way notices the signal where it would.
+            const bool held = run.files.putEachRowsHeld(2, 101, rows, 4, 10);
+            std::_Exit(held ? 1 : 0);
+        },
+        ::testing::ExitedWithCode(0), "");
+}
+
 TEST(Cache, AFailingWriteBackIsReportedAtTheCallThatCausedIt) {
     TempDir dir;
     const std::string name = nameOf(dir / "out");
