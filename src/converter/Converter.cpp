@@ -90,6 +90,13 @@ void convertTiles(const Converter::Services& s, InputScreenFile& screen, OutputA
     const auto pixelSite = std::source_location::current();
     if (answers.previewOn) {
         walkTiles(screen, [&](const Tile& tile) {
+            // Where nothing on the way can fail or stop, the tile is written at once and shown after:
+            // no one can tell that from each pixel shown and then written, which costs two calls a
+            // pixel.
+            if (writer.writeTileHeld(tile.left, tile.top, tile.pattern, pixelSite)) {
+                preview.plotTile(tile.left, tile.top, tile.pattern);
+                return;
+            }
             for (int cellRow = 0; cellRow < CellSize; ++cellRow) {
                 for (int cellColumn = 0; cellColumn < CellSize; ++cellColumn) {
                     const std::uint8_t index = tile.pattern[static_cast<std::size_t>(CellSize * cellRow + cellColumn)];

@@ -33,6 +33,15 @@ void PreviewDrawing::plotPixel(int x, int y, int index) {
     surface_.plot(static_cast<float>(x + 1), static_cast<float>(y + 1), index);
 }
 
+void PreviewDrawing::plotTile(int x, int y, std::span<const std::uint8_t, 64> pattern) {
+    constexpr int Side = 8;
+    // Most tiles lie wholly outside the surface, whose pixels come from the top-left 319 x 199.
+    if (x + 1 >= PreviewSurface::Width || y + 1 >= PreviewSurface::Height) return;
+    for (int row = 0; row < Side; ++row) {
+        for (int column = 0; column < Side; ++column) plotPixel(x + column, y + row, pattern[static_cast<std::size_t>(Side * row + column)]);
+    }
+}
+
 void PreviewDrawing::end() {
     if (keys_ && keys_->fromTerminal() && surface_.shownOnTerminal()) holdUntilKey();
     surface_.enterTextMode();

@@ -11,6 +11,7 @@
 // the key is used up with everything that came with it (a paste). Otherwise nothing waits.
 #include <cstdint>
 #include <functional>
+#include <span>
 #include <string_view>
 
 namespace s2draw {
@@ -34,6 +35,8 @@ public:
     // The image pixel (x, y) shows at display column x + 1 and row y + 1, so the display's column 0
     // and row 0 keep index 0; pixels from column 319 or row 199 on fall outside and are dropped.
     void plotPixel(int x, int y, int index);
+    // plotPixel for each pixel of the tile whose top-left pixel is (x, y), row by row.
+    void plotTile(int x, int y, std::span<const std::uint8_t, 64> pattern);
     // Holds the picture where it is seen (see above), then back to the text screen.
     void end();
 

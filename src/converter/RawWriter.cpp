@@ -78,6 +78,21 @@ void RawWriter::writeTile(int x, int y, const TilePattern& pattern, std::source_
     putPixels(x, y, bytes, written, PatternBytes, where);
 }
 
+bool RawWriter::writeTileHeld(int x, int y, const TilePattern& pattern, std::source_location where) {
+    if (kind_ == OutputKind::Gray8) {
+        return files_.putEachRowsHeld(FileNumber, pixelPosition(kind_, x, y),
+                                      {reinterpret_cast<const char*>(pattern.data()), pattern.size()}, CellSize,
+                                      ImageSide, where);
+    }
+    if (!keepColors_) return false;
+    std::array<char, 3 * PatternBytes> bytes;
+    for (std::size_t i = 0; i < PatternBytes; ++i) {
+        if (!kept_[pattern[i]]) return false;
+        std::copy_n(rgb_[pattern[i]].begin(), 3, &bytes[3 * i]);
+    }
+    return files_.putEachRowsHeld(FileNumber, pixelPosition(kind_, x, y), bytes, 3 * CellSize, 3 * ImageSide, where);
+}
+
 // The tile's pixels from ... to - 1 in the walk's order, whole rows together.
 void RawWriter::putPixels(int x, int y, std::span<const char> tileBytes, std::size_t from,
                           std::size_t to, const std::source_location& where) {

@@ -42,6 +42,12 @@ public:
     void writeTile(int x, int y, const TilePattern& pattern,
                    std::source_location where = std::source_location::current());
 
+    // writeTile, done only where nothing on the way can fail or stop (see BinaryFile's
+    // putEachRowsHeld), and in Rgb24 only when every colour it needs is kept already. True when it
+    // was done; false when nothing was written.
+    bool writeTileHeld(int x, int y, const TilePattern& pattern,
+                       std::source_location where = std::source_location::current());
+
 private:
     using PixelBytes = std::array<char, 3>;
 

@@ -6,12 +6,15 @@
 
 #include <algorithm>
 #include <map>
+#include <memory>
+#include <optional>
 #include <random>
 #include <tuple>
 #include <set>
 #include <vector>
 
 #include "generator/ScreenFileBuilder.h"
+#include "display/FrameOutput.h"
 #include "files/FileCache.h"
 #include "support/FaultyFileSystem.h"
 #include "support/TempDir.h"
@@ -301,6 +304,22 @@ const SpanConversion SpanConversions[] = {
     {"colour into a hard link of the input", 0, 0, SpanConversion::Output::AHardLink, false},
     {"gray into the input itself", 0, 1, SpanConversion::Output::TheInput, false},
     {"gray into the input itself, preview", 1, 1, SpanConversion::Output::TheInput, false},
+    {"gray, preview", 1, 1, SpanConversion::Output::Separate, true},
+    {"colour, colours kept, preview", 1, 0, SpanConversion::Output::Separate, true},
+};
+
+// The frame that a report's end step draws before the report: the preview as the failure left it.
+class SettledFrameOutput final : public FrameOutput {
+public:
+    explicit SettledFrameOutput(std::shared_ptr<std::optional<Frame>> settled) : settled_(std::move(settled)) {}
+    bool open() override { return true; }
+    void draw(const Frame& frame) override { last_ = frame; }
+    void settle() override { *settled_ = last_; }
+    void close() override {}
+
+private:
+    Frame last_;
+    std::shared_ptr<std::optional<Frame>> settled_;
 };
 
 // The colour table straddles the first block boundary and the patterns lie before it, so the
@@ -332,6 +351,7 @@ struct SpanOutcome {
     RunEnd end;
     std::string output;
     bool fired = false;
+    std::optional<Frame> settled;  // none: the run drew no frame before a report
 };
 
 class SpanFaultLoop : public ::testing::TestWithParam<std::tuple<int, int>> {
@@ -349,8 +369,10 @@ protected:
         setup.answers = answersFor(input.string(), output.string(), c.preview, c.kind);
         setup.fileSystem = &faulty;
         setup.transfer = transfer;
+        const auto settled = std::make_shared<std::optional<Frame>>();
+        setup.display = std::make_unique<SettledFrameOutput>(settled);
         const WholeRunResult result = runWhole(std::move(setup));
-        return {result.dialogue, result.end, readFile(output), faulty.fired()};
+        return {result.dialogue, result.end, readFile(output), faulty.fired(), *settled};
     }
 
     TempDir dir_;
@@ -373,6 +395,10 @@ TEST_P(SpanFaultLoop, AFailingCallEndsTheSpansAsItEndsTheOneByteTransfers) {
         EXPECT_EQ(spans.end.kind, bytewise.end.kind);
         EXPECT_EQ(spans.end.errorNumber, bytewise.end.errorNumber);
         EXPECT_TRUE(spans.output == bytewise.output) << "the output differs";
+        // With the preview on, each pixel shows before it is written: the failing one and those
+        // before it, no more.
+        ASSERT_EQ(spans.settled.has_value(), bytewise.settled.has_value());
+        if (spans.settled) EXPECT_TRUE(spans.settled->pixels == bytewise.settled->pixels) << "the preview differs";
         if (!spans.fired || ::testing::Test::HasFailure()) break;
         // Past the first hundred calls, every seventh: the writes of a whole image are thousands.
         if (n >= 100) n += 6;
@@ -381,7 +407,7 @@ TEST_P(SpanFaultLoop, AFailingCallEndsTheSpansAsItEndsTheOneByteTransfers) {
 
 std::string spanCaseName(const ::testing::TestParamInfo<SpanFaultLoop::ParamType>& param) {
     static const char* const conversionNames[] = {"Gray", "ColourKept", "ColourIntoAHardLink", "GrayIntoItsInput",
-                                                     "GrayIntoItsInputPreview"};
+                                                     "GrayIntoItsInputPreview", "GrayPreview", "ColourKeptPreview"};
     static const char* const modeNames[] = {"Once", "FromThenOn", "ShortWrites"};
     return std::string(conversionNames[std::get<0>(param.param)]) + modeNames[std::get<1>(param.param)];
 }
