@@ -243,6 +243,8 @@ TEST_F(View, APipeThatNobodyWritesWaitsInTheStatusRowWhileTheKeysWork) {
         SCOPED_TRACE(static_cast<int>(then));
         PtyProcess run(viewing({Demo, "pipe.s2d"}));
         ASSERT_TRUE(statusShows(run, "demo.s2d  [1/2]  zoom 1x"));
+        run.waitFor([](const VtScreen& screen) { return painted(screen).cells == 48 * 24; });
+        const auto fromTheFile = colours(run.screen());
         run.type("n");
         ASSERT_TRUE(statusShows(run, "pipe.s2d  [2/2]  waiting for data  n/p file  q quit"));
         EXPECT_EQ(painted(run.screen()).cells, 0) << "no picture yet";
@@ -251,7 +253,8 @@ TEST_F(View, APipeThatNobodyWritesWaitsInTheStatusRowWhileTheKeysWork) {
             case Then::WriterComes:
                 writer.emplace(dir / "pipe.s2d", std::vector<PipeWriter::Piece>{{demo}}, false);
                 ASSERT_TRUE(statusShows(run, "pipe.s2d  [2/2]  zoom 1x  colour"));
-                EXPECT_EQ(painted(run.screen()).cells, 48 * 24) << "the demo's picture, come through the pipe";
+                run.waitFor([](const VtScreen& screen) { return painted(screen).cells == 48 * 24; });
+                EXPECT_TRUE(colours(run.screen()) == fromTheFile) << "the demo's picture, come through the pipe";
                 run.type("q");
                 break;
             case Then::PreviousFile:

@@ -5,6 +5,8 @@
 
 #include <png.h>
 
+#include <nlohmann/json.hpp>
+
 #include <algorithm>
 #include <csignal>
 #include <cstdlib>
@@ -147,6 +149,22 @@ TEST(ConvertCommand, AFarColourTableAndANamedPipeGiveThePlainFilesPicture) {
         }
         EXPECT_TRUE(readFile(dir / "pipe.raw") == *raw);
     }
+
+    // info tells the same of both but the name and the size: a pipe's is what the picture reached.
+    auto facts = [&dir](const std::string& name) {
+        const CommandRun run = runCommand(dir, "info --json " + name);
+        EXPECT_EQ(run.exitCode, 0) << run.errors;
+        nlohmann::json object = nlohmann::json::parse(run.out, nullptr, false);
+        if (object.is_object()) {
+            object.erase("file");
+            object.erase("size");
+        }
+        return object;
+    };
+    const nlohmann::json plainFacts = facts("far.s2d");
+    EXPECT_EQ(plainFacts["color_base"], ScreenFileBuilder::ColorFieldLimit - 1000 + 17);
+    const PipeWriter writer(dir / "pipe", {{bytes}}, false);
+    EXPECT_EQ(facts("pipe"), plainFacts);
 }
 
 TEST(ConvertCommand, FullRangeRepeatsTheHighBitsInTheLowOnes) {
