@@ -32,15 +32,18 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     readPicture(screen, *picture);
 
     ScreenAreas areas;
-    for (const auto area : {ScreenAreas::Area::Header, ScreenAreas::Area::Map, ScreenAreas::Area::Patterns,
-                            ScreenAreas::Area::Colors}) {
-        const AreaSpan where = areas.span(area);
-        std::span<std::uint8_t> into = areas.hold(area);
+    auto fromFile = [&](std::int64_t position, std::span<std::uint8_t> into) {
         for (std::size_t i = 0; i < into.size(); ++i) {
-            const auto at = static_cast<std::size_t>(where.position - 1) + i;
+            const auto at = static_cast<std::size_t>(position - 1) + i;
             into[i] = at < size ? data[at] : 0;
         }
+        return 0;
+    };
+    for (const auto area : {ScreenAreas::Area::Header, ScreenAreas::Area::Map, ScreenAreas::Area::Colors}) {
+        const AreaSpan where = areas.span(area);
+        fromFile(where.position, areas.hold(area));
     }
+    areas.holdPatterns(fromFile);
     ScreenFile held(areas);
     held.readPlaces();
     auto fromAreas = std::make_unique<ScreenPicture>();

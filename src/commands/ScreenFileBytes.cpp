@@ -1,6 +1,7 @@
 #include "commands/ScreenFileBytes.h"
 
 #include <algorithm>
+#include <span>
 
 #include "platform/InputFile.h"
 
@@ -29,15 +30,26 @@ ScreenFileBytes readScreenFileBytes(InputFile& file, ScreenAreas& areas) {
     if ((result.error = readArea(file, areas, Area::Header)) != 0) return result;
     result.screenFile = ScreenFile(areas).checkSignature();
     if (result.screenFile) {
-        // The map lies within the first 72 KB, the colour table may lie anywhere up to 16 MB: in the
-        // order of a stream, and a stream keeps nothing before the area that comes next.
+        // The map lies within the first 72 KB, the colour table may lie anywhere up to 16 MB, before,
+        // among or after the patterns: every read in the order of a stream, which keeps nothing
+        // before the read that comes next.
         if ((result.error = readArea(file, areas, Area::Map)) != 0) return result;
-        Area rest[] = {Area::Patterns, Area::Colors};
-        if (areas.span(Area::Colors).position < areas.span(Area::Patterns).position) std::swap(rest[0], rest[1]);
-        for (const Area area : rest) {
-            file.forgetBefore(static_cast<std::uint64_t>(areas.span(area).position - 1));
-            if ((result.error = readArea(file, areas, area)) != 0) return result;
-        }
+        const std::int64_t colours = areas.span(Area::Colors).position;
+        bool coloursHeld = false;
+        auto readColours = [&] {
+            coloursHeld = true;
+            file.forgetBefore(static_cast<std::uint64_t>(colours - 1));
+            return readArea(file, areas, Area::Colors);
+        };
+        result.error = areas.holdPatterns([&](std::int64_t position, std::span<std::uint8_t> into) {
+            if (!coloursHeld && colours <= position) {
+                if (const int error = readColours()) return error;
+            }
+            file.forgetBefore(static_cast<std::uint64_t>((coloursHeld ? position : std::min(position, colours)) - 1));
+            return file.readAt(static_cast<std::uint64_t>(position - 1), into);
+        });
+        if (result.error == 0 && !coloursHeld) result.error = readColours();
+        if (result.error != 0) return result;
     }
     // A pipe or a device has no size of its own: what was read stands for it.
     result.size = file.size();

@@ -8,6 +8,10 @@
 
 namespace s2draw {
 
+namespace {
+constexpr std::size_t Unit = PatternUnit;  // the bytes that one step of a map word moves by
+}  // namespace
+
 void ScreenAreas::clear() {
     for (Held& area : areas_) area.held = false;
 }
@@ -44,28 +48,100 @@ std::size_t ScreenAreas::largest(Area area) {
         case Area::Header: return HeaderSize;
         case Area::Map: return 2 * std::size_t{MapTiles * MapTiles};
         case Area::Colors: return 2 * std::size_t{ColorCount};
-        case Area::Patterns: return std::size_t{PatternUnit} * 0xFFFF + PatternBytes;
+        case Area::Patterns: return std::size_t{MapTiles * MapTiles} * PatternBytes;  // two units a tile
     }
     return 0;
 }
 
-std::span<std::uint8_t> ScreenAreas::hold(Area area) {
-    Held& held = areas_[index(area)];
-    held.span = span(area);
-    if (held.room < held.span.size) {
-        const std::size_t room = std::min(std::bit_ceil(held.span.size), largest(area));
+std::span<std::uint8_t> ScreenAreas::roomFor(Held& held, std::size_t size, std::size_t largest) {
+    if (held.room < size) {
+        const std::size_t room = std::min(std::bit_ceil(size), largest);
         held.bytes.reset();  // the old room goes first: never both at once
         held.room = 0;
         held.bytes = std::make_unique_for_overwrite<std::uint8_t[]>(room);
         held.room = room;
     }
+    return {held.bytes.get(), size};
+}
+
+std::span<std::uint8_t> ScreenAreas::hold(Area area) {
+    if (area == Area::Patterns) throw std::logic_error("ScreenAreas: the patterns are held by holdPatterns");
+    Held& held = areas_[index(area)];
+    held.held = false;
+    held.span = span(area);
+    const std::span<std::uint8_t> room = roomFor(held, held.span.size, largest(area));
     held.held = true;
-    return {held.bytes.get(), held.span.size};
+    return room;
+}
+
+int ScreenAreas::holdPatterns(const PieceReader& read) {
+    Held& patterns = areas_[index(Area::Patterns)];
+    patterns.held = false;
+    patterns.span = span(Area::Patterns);
+    const std::size_t units = patterns.span.size / Unit;
+
+    // A pattern takes the unit of its word and the next one.
+    slots_.assign(units, Unused);
+    const std::uint8_t* map = areas_[index(Area::Map)].bytes.get();
+    const std::int64_t firstUnitAt = patterns.span.position;
+    MapEntry lowestWord = 0xFFFF;
+    for (std::size_t at = 0; at < areas_[index(Area::Map)].span.size; at += 2) {
+        lowestWord = std::min(lowestWord, static_cast<MapEntry>(map[at] * 256u + map[at + 1]));
+    }
+    for (std::size_t at = 0; at < areas_[index(Area::Map)].span.size; at += 2) {
+        const std::size_t unit = static_cast<MapEntry>(map[at] * 256u + map[at + 1]) - lowestWord;
+        slots_[unit] = 0;
+        slots_[unit + 1] = 0;
+    }
+    std::uint16_t used = 0;
+    for (std::uint16_t& slot : slots_) {
+        if (slot != Unused) slot = used++;
+    }
+    const std::span<std::uint8_t> store = roomFor(patterns, std::size_t{used} * Unit, largest(Area::Patterns));
+
+    constexpr std::size_t PieceUnits = PieceSize / Unit;
+    for (std::size_t start = 0; start < units; start += PieceUnits) {
+        const std::size_t end = std::min(units, start + PieceUnits);
+        std::size_t first = start;
+        while (first < end && slots_[first] == Unused) ++first;
+        if (first == end) continue;
+        std::size_t last = end - 1;
+        while (slots_[last] == Unused) --last;
+        const std::span<std::uint8_t> piece = roomFor(piece_, (last - first + 1) * Unit, PieceSize);
+        if (const int failure = read(firstUnitAt + static_cast<std::int64_t>(first * Unit), piece)) return failure;
+        for (std::size_t unit = first; unit <= last; ++unit) {
+            if (slots_[unit] == Unused) continue;
+            std::copy_n(piece.data() + (unit - first) * Unit, Unit,
+                        store.data() + std::size_t{slots_[unit]} * Unit);
+        }
+    }
+    patterns.held = true;
+    return 0;
+}
+
+bool ScreenAreas::readPatterns(std::int32_t position, std::span<std::uint8_t> into) const {
+    const Held& patterns = areas_[index(Area::Patterns)];
+    if (!patterns.held || position < patterns.span.position ||
+        std::int64_t{position} + static_cast<std::int64_t>(into.size()) > patterns.span.end()) {
+        return false;
+    }
+    auto offset = static_cast<std::size_t>(position - patterns.span.position);
+    for (std::size_t done = 0; done < into.size();) {
+        const std::uint16_t slot = slots_[offset / Unit];
+        if (slot == Unused) return false;
+        const std::size_t within = offset % Unit;
+        const std::size_t count = std::min(Unit - within, into.size() - done);
+        std::copy_n(patterns.bytes.get() + std::size_t{slot} * Unit + within, count, into.data() + done);
+        done += count;
+        offset += count;
+    }
+    return true;
 }
 
 void ScreenAreas::read(std::int32_t position, std::span<std::uint8_t> into, const std::source_location&) {
     // The patterns first: they are most of the reads.
-    for (const Area area : {Area::Patterns, Area::Map, Area::Colors, Area::Header}) {
+    if (readPatterns(position, into)) return;
+    for (const Area area : {Area::Map, Area::Colors, Area::Header}) {
         const Held& held = areas_[index(area)];
         if (!held.held || position < held.span.position ||
             std::int64_t{position} + static_cast<std::int64_t>(into.size()) > held.span.end()) {

@@ -21,19 +21,28 @@ std::span<const std::uint8_t> asBytes(const std::string& text) {
     return {reinterpret_cast<const std::uint8_t*>(text.data()), text.size()};
 }
 
-// Each area filled as a reader of the file fills it: its bytes, 0 past the end.
-void fill(ScreenAreas& areas, const std::string& file, Area area) {
-    const AreaSpan where = areas.span(area);
-    const std::span<std::uint8_t> into = areas.hold(area);
+// The file's bytes from a 1-based position on, 0 past the end, as a reader of the file gives them.
+void copyFrom(const std::string& file, std::int64_t position, std::span<std::uint8_t> into) {
     for (std::size_t i = 0; i < into.size(); ++i) {
-        const auto at = static_cast<std::size_t>(where.position - 1) + i;
+        const auto at = static_cast<std::size_t>(position - 1) + i;
         into[i] = at < file.size() ? static_cast<std::uint8_t>(file[at]) : 0;
     }
 }
 
+void fill(ScreenAreas& areas, const std::string& file, Area area) {
+    const AreaSpan where = areas.span(area);
+    copyFrom(file, where.position, areas.hold(area));
+}
+
 void fillAll(ScreenAreas& areas, const std::string& file) {
     areas.clear();
-    for (const Area area : {Area::Header, Area::Map, Area::Patterns, Area::Colors}) fill(areas, file, area);
+    fill(areas, file, Area::Header);
+    fill(areas, file, Area::Map);
+    fill(areas, file, Area::Colors);
+    ASSERT_EQ(areas.holdPatterns([&file](std::int64_t position, std::span<std::uint8_t> into) {
+        copyFrom(file, position, into);
+        return 0;
+    }), 0);
 }
 
 std::unique_ptr<ScreenPicture> pictureOf(ScreenSource& source) {
@@ -80,6 +89,36 @@ TEST(ScreenAreas, ThePictureIsTheWholeFilesWhateverTheFieldsSay) {
         EXPECT_TRUE(held->indices == expected->indices);
         EXPECT_TRUE(held->colors == expected->colors);
     }
+}
+
+// Only what the words use is read: a piece per 128 KB of the span that holds a used pattern, from
+// its first used unit to its last; and a reader's failure ends the reading.
+TEST(ScreenAreas, ThePatternsAreReadInPiecesOfWhatTheWordsUse) {
+    ScreenFileBuilder screen(ScreenLayout{64, 8768, 8292});
+    for (int tile = 0; tile < 4096; ++tile) screen.setMapEntry(tile % 64, tile / 64, static_cast<MapEntry>(10 + tile % 3));
+    screen.setMapEntry(7, 7, 60000);
+    screen.setMapEntry(8, 7, 62000);
+    ScreenAreas areas;
+    fill(areas, screen.bytes(), Area::Header);
+    fill(areas, screen.bytes(), Area::Map);
+    const std::int64_t first = 8768 + 52 + 32 * 10 + 1;
+    ASSERT_EQ(areas.span(Area::Patterns), (AreaSpan{first, 32 * (62000 - 10) + 64}));
+    std::vector<AreaSpan> pieces;
+    EXPECT_EQ(areas.holdPatterns([&](std::int64_t position, std::span<std::uint8_t> into) {
+        pieces.push_back({position, into.size()});
+        return 0;
+    }), 0);
+    const std::int64_t piece = ScreenAreas::PieceSize;
+    const std::vector<AreaSpan> expected{
+        {first, 32 * 4},  // words 10, 11 and 12: units 10 to 13
+        // Units 59,990 and 61,990 of the span: in its pieces of 4,096 units, the fifteenth and the
+        // sixteenth.
+        {first + 32 * (60000 - 10), 32 * 2},
+        {first + 32 * (62000 - 10), 32 * 2},
+    };
+    EXPECT_EQ(pieces, expected) << "pieces of " << piece << " bytes";
+    EXPECT_EQ(areas.holdPatterns([](std::int64_t, std::span<std::uint8_t>) { return 5; }), 5);
+    EXPECT_FALSE(areas.holds(Area::Patterns));
 }
 
 TEST(ScreenAreas, AReadOutsideTheAreasIsAFault) {
