@@ -67,8 +67,8 @@ int runImportCommand(int argc, char** argv) {
     if (auto failure = readPictureFile(options.picture, raw, picture)) return reportFailure(*failure);
 
     // In place, the screen file is replaced only when it is a file; another output never takes
-    // the place of an input.
-    if (!options.dryRun) {
+    // the place of an input. A dry run with an output named checks it as well.
+    if (!target.empty()) {
         const auto refusal = options.inPlace ? outputRefusalLine(target, true, {options.picture})
                                              : outputRefusalLine(target, options.force, {options.picture, options.screenFile});
         if (refusal) return reportFailure(*refusal);

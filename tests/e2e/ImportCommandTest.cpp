@@ -185,6 +185,8 @@ TEST(ImportCommand, RefusalsLeaveEveryFileAsItWas) {
         {"an unknown RAW kind", "import --raw grey gray.raw in.s2d -o x.s2d", 2, "s2draw import: "},
         {"an existing output", "import --raw gray gray.raw in.s2d -o out.s2d", 1,
          "s2draw: out.s2d: already exists (use --force to replace it)\n"},
+        {"a dry run of an output that exists", "import --dry-run --raw gray gray.raw in.s2d -o out.s2d", 1,
+         "s2draw: out.s2d: already exists (use --force to replace it)\n"},
         {"the input as the output", "import --raw gray gray.raw in.s2d -o in.s2d --force", 1,
          "s2draw: in.s2d: is one of the inputs; it is left as it is\n"},
         {"not a screen file", "import --raw gray gray.raw not.s2d --in-place", 1,
