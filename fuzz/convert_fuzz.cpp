@@ -1,6 +1,8 @@
 // The convert command's path for any file's bytes: the picture read from the four areas that it
 // uses, which must be the picture read from the whole file, both RAW kinds (which must be the image
-// computed straight from the bytes), the PNG encoded, and info's facts.
+// computed straight from the bytes), the PNG encoded (whose stream must inflate to the picture's
+// rows), and info's facts.
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
@@ -8,6 +10,8 @@
 #include <span>
 #include <string>
 #include <vector>
+
+#include <zlib.h>
 
 #include "image/MemorySource.h"
 #include "image/PngWriter.h"
@@ -59,6 +63,22 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     std::array<Rgb, PngWriter::PaletteSize> palette{};
     PngWriter png;
     const auto encoded = png.encode(picture->indices, palette);
-    if (encoded.size() < 8 + 25 + 780 + 12) std::abort();
+    // The stream of the one IDAT chunk, after the signature, IHDR and PLTE, inflates by zlib to the
+    // unfiltered rows of the picture, however it was compressed.
+    constexpr std::size_t IdatAt = 8 + 25 + 780;
+    if (encoded.size() < IdatAt + 12 + 12) std::abort();
+    const std::size_t length = std::size_t{encoded[IdatAt]} << 24 | std::size_t{encoded[IdatAt + 1]} << 16 |
+                               std::size_t{encoded[IdatAt + 2]} << 8 | encoded[IdatAt + 3];
+    if (IdatAt + 12 + length + 12 != encoded.size()) std::abort();
+    std::vector<std::uint8_t> rows(PngWriter::Side * (1 + PngWriter::Side) + 1);
+    uLongf inflated = rows.size();
+    if (uncompress(rows.data(), &inflated, &encoded[IdatAt + 8], length) != Z_OK) std::abort();
+    if (inflated != rows.size() - 1) std::abort();
+    for (std::size_t y = 0; y < PngWriter::Side; ++y) {
+        const std::uint8_t* row = &rows[y * (1 + PngWriter::Side)];
+        if (row[0] != 0 || !std::equal(row + 1, row + 1 + PngWriter::Side, &picture->indices[y * PngWriter::Side])) {
+            std::abort();
+        }
+    }
     return 0;
 }
