@@ -271,12 +271,28 @@ bool PtyProcess::waitForOutput(std::string_view bytes, std::chrono::milliseconds
     }
 }
 
+bool PtyProcess::keysAllTaken() const {
+    // The program's side of the pty, opened here only to look: a poll of it first hands on the
+    // keys that are still on their way from this side, then the count is what nobody has read.
+    char name[64];
+    if (::ptsname_r(master_, name, sizeof name) != 0) return true;
+    const int device = ::open(name, O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
+    if (device < 0) return true;  // the program has ended
+    struct pollfd look {device, POLLIN, 0};
+    ::poll(&look, 1, 0);
+    int unread = 0;
+    const bool taken = ::ioctl(device, FIONREAD, &unread) == 0 && unread == 0;
+    ::close(device);
+    return taken;
+}
+
 bool PtyProcess::waitUntilIdle(std::chrono::milliseconds timeout, pid_t process) {
     const auto deadline = Clock::now() + timeout;
     const pid_t watched = process > 0 ? process : pid_;
     for (;;) {
         pumpOnce(0);
-        if (waitsForAnEvent(watched)) {
+        // Keys typed and not yet read would wake the wait at once: it is no idle moment.
+        if (keysAllTaken() && waitsForAnEvent(watched)) {
             drain();  // everything written before the wait began
             return true;
         }

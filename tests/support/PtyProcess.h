@@ -74,8 +74,9 @@ public:
     bool waitForOutput(std::string_view bytes, std::chrono::milliseconds timeout = DefaultTimeout);
 
     // Pumps until the process (the program, or the given one of its children: one under strace or
-    // a shell) waits for an event with no time limit: it has done all it can until a key, a signal,
-    // or its input or output comes. Keys typed then are read, not discarded.
+    // a shell) has taken every key typed so far (read or discarded) and waits for an event with no
+    // time limit: it has done all it can until a key, a signal, or its input or output comes. Keys
+    // typed then are read, not discarded.
     bool waitUntilIdle(std::chrono::milliseconds timeout = DefaultTimeout, pid_t process = 0);
 
     // Pumps until the program ends; past the timeout it is killed (timedOut is then set).
@@ -102,6 +103,7 @@ public:
 
 private:
     bool pumpOnce(int timeoutMs);  // false once the pty is closed
+    bool keysAllTaken() const;
     void drain();
     bool reap(bool block);
 
