@@ -433,18 +433,27 @@ TEST(ConvertCommand, AFileThatCannotGetItsMemoryFailsAloneAndNothingAborts) {
         const CommandRun run = runWithAddressSpace(dir, batch, least + (extra << 20));
         EXPECT_EQ(run.signal, 0) << run.errors;
         EXPECT_TRUE(run.exitCode == 0 || run.exitCode == 1) << run.exitCode;
-        std::size_t failed = 0;
+        // Where even a file's line cannot get its memory, the line says "a file" for its name.
+        const std::string nameless = "s2draw: not enough memory to convert a file\n";
+        std::size_t unnamed = 0;
+        for (auto at = run.errors.find(nameless); at != std::string::npos; at = run.errors.find(nameless, at + 1)) ++unnamed;
+        std::size_t named = 0;
+        std::size_t withNothing = 0;
         for (int k = 0; k < 8; ++k) {
             const std::string name = "f" + std::to_string(k);
             if (run.errors.find("s2draw: " + name + ".s2d: not enough memory to convert it\n") != std::string::npos) {
-                ++failed;
+                ++named;
+            } else if (!fs::exists(dir / "out" / (name + ".png"))) {
+                ++withNothing;
             } else {
                 EXPECT_EQ(readPngWithLibpng(readFile(dir / "out" / (name + ".png"))).error, "") << name;
             }
         }
+        EXPECT_EQ(withNothing, unnamed) << "a file with neither its output nor a line: " << run.errors;
+        const std::size_t failed = named + unnamed;
         const std::string summary = std::to_string(8 - failed) + " converted, " + std::to_string(failed) + " failed\n";
-        EXPECT_EQ(run.errors.size(), failed * std::string("s2draw: f0.s2d: not enough memory to convert it\n").size() +
-                                         summary.size())
+        EXPECT_EQ(run.errors.size(), named * std::string("s2draw: f0.s2d: not enough memory to convert it\n").size() +
+                                         unnamed * nameless.size() + summary.size())
             << "only those lines and the summary: " << run.errors;
         EXPECT_TRUE(run.errors.ends_with(summary)) << run.errors;
     }
