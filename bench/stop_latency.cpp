@@ -1,7 +1,8 @@
 // The time from a stop signal to the end of the run, at the moments where a run waits or is busy:
 // a question waiting for a key, a paste being read, a long redirected answer, the walk stalled on
-// a named pipe, the "Hit any key" pause, and `convert` with a worker waiting on a named pipe that
-// nobody writes (with and without the progress line, whose clock is redrawn meanwhile). Each
+// a named pipe, the "Hit any key" pause, `convert` with a worker waiting on a named pipe that
+// nobody writes (with and without the progress line, whose clock is redrawn meanwhile), and `info`
+// and `view` (showing "waiting for data") on such a pipe. Each
 // moment is reached under a pseudo-terminal, the signal is sent, and the time until the program
 // has died of it is taken.
 //
@@ -32,11 +33,15 @@ using Clock = std::chrono::steady_clock;
 
 namespace {
 
-enum class Moment { Question, Paste, RedirectedAnswer, StalledPipe, Pause, ConvertOnSilentPipe, ConvertWithProgress };
-constexpr int MomentCount = 7;
+enum class Moment {
+    Question, Paste, RedirectedAnswer, StalledPipe, Pause, ConvertOnSilentPipe, ConvertWithProgress, InfoOnSilentPipe,
+    ViewOnSilentPipe
+};
+constexpr int MomentCount = 9;
 constexpr const char* MomentNames[] = {"a question waiting", "a paste being read", "a 10 MB redirected answer",
                                        "the walk on a stalled pipe", "the pause", "convert on a silent pipe",
-                                       "the same, progress line"};
+                                       "the same, progress line", "info on a silent pipe",
+                                       "view on a silent pipe"};
 
 // Whether the process holds the named pipe open (past its standard descriptors).
 bool holdsOpen(pid_t pid, const std::filesystem::path& pipe) {
@@ -91,8 +96,14 @@ double once(const TempDir& dir, Moment moment, int signalNumber) {
         options.arguments = {"convert", "-j", "4", "-d", "out", "IN.S2D", "SILENT.S2D", "OTHER.S2D"};
         if (moment == Moment::ConvertOnSilentPipe) options.standardError = dir / "stderr";
     }
+    if (moment == Moment::InfoOnSilentPipe) options.arguments = {"info", "SILENT.S2D"};
+    if (moment == Moment::ViewOnSilentPipe) options.arguments = {"view", "SILENT.S2D"};
     PtyProcess run(options);
     switch (moment) {
+        case Moment::ViewOnSilentPipe:
+            run.waitForText("waiting for data");
+            break;
+        case Moment::InfoOnSilentPipe:
         case Moment::ConvertOnSilentPipe:
         case Moment::ConvertWithProgress:
             for (int tries = 0; tries < 5000 && !holdsOpen(run.pid(), dir / "SILENT.S2D") && run.running(); ++tries) {

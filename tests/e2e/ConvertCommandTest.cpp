@@ -540,8 +540,9 @@ bool holdsOpen(pid_t pid, const fs::path& name) {
 }
 
 // A worker that waits for an input that nothing writes (a named pipe with no writer, the terminal)
-// and the main thread that waits for the workers, the progress line's clock among them: a stop
-// ends every wait, the batch dies of the signal, and nothing is reported or left behind.
+// and the main thread that waits for the workers, the progress line's clock among them, and info
+// waiting so too: a stop ends every wait, the run dies of the signal, and nothing is reported or
+// left behind.
 TEST(ConvertCommand, AStopEndsEveryWaitForAnInputThatNothingWrites) {
     TempDir dir;
     writeFile(dir / "a.s2d", randomScreenFile(70, 8192).bytes());
@@ -557,6 +558,7 @@ TEST(ConvertCommand, AStopEndsEveryWaitForAnInputThatNothingWrites) {
         {"a named pipe that nobody writes, beside two files", "silent.s2d", "2", false},
         {"the same with the progress line", "silent.s2d", "2", true},
         {"the terminal, on the one worker", "/dev/tty", "1", false},
+        {"info on the pipe", "silent.s2d", nullptr, false},
     };
     for (const Case& c : cases) {
         for (const int signal : {SIGINT, SIGTERM, SIGHUP}) {
@@ -564,7 +566,8 @@ TEST(ConvertCommand, AStopEndsEveryWaitForAnInputThatNothingWrites) {
             fs::remove_all(dir / "out");
             fs::create_directory(dir / "out");
             PtyOptions options;
-            options.arguments = {"convert", "-j", c.jobs, "-d", "out", "a.s2d", c.input, "b.s2d"};
+            options.arguments = {"convert", "-j", c.jobs ? c.jobs : "", "-d", "out", "a.s2d", c.input, "b.s2d"};
+            if (!c.jobs) options.arguments = {"info", "a.s2d", c.input, "b.s2d"};
             options.workingDirectory = dir.path();
             if (!c.progressLine) options.standardError = dir / "stderr";
             PtyProcess run(options);
