@@ -14,7 +14,7 @@
 #                                       of each kind (100), KINDS the kinds measured alone
 # Targets, for each kind and the mix: -j 1 at least 3 x faster than the script; PNG bytes at most
 # 1.01 x the script's; on the mix, all cores at least min(8, cores / 2) x faster than -j 1; peak
-# memory under 64 MB.
+# memory under 64 MB. And on the mix every picture the same as the script's, as Pillow reads both.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 build_dir=$(cd "${1:-build}" 2>/dev/null && pwd) || { echo "no build folder ${1:-build}" >&2; exit 2; }
@@ -75,6 +75,21 @@ for kind in $kinds mix; do
   measure j1 all pillow
   j1=$(us j1); all=$(us all); pillow=$(us pillow)
   size=$(size_of j1); size_pillow=$(size_of pillow)
+  if [ "$kind" = mix ]; then  # every file's picture as Pillow reads both PNGs: the same indices and palette
+    fresh; run_j1; mv "$work/out" "$work/out-s2draw"; fresh; run_pillow
+    "$python" - "$work/out-s2draw" "$work/out" <<'PY' || status=1
+import os, sys
+import numpy as np
+from PIL import Image
+ours, theirs = sys.argv[1], sys.argv[2]
+differ = [name for name in sorted(os.listdir(theirs))
+          if not (np.array_equal(np.asarray(Image.open(os.path.join(ours, name))), np.asarray(Image.open(os.path.join(theirs, name))))
+                  and Image.open(os.path.join(ours, name)).getpalette() == Image.open(os.path.join(theirs, name)).getpalette())]
+print(f"pictures: {len(os.listdir(theirs)) - len(differ)} of {len(os.listdir(theirs))} the same as the script's" +
+      "".join(f"\n  differs: {name}" for name in differ[:5]))
+sys.exit(1 if differ else 0)
+PY
+  fi
   peak_j1=$(peak_of j1); peak_all=$(peak_of all)
   line=$(awk -v kind="$kind" -v n="$n" -v j1="$j1" -v all="$all" -v p="$pillow" -v st="$start_us" \
     -v s="$size" -v ps="$size_pillow" -v pj1="$peak_j1" -v pall="$peak_all" -v cores="$cores" 'BEGIN {
