@@ -81,38 +81,60 @@ int ScreenAreas::holdPatterns(const PieceReader& read) {
     const std::size_t units = patterns.span.size / Unit;
 
     // A pattern takes the unit of its word and the next one.
-    slots_.assign(units, Unused);
     const std::uint8_t* map = areas_[index(Area::Map)].bytes.get();
-    const std::int64_t firstUnitAt = patterns.span.position;
-    MapEntry lowestWord = 0xFFFF;
-    for (std::size_t at = 0; at < areas_[index(Area::Map)].span.size; at += 2) {
-        lowestWord = std::min(lowestWord, static_cast<MapEntry>(map[at] * 256u + map[at + 1]));
+    const std::size_t mapBytes = areas_[index(Area::Map)].span.size;
+    MapEntry lowest = 0xFFFF;
+    for (std::size_t at = 0; at < mapBytes; at += 2) lowest = std::min(lowest, static_cast<MapEntry>(map[at] * 256u + map[at + 1]));
+    usedUnits_.assign((units + 63) / 64, 0);
+    for (std::size_t at = 0; at < mapBytes; at += 2) {
+        const std::size_t unit = static_cast<MapEntry>(map[at] * 256u + map[at + 1]) - lowest;
+        usedUnits_[unit / 64] |= std::uint64_t{1} << (unit % 64);
+        usedUnits_[(unit + 1) / 64] |= std::uint64_t{1} << ((unit + 1) % 64);
     }
-    for (std::size_t at = 0; at < areas_[index(Area::Map)].span.size; at += 2) {
-        const std::size_t unit = static_cast<MapEntry>(map[at] * 256u + map[at + 1]) - lowestWord;
-        slots_[unit] = 0;
-        slots_[unit + 1] = 0;
-    }
+
+    // Each used unit's place, and the runs of them, from the bits that are set.
+    constexpr std::size_t MostUnits = 0xFFFF + 2;
+    if (!slots_) slots_ = std::make_unique_for_overwrite<std::uint16_t[]>(MostUnits);
+    runs_.clear();
     std::uint16_t used = 0;
-    for (std::uint16_t& slot : slots_) {
-        if (slot != Unused) slot = used++;
+    for (std::size_t word = 0; word < usedUnits_.size(); ++word) {
+        for (std::uint64_t bits = usedUnits_[word]; bits != 0; bits &= bits - 1) {
+            const std::size_t unit = word * 64 + static_cast<std::size_t>(std::countr_zero(bits));
+            slots_[unit] = used++;
+            if (!runs_.empty() && runs_.back().first + runs_.back().count == unit) {
+                ++runs_.back().count;
+            } else {
+                runs_.push_back({unit, 1});
+            }
+        }
     }
     const std::span<std::uint8_t> store = roomFor(patterns, std::size_t{used} * Unit, largest(Area::Patterns));
 
+    // A piece from a run's start to the end of the last run that fits in PieceSize bytes; a run
+    // longer than that is read in pieces of its own.
     constexpr std::size_t PieceUnits = PieceSize / Unit;
-    for (std::size_t start = 0; start < units; start += PieceUnits) {
-        const std::size_t end = std::min(units, start + PieceUnits);
-        std::size_t first = start;
-        while (first < end && slots_[first] == Unused) ++first;
-        if (first == end) continue;
-        std::size_t last = end - 1;
-        while (slots_[last] == Unused) --last;
-        const std::span<std::uint8_t> piece = roomFor(piece_, (last - first + 1) * Unit, PieceSize);
-        if (const int failure = read(firstUnitAt + static_cast<std::int64_t>(first * Unit), piece)) return failure;
-        for (std::size_t unit = first; unit <= last; ++unit) {
-            if (slots_[unit] == Unused) continue;
-            std::copy_n(piece.data() + (unit - first) * Unit, Unit,
-                        store.data() + std::size_t{slots_[unit]} * Unit);
+    for (std::size_t next = 0; next < runs_.size();) {
+        const std::size_t start = runs_[next].first;
+        std::size_t end = start;  // past the last unit read
+        std::size_t last = next;  // past the last run read whole
+        while (last < runs_.size() && runs_[last].first + runs_[last].count - start <= PieceUnits) {
+            end = runs_[last].first + runs_[last].count;
+            ++last;
+        }
+        const bool split = last == next;  // one run longer than a piece: its first PieceUnits
+        if (split) end = start + PieceUnits;
+        const std::span<std::uint8_t> piece = roomFor(piece_, (end - start) * Unit, PieceSize);
+        if (const int failure = read(patterns.span.position + static_cast<std::int64_t>(start * Unit), piece)) return failure;
+        for (std::size_t run = next; run < (split ? next + 1 : last); ++run) {
+            const std::size_t count = std::min(runs_[run].first + runs_[run].count, end) - runs_[run].first;
+            std::copy_n(piece.data() + (runs_[run].first - start) * Unit, count * Unit,
+                        store.data() + std::size_t{slots_[runs_[run].first]} * Unit);
+        }
+        if (split) {
+            runs_[next].first += PieceUnits;  // the rest of the run comes next
+            runs_[next].count -= PieceUnits;
+        } else {
+            next = last;
         }
     }
     patterns.held = true;
@@ -127,11 +149,11 @@ bool ScreenAreas::readPatterns(std::int32_t position, std::span<std::uint8_t> in
     }
     auto offset = static_cast<std::size_t>(position - patterns.span.position);
     for (std::size_t done = 0; done < into.size();) {
-        const std::uint16_t slot = slots_[offset / Unit];
-        if (slot == Unused) return false;
+        const std::size_t unit = offset / Unit;
+        if (!unitUsed(unit)) return false;
         const std::size_t within = offset % Unit;
         const std::size_t count = std::min(Unit - within, into.size() - done);
-        std::copy_n(patterns.bytes.get() + std::size_t{slot} * Unit + within, count, into.data() + done);
+        std::copy_n(patterns.bytes.get() + std::size_t{slots_[unit]} * Unit + within, count, into.data() + done);
         done += count;
         offset += count;
     }

@@ -44,10 +44,11 @@ public:
     // from then on.
     std::span<std::uint8_t> hold(Area area);
 
-    // The patterns are read in pieces of the pattern span, in the order of their places: within
-    // each PieceSize bytes of the span, from the first 32-byte unit that a map word's pattern uses
-    // to the last (a piece with none is not read). read fills into with the file's bytes from the
-    // 1-based position on and returns 0, or a failure that ends the reading and is returned.
+    // The patterns are read in pieces of the pattern span, in the order of their places: each from
+    // a 32-byte unit that a map word's pattern uses to the last used one within PieceSize bytes of
+    // it, so that stretches that no pattern uses are not read. read fills into with the file's
+    // bytes from the 1-based position on and returns 0, or a failure that ends the reading and is
+    // returned.
     static constexpr std::size_t PieceSize = std::size_t{1} << 17;
     using PieceReader = std::function<int(std::int64_t position, std::span<std::uint8_t> into)>;
     int holdPatterns(const PieceReader& read);
@@ -76,10 +77,18 @@ private:
     static std::size_t index(Area area) { return static_cast<std::size_t>(area); }
 
     std::array<Held, AreaCount> areas_{};
-    // For each 32-byte unit of the pattern span, its place among the patterns' held units (in the
-    // order of the span), or Unused.
-    static constexpr std::uint16_t Unused = 0xFFFF;
-    std::vector<std::uint16_t> slots_;
+    bool unitUsed(std::size_t unit) const { return (usedUnits_[unit / 64] >> (unit % 64)) & 1u; }
+
+    // A bit for each 32-byte unit of the pattern span: a map word's pattern uses it.
+    std::vector<std::uint64_t> usedUnits_;
+    // For each used unit, its place among the held units (in the order of the span).
+    std::unique_ptr<std::uint16_t[]> slots_;
+    // The runs of used units in the order of the span: the first unit and the count.
+    struct Run {
+        std::size_t first;
+        std::size_t count;
+    };
+    std::vector<Run> runs_;
     Held piece_;  // room for one piece
 };
 

@@ -91,32 +91,52 @@ TEST(ScreenAreas, ThePictureIsTheWholeFilesWhateverTheFieldsSay) {
     }
 }
 
-// Only what the words use is read: a piece per 128 KB of the span that holds a used pattern, from
-// its first used unit to its last; and a reader's failure ends the reading.
+// Only what the words use is read: each piece from a used unit to the last used one within 128 KB
+// of it, a run of used units longer than that in pieces of its own; a reader's failure ends it.
 TEST(ScreenAreas, ThePatternsAreReadInPiecesOfWhatTheWordsUse) {
-    ScreenFileBuilder screen(ScreenLayout{64, 8768, 8292});
-    for (int tile = 0; tile < 4096; ++tile) screen.setMapEntry(tile % 64, tile / 64, static_cast<MapEntry>(10 + tile % 3));
-    screen.setMapEntry(7, 7, 60000);
-    screen.setMapEntry(8, 7, 62000);
-    ScreenAreas areas;
-    fill(areas, screen.bytes(), Area::Header);
-    fill(areas, screen.bytes(), Area::Map);
-    const std::int64_t first = 8768 + 52 + 32 * 10 + 1;
-    ASSERT_EQ(areas.span(Area::Patterns), (AreaSpan{first, 32 * (62000 - 10) + 64}));
-    std::vector<AreaSpan> pieces;
-    EXPECT_EQ(areas.holdPatterns([&](std::int64_t position, std::span<std::uint8_t> into) {
-        pieces.push_back({position, into.size()});
-        return 0;
-    }), 0);
-    const std::int64_t piece = ScreenAreas::PieceSize;
-    const std::vector<AreaSpan> expected{
-        {first, 32 * 4},  // words 10, 11 and 12: units 10 to 13
-        // Units 59,990 and 61,990 of the span: in its pieces of 4,096 units, the fifteenth and the
-        // sixteenth.
-        {first + 32 * (60000 - 10), 32 * 2},
-        {first + 32 * (62000 - 10), 32 * 2},
+    constexpr std::int64_t Piece = ScreenAreas::PieceSize;
+    struct Case {
+        const char* what;
+        std::vector<MapEntry> words;
+        std::vector<AreaSpan> pieces;  // from the lowest word's pattern on (position 1)
     };
-    EXPECT_EQ(pieces, expected) << "pieces of " << piece << " bytes";
+    const Case cases[] = {
+        {"near words, then two far ones within a piece of each other", {10, 11, 12, 60000, 62000},
+         {{1, 32 * 4}, {1 + 32 * (60000 - 10), 32 * (62000 - 60000 + 2)}}},
+        {"two far ones more than a piece apart", {0, 10000, 30000}, {{1, 64}, {1 + 32 * 10000, 64}, {1 + 32 * 30000, 64}}},
+        {"a run of 4,096 words, longer than a piece", {}, {{1, Piece}, {1 + Piece, 32}}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        ScreenFileBuilder screen(ScreenLayout{64, 8768, 8292});
+        // The last tiles take the words after the first; with none, tile k takes word k.
+        const int others = c.words.empty() ? 0 : static_cast<int>(c.words.size()) - 1;
+        for (int tile = 0; tile < 4096; ++tile) {
+            const MapEntry word = c.words.empty()           ? static_cast<MapEntry>(tile)
+                                  : tile >= 4096 - others ? c.words[static_cast<std::size_t>(tile - (4096 - others) + 1)]
+                                                          : c.words[0];
+            screen.setMapEntry(tile % 64, tile / 64, word);
+            TilePattern pattern;
+            for (int i = 0; i < PatternBytes; ++i) pattern[static_cast<std::size_t>(i)] = static_cast<std::uint8_t>(word * 7 + i);
+            screen.setPattern(word, pattern);
+        }
+        ScreenAreas areas;
+        fill(areas, screen.bytes(), Area::Header);
+        fill(areas, screen.bytes(), Area::Map);
+        const std::int64_t first = areas.span(Area::Patterns).position;
+        std::vector<AreaSpan> pieces;
+        EXPECT_EQ(areas.holdPatterns([&](std::int64_t position, std::span<std::uint8_t> into) {
+            pieces.push_back({position - first + 1, into.size()});
+            copyFrom(screen.bytes(), position, into);
+            return 0;
+        }), 0);
+        EXPECT_EQ(pieces, c.pieces);
+        fill(areas, screen.bytes(), Area::Colors);
+        MemorySource whole(asBytes(screen.bytes()));
+        EXPECT_TRUE(pictureOf(areas)->indices == pictureOf(whole)->indices);
+    }
+    ScreenAreas areas;
+    fillAll(areas, ScreenFileBuilder().bytes());
     EXPECT_EQ(areas.holdPatterns([](std::int64_t, std::span<std::uint8_t>) { return 5; }), 5);
     EXPECT_FALSE(areas.holds(Area::Patterns));
 }
