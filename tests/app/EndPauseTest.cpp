@@ -2,7 +2,6 @@
 // pseudo-terminal as a small run that is wired like the converter's and fails with error 76.
 #include <gtest/gtest.h>
 
-#include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <memory>
@@ -22,7 +21,6 @@
 namespace s2draw::test {
 namespace {
 
-using namespace std::chrono_literals;
 
 constexpr const char* ChildVariable = "S2DRAW_END_PAUSE_CHILD";
 constexpr const char* GateVariable = "S2DRAW_END_PAUSE_GATE";  // a named pipe, when the test types ahead

@@ -18,7 +18,6 @@ namespace s2draw::test {
 
 namespace {
 
-using namespace std::chrono_literals;
 
 const std::string ClosingTitle = "Open file in .RAW format - Adobe Photoshop settings :";
 

@@ -4,7 +4,6 @@
 
 #include <algorithm>
 #include <mutex>
-#include <thread>
 
 #include "console/ConsoleOut.h"
 #include "display/PreviewSurface.h"

@@ -13,7 +13,6 @@
 namespace s2draw::test {
 namespace {
 
-using namespace std::chrono_literals;
 
 const std::string TitleLine = "(kalmodravinex\x1b) - .S2D to .RAW converter.";
 const std::string ArrowTitle = "(kalmodravinex\xe2\x86\x90) - .S2D to .RAW converter.";

@@ -11,13 +11,11 @@
 #include <csignal>
 #include <cstdlib>
 #include <fcntl.h>
-#include <fstream>
 #include <functional>
 #include <sys/ioctl.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <optional>
-#include <thread>
 #include <unistd.h>
 #include <vector>
 

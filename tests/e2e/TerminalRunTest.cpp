@@ -17,7 +17,6 @@ namespace s2draw::test {
 namespace {
 
 namespace fs = std::filesystem;
-using namespace std::chrono_literals;
 
 class TerminalRun : public ::testing::Test {
 protected:
