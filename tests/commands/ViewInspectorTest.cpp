@@ -256,7 +256,7 @@ TEST_F(Inspector, TheFrameIsInTheSixelPicturesPixels) {
     const int after = (264 * width + 511) / 512;  // the first pixel shown of image pixel 264 or later
     const auto tiles = colour(width / 10, height / 10);
     EXPECT_EQ(colour(260 * width / 512, 260 * height / 512), tiles) << "the tile shows inside the frame";
-    for (const auto [x, y] : {std::pair{first - 1, 260 * height / 512}, {after, 260 * height / 512},
+    for (const auto& [x, y] : {std::pair{first - 1, 260 * height / 512}, {after, 260 * height / 512},
                               {260 * width / 512, first - 1}, {260 * width / 512, after}, {first - 1, first - 1}}) {
         EXPECT_NE(colour(x, y), tiles) << "the frame at " << x << "," << y;
     }
@@ -293,11 +293,11 @@ TEST_F(Inspector, SharedTilesAreShadedAndCountedAndTheCursorTellsWithHowMany) {
     run.type("s");
     ASSERT_TRUE(statusShows(run, "tile 32,32  word 4160  pattern at 141940  5 shared tiles shaded  zoom 8x"));
     const Marked shaded = marked(screen, tiles);
-    for (const auto [column, row] : {std::pair{30, 30}, {31, 30}, {34, 33}, {28, 34}, {29, 34}}) {
+    for (const auto& [column, row] : {std::pair{30, 30}, {31, 30}, {34, 33}, {28, 34}, {29, 34}}) {
         const auto [r, c] = middle(column, row);
         EXPECT_TRUE(shaded.has(r, c)) << "tile " << column << "," << row << " is shaded";
     }
-    for (const auto [column, row] : {std::pair{33, 30}, {30, 31}, {27, 34}, {35, 33}}) {
+    for (const auto& [column, row] : {std::pair{33, 30}, {30, 31}, {27, 34}, {35, 33}}) {
         const auto [r, c] = middle(column, row);
         EXPECT_FALSE(shaded.has(r, c)) << "tile " << column << "," << row << " is not";
     }
