@@ -337,10 +337,10 @@ void BinaryFile::getEachAnyWay(int number, std::int32_t position, std::span<char
                                std::source_location where) {
     while (!into.empty()) {
         std::size_t count = 1;
-        if (Record* record = arrivedSpanRecord(number, position)) {
+        if (Record* arrived = arrivedSpanRecord(number, position)) {
             noticeSignals();
             count = upToLast(position, into.size());
-            getArrived(*record, position - 1LL, into.first(count), where);
+            getArrived(*arrived, position - 1LL, into.first(count), where);
         } else if (Record* record = wholeSpanRecord(number, position, FileAccess::WriteOnly)) {
             noticeSignals();
             count = upToLast(position, into.size());

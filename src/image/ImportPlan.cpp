@@ -265,8 +265,10 @@ ImportPlan planImport(std::span<const std::uint8_t> file, const InputPicture& pi
     }
     if (!conflicts.empty()) {
         plan.problems = std::move(conflicts);
-        plan.problems.push_back(std::to_string(plan.problems.size()) +
-                                " tiles cannot change where they are; --allocate gives them patterns of their own");
+        plan.problems.push_back(plan.problems.size() == 1
+                                    ? "1 tile cannot change where it is; --allocate gives it a pattern of its own"
+                                    : std::to_string(plan.problems.size()) +
+                                          " tiles cannot change where they are; --allocate gives them patterns of their own");
         return plan;
     }
 
@@ -368,8 +370,9 @@ ImportPlan planImport(std::span<const std::uint8_t> file, const InputPicture& pi
     }
     if (unplaced > 0) {
         plan.writes.clear();  // a refused plan is never applied, in part neither
-        plan.problems.push_back(std::to_string(unplaced) +
-                                " tiles did not fit: a pattern of their own would need a map word past 65535");
+        plan.problems.push_back(unplaced == 1 ? std::string("1 tile did not fit: a pattern of its own would need a map word past 65535")
+                                              : std::to_string(unplaced) +
+                                                    " tiles did not fit: a pattern of their own would need a map word past 65535");
     }
     return plan;
 }

@@ -398,7 +398,9 @@ TEST_P(SpanFaultLoop, AFailingCallEndsTheSpansAsItEndsTheOneByteTransfers) {
         // With the preview on, each pixel shows before it is written: the failing one and those
         // before it, no more.
         ASSERT_EQ(spans.settled.has_value(), bytewise.settled.has_value());
-        if (spans.settled) EXPECT_TRUE(spans.settled->pixels == bytewise.settled->pixels) << "the preview differs";
+        if (spans.settled) {
+            EXPECT_TRUE(spans.settled->pixels == bytewise.settled->pixels) << "the preview differs";
+        }
         if (!spans.fired || ::testing::Test::HasFailure()) break;
         // Past the first hundred calls, every seventh: the writes of a whole image are thousands.
         if (n >= 100) n += 6;

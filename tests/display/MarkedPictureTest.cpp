@@ -119,7 +119,9 @@ TEST(MarkedPicture, TheStippleIsACheckerboardInTheImagesPhaseOverEachRectangle) 
             const bool covered = (x < 4 && y < 4) || (x >= 10 && y >= 5);
             const bool stippled = covered && (x + 3 + y + 8) % 2 == 0;
             EXPECT_EQ(picture.index(x, y) != 2, stippled) << x << "," << y;
-            if (stippled) EXPECT_EQ(shown(picture, x, y), marked.stippleColour());
+            if (stippled) {
+                EXPECT_EQ(shown(picture, x, y), marked.stippleColour());
+            }
         }
     }
 }

@@ -533,8 +533,8 @@ TEST_F(FaultMatrix, ANamedPipeGivesWhatTheFileGives) {
         for (int i = 0; i < PatternBytes; ++i) pattern[static_cast<std::size_t>(i)] = static_cast<std::uint8_t>(word + i);
         farColours.setPattern(static_cast<MapEntry>(word), pattern);
     }
-    for (int colour = 0; colour < 256; ++colour) {
-        farColours.setColor(static_cast<std::uint8_t>(colour), static_cast<ColorWord>(colour * 129));
+    for (int entry = 0; entry < 256; ++entry) {
+        farColours.setColor(static_cast<std::uint8_t>(entry), static_cast<ColorWord>(entry * 129));
     }
     struct Case {
         const char* name;

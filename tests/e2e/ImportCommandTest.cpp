@@ -109,7 +109,7 @@ TEST(ImportCommand, SharedPatternsRefusedOrAllocated) {
     EXPECT_EQ(refused.exitCode, 1);
     EXPECT_EQ(refused.errors,
               "s2draw: edited.raw: tile 1,1 (pixels 8,8 to 15,15) shares pattern bytes with tile 0,0\n"
-              "s2draw: edited.raw: 1 tiles cannot change where they are; --allocate gives them patterns of their own\n");
+              "s2draw: edited.raw: 1 tile cannot change where it is; --allocate gives it a pattern of its own\n");
     EXPECT_EQ(snapshot(dir.path()), files);
 
     const CommandRun dry = runCommand(dir, "import --dry-run --allocate --raw gray edited.raw in.s2d");

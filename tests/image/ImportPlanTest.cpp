@@ -92,6 +92,7 @@ struct ConflictCase {
 };
 
 const std::string Advice = "tiles cannot change where they are; --allocate gives them patterns of their own";
+const std::string AdviceForOne = "1 tile cannot change where it is; --allocate gives it a pattern of its own";
 
 TEST(ImportPlan, ConflictsOfSharedPatternBytes) {
     // For the areas: patterns counted from offset 52, so word 0 starts inside the header, word 2
@@ -99,23 +100,23 @@ TEST(ImportPlan, ConflictsOfSharedPatternBytes) {
     const ScreenLayout low{64, 0, 8292};
     const std::vector<ConflictCase> cases = {
         {"the same word twice, one tile edited", {{0, 10}, {1, 10}}, {}, {{0, {5}}},
-         {"tile 0,0 (pixels 0,0 to 7,7) shares pattern bytes with tile 1,0", "1 " + Advice}},
+         {"tile 0,0 (pixels 0,0 to 7,7) shares pattern bytes with tile 1,0", AdviceForOne}},
         {"the same word twice, both edited alike", {{0, 10}, {4095, 10}}, {}, {{0, {5}}, {4095, {5}}}, {}},
         {"the same word twice, edited apart", {{0, 10}, {4095, 10}}, {}, {{0, {5}}, {4095, {6}}},
          {"tile 0,0 (pixels 0,0 to 7,7) shares pattern bytes with tile 63,63",
           "tile 63,63 (pixels 504,504 to 511,511) shares pattern bytes with tile 0,0", "2 " + Advice}},
         {"an odd word over an even one: its bottom half edited", {{0, 10}, {70, 11}}, {}, {{0, {40}}},
-         {"tile 0,0 (pixels 0,0 to 7,7) shares pattern bytes with tile 6,1", "1 " + Advice}},
+         {"tile 0,0 (pixels 0,0 to 7,7) shares pattern bytes with tile 6,1", AdviceForOne}},
         {"an odd word over an even one: its top half edited", {{0, 10}, {70, 11}}, {}, {{0, {3}}}, {}},
         {"an even word under an odd one: its top half edited", {{0, 11}, {1, 10}}, {}, {{0, {0}}},
-         {"tile 0,0 (pixels 0,0 to 7,7) shares pattern bytes with tile 1,0", "1 " + Advice}},
+         {"tile 0,0 (pixels 0,0 to 7,7) shares pattern bytes with tile 1,0", AdviceForOne}},
         {"neighbours edited alike where they overlap", {{0, 10}, {1, 11}}, {}, {{0, {40}}, {1, {8}}}, {}},
         {"a pattern on the header", {{0, 0}}, low, {{0, {2}}},
-         {"tile 0,0 (pixels 0,0 to 7,7) shares pattern bytes with the header", "1 " + Advice}},
+         {"tile 0,0 (pixels 0,0 to 7,7) shares pattern bytes with the header", AdviceForOne}},
         {"a pattern on the map", {{7, 2}}, low, {{7, {63}}},
-         {"tile 7,0 (pixels 56,0 to 63,7) shares pattern bytes with the map", "1 " + Advice}},
+         {"tile 7,0 (pixels 56,0 to 63,7) shares pattern bytes with the map", AdviceForOne}},
         {"a pattern on the colour table", {{9, 258}}, low, {{9, {1}}},
-         {"tile 9,0 (pixels 72,0 to 79,7) shares pattern bytes with the colour table", "1 " + Advice}},
+         {"tile 9,0 (pixels 72,0 to 79,7) shares pattern bytes with the colour table", AdviceForOne}},
         {"a tile past the end of the file grows it", {{300, 60000}}, {}, {{300, {1, 60}}}, {}},
     };
     for (const ConflictCase& c : cases) {
@@ -319,7 +320,7 @@ TEST(ImportPlan, AllocateRefusesPastTheLastMapWord) {
     auto picture = pictureOf(file);
     setTile(*picture, 0, patternOf(251));
     EXPECT_EQ(planImport(file, grayOf(*picture), {true, false}).problems,
-              std::vector<std::string>{"1 tiles did not fit: a pattern of their own would need a map word past 65535"});
+              std::vector<std::string>{"1 tile did not fit: a pattern of its own would need a map word past 65535"});
 }
 
 }  // namespace
