@@ -3,6 +3,7 @@
 #include <atomic>
 #include <charconv>
 #include <chrono>
+#include <functional>
 #include <cstdio>
 #include <memory>
 #include <mutex>
@@ -22,6 +23,7 @@
 #include "image/PngWriter.h"
 #include "image/RawImage.h"
 #include "image/ScreenPicture.h"
+#include "platform/HeapTuning.h"
 #include "platform/OutputFile.h"
 #include "platform/Signals.h"
 #include "platform/Terminal.h"
@@ -293,9 +295,18 @@ std::size_t convertAll(const Options& options, const std::vector<std::string>& o
     memoryLines.reserve(total);
     for (const std::string& file : options.files) memoryLines.push_back(failureLine(file, "not enough memory to convert it"));
     Reporter reporter(total, total > 1 && !options.quiet);
+    const std::size_t count = std::min<std::size_t>(options.jobs, total);
+    // The workers' buffers belong to this thread and go only after every worker has ended: freed
+    // while other workers run, each would make the kernel interrupt all of their processors.
+    std::vector<FileConverter> converters;
+    converters.reserve(count);
+    for (std::size_t k = 0; k < count; ++k) converters.emplace_back(options, inputs);
+    // The workers start together once all are made: a worker that fills its buffers meanwhile
+    // would hold up the making of the next one, which needs the same lock of the address space.
+    std::atomic<bool> go{false};
     std::atomic<std::size_t> next{0};
-    auto work = [&] {
-        FileConverter converter(options, inputs);
+    auto work = [&](FileConverter& converter) {
+        go.wait(false);
         while (!pendingSignal()) {
             const std::size_t i = next++;
             if (i >= total) break;
@@ -312,16 +323,17 @@ std::size_t convertAll(const Options& options, const std::vector<std::string>& o
         }
     };
     std::vector<std::jthread> workers;
-    const std::size_t count = std::min<std::size_t>(options.jobs, total);
     workers.reserve(count);
     try {
-        for (std::size_t k = 0; k < count; ++k) workers.emplace_back(work);
+        for (std::size_t k = 0; k < count; ++k) workers.emplace_back(work, std::ref(converters[k]));
     } catch (const std::system_error&) {
         // The system gave fewer threads than asked: the ones that started share the files.
     } catch (const std::bad_alloc&) {
         // So did the memory (a thread's stack, its state).
     }
-    if (workers.empty()) work();
+    go = true;
+    go.notify_all();
+    if (workers.empty()) work(converters.front());
     reporter.waitForAll();
     workers.clear();  // joins: every temporary file is gone or in place
     return reporter.failed();
@@ -330,6 +342,7 @@ std::size_t convertAll(const Options& options, const std::vector<std::string>& o
 }  // namespace
 
 int runConvertCommand(int argc, char** argv) {
+    keepLargeAllocationsInTheHeap();
     Options options;
     if (const auto status = parseOptions(argc, argv, options)) return *status;
     const std::vector<std::string> outputs = outputNames(options);

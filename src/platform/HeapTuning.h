@@ -1,0 +1,13 @@
+#pragma once
+// How the C library's allocator treats the large buffers of a batch's workers (a picture, a PNG
+// stream, the patterns of a file: hundreds of KB each).
+namespace s2draw {
+
+// Large allocations come from the threads' own heaps and stay there between files, instead of each
+// being mapped on its own. A mapping is made and unmade under a lock of the whole address space
+// that every page fault of every other worker also takes, and its unmapping interrupts the
+// processors that run them: measured on 500 files with 15 workers, that made the batch take 1.4
+// times as long. Call it before the workers start.
+void keepLargeAllocationsInTheHeap();
+
+}  // namespace s2draw
