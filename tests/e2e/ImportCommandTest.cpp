@@ -34,14 +34,14 @@ std::map<std::string, std::string> snapshot(const fs::path& folder) {
 // convert's indexed PNG turned into an RGB PNG, or into a 16-bit RGBA one, as an editor saves it.
 std::string asRgbPng(const std::string& indexedPng, bool wide) {
     const PngImage image = readPngWithLibpng(indexedPng);
-    PngSpec spec;
-    spec.colorType = wide ? PNG_COLOR_TYPE_RGB_ALPHA : PNG_COLOR_TYPE_RGB;
-    spec.bitDepth = wide ? 16 : 8;
+    PngContent content;
+    content.colorType = wide ? PNG_COLOR_TYPE_RGB_ALPHA : PNG_COLOR_TYPE_RGB;
+    content.bitDepth = wide ? 16 : 8;
     for (const std::uint8_t index : image.pixels) {
-        for (const std::uint8_t component : image.palette[index]) spec.samples.push_back(wide ? component * 257 : component);
-        if (wide) spec.samples.push_back(0);  // alpha, ignored
+        for (const std::uint8_t component : image.palette[index]) content.samples.push_back(wide ? component * 257 : component);
+        if (wide) content.samples.push_back(0);  // alpha, ignored
     }
-    return writePngWithLibpng(spec);
+    return writePngWithLibpng(content);
 }
 
 TEST(ImportCommand, ConvertThenImportGivesTheOriginalBytes) {
@@ -133,11 +133,11 @@ TEST(ImportCommand, PaletteIntoTheFileThatALinkLeadsTo) {
     fs::create_symlink("in.s2d", dir / "link.s2d");
     ASSERT_EQ(runCommand(dir, "convert -q -o in.png in.s2d").exitCode, 0);
     const PngImage png = readPngWithLibpng(readFile(dir / "in.png"));
-    PngSpec spec;
-    spec.samples.assign(png.pixels.begin(), png.pixels.end());
-    spec.palette = png.palette;
-    spec.palette[5] = {255, 128, 8};
-    writeFile(dir / "edited.png", writePngWithLibpng(spec));
+    PngContent content;
+    content.samples.assign(png.pixels.begin(), png.pixels.end());
+    content.palette = png.palette;
+    content.palette[5] = {255, 128, 8};
+    writeFile(dir / "edited.png", writePngWithLibpng(content));
 
     const CommandRun run = runCommand(dir, "import --palette edited.png link.s2d --in-place");
     ASSERT_EQ(run.exitCode, 0) << run.errors;
@@ -169,11 +169,11 @@ TEST(ImportCommand, RefusalsLeaveEveryFileAsItWas) {
     writeFile(dir / "out.s2d", "old");
     writeFile(dir / "not.s2d", "SEGA SATURN");
     ASSERT_EQ(runCommand(dir, "convert -q -f gray -o gray.raw in.s2d").exitCode, 0);
-    PngSpec foreign;
+    PngContent foreign;
     foreign.colorType = PNG_COLOR_TYPE_RGB;
     foreign.samples.assign(512 * 512 * 3, 200);
     writeFile(dir / "foreign.png", writePngWithLibpng(foreign));
-    PngSpec small;
+    PngContent small;
     small.colorType = PNG_COLOR_TYPE_GRAY;
     small.width = 320;
     small.height = 200;
@@ -284,7 +284,7 @@ TEST(MakeCommand, HeaderBytesComeFromTheTemplateAndColoursPastTheTableAreRefused
     EXPECT_EQ(readPngWithLibpng(readFile(dir / "kept.png")).palette, readPngWithLibpng(readFile(dir / "template.png")).palette)
         << "a gray picture takes the template's colours";
 
-    PngSpec many;
+    PngContent many;
     many.colorType = PNG_COLOR_TYPE_RGB;
     for (std::size_t pixel = 0; pixel < 512 * 512; ++pixel) {
         const auto x = static_cast<std::uint16_t>(pixel % 512), y = static_cast<std::uint16_t>(pixel / 512);

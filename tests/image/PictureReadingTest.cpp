@@ -23,35 +23,35 @@ std::uint16_t sampleAt(std::size_t pixel, std::size_t channel, int bitDepth) {
     return static_cast<std::uint16_t>((pixel * 7 + channel * 101 + pixel / 512 * 3) & ((1u << bitDepth) - 1));
 }
 
-PngSpec specOf(int colorType, int bitDepth, int channels) {
-    PngSpec spec;
-    spec.colorType = colorType;
-    spec.bitDepth = bitDepth;
+PngContent contentOf(int colorType, int bitDepth, int channels) {
+    PngContent content;
+    content.colorType = colorType;
+    content.bitDepth = bitDepth;
     for (std::size_t pixel = 0; pixel < Pixels; ++pixel) {
         for (int channel = 0; channel < channels; ++channel) {
-            spec.samples.push_back(sampleAt(pixel, static_cast<std::size_t>(channel), bitDepth));
+            content.samples.push_back(sampleAt(pixel, static_cast<std::size_t>(channel), bitDepth));
         }
     }
-    return spec;
+    return content;
 }
 
 TEST(PictureReading, IndexedPngsOfEveryDepthGiveTheirIndicesAndPalette) {
     for (const int depth : {1, 2, 4, 8}) {
         for (const bool interlaced : {false, true}) {
             SCOPED_TRACE(testing::Message() << depth << " bits" << (interlaced ? ", interlaced" : ""));
-            PngSpec spec = specOf(PNG_COLOR_TYPE_PALETTE, depth, 1);
-            spec.interlaced = interlaced;
+            PngContent content = contentOf(PNG_COLOR_TYPE_PALETTE, depth, 1);
+            content.interlaced = interlaced;
             for (int i = 0; i < (1 << depth); ++i) {
-                spec.palette.push_back({static_cast<std::uint8_t>(i), static_cast<std::uint8_t>(255 - i), 7});
+                content.palette.push_back({static_cast<std::uint8_t>(i), static_cast<std::uint8_t>(255 - i), 7});
             }
-            const PictureReading reading = readPng(asBytes(writePngWithLibpng(spec)));
+            const PictureReading reading = readPng(asBytes(writePngWithLibpng(content)));
             ASSERT_EQ(reading.problem, "");
             ASSERT_EQ(reading.picture.kind, PictureKind::Indexed);
-            ASSERT_EQ(reading.picture.palette.size(), spec.palette.size());
+            ASSERT_EQ(reading.picture.palette.size(), content.palette.size());
             EXPECT_EQ(reading.picture.palette.back(), (Rgb{static_cast<std::uint8_t>((1 << depth) - 1),
                                                            static_cast<std::uint8_t>(256 - (1 << depth)), 7}));
             for (std::size_t pixel = 0; pixel < Pixels; ++pixel) {
-                ASSERT_EQ(reading.picture.values[pixel], spec.samples[pixel]) << "pixel " << pixel;
+                ASSERT_EQ(reading.picture.values[pixel], content.samples[pixel]) << "pixel " << pixel;
             }
         }
     }
@@ -68,12 +68,12 @@ TEST(PictureReading, GrayAndColourPngsGiveEightBitValues) {
                          Case{PNG_COLOR_TYPE_RGB, 8, 3, false}, Case{PNG_COLOR_TYPE_RGB, 16, 3, false},
                          Case{PNG_COLOR_TYPE_RGB_ALPHA, 8, 4, false}, Case{PNG_COLOR_TYPE_RGB_ALPHA, 16, 4, false}}) {
         SCOPED_TRACE(testing::Message() << "colour type " << c.colorType << ", " << c.depth << " bits");
-        const PngSpec spec = specOf(c.colorType, c.depth, c.channels);
-        const PictureReading reading = readPng(asBytes(writePngWithLibpng(spec)));
+        const PngContent content = contentOf(c.colorType, c.depth, c.channels);
+        const PictureReading reading = readPng(asBytes(writePngWithLibpng(content)));
         ASSERT_EQ(reading.problem, "");
         // 16-bit samples keep their high byte; samples below 8 bits are widened: a 1-bit 1 is 255.
         auto eightBit = [&](std::size_t pixel, std::size_t channel) {
-            const unsigned v = spec.samples[pixel * static_cast<std::size_t>(c.channels) + channel];
+            const unsigned v = content.samples[pixel * static_cast<std::size_t>(c.channels) + channel];
             if (c.depth == 16) return static_cast<std::uint8_t>(v >> 8);
             return static_cast<std::uint8_t>(v * 255 / ((1u << c.depth) - 1));
         };
@@ -91,19 +91,19 @@ TEST(PictureReading, GrayAndColourPngsGiveEightBitValues) {
 }
 
 TEST(PictureReading, RefusesAnotherSizeAndBrokenFiles) {
-    PngSpec wide = specOf(PNG_COLOR_TYPE_GRAY, 8, 1);
+    PngContent wide = contentOf(PNG_COLOR_TYPE_GRAY, 8, 1);
     wide.width = 256;
     wide.samples.resize(256 * 512);
     EXPECT_EQ(readPng(asBytes(writePngWithLibpng(wide))).problem, "the picture is 256 x 512 pixels; it must be 512 x 512");
 
-    const std::string good = writePngWithLibpng(specOf(PNG_COLOR_TYPE_GRAY, 8, 1));
+    const std::string good = writePngWithLibpng(contentOf(PNG_COLOR_TYPE_GRAY, 8, 1));
     EXPECT_NE(readPng(asBytes(good.substr(0, good.size() / 2))).problem, "") << "cut short";
     EXPECT_NE(readPng(asBytes("GIF89a")).problem, "");
     std::string damaged = good;
     damaged[40] = static_cast<char>(damaged[40] ^ 0x55);  // inside the image data: its CRC no longer holds
     EXPECT_NE(readPng(asBytes(damaged)).problem, "");
 
-    PngSpec beyond = specOf(PNG_COLOR_TYPE_PALETTE, 8, 1);
+    PngContent beyond = contentOf(PNG_COLOR_TYPE_PALETTE, 8, 1);
     beyond.palette.assign(100, {1, 2, 3});
     EXPECT_EQ(readPng(asBytes(writePngWithLibpng(beyond))).problem, "pixel 15,0: index 105 is past the palette's 100 colours")
         << "the first index past the palette, in reading order";

@@ -26,7 +26,7 @@ int channelsOf(int colorType) {
 
 }  // namespace
 
-std::string writePngWithLibpng(const PngSpec& spec) {
+std::string writePngWithLibpng(const PngContent& content) {
     std::string out;
     png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
     png_infop info = png_create_info_struct(png);
@@ -36,22 +36,22 @@ std::string writePngWithLibpng(const PngSpec& spec) {
     }
     png_set_write_fn(png, &out, append, flush);
     png_set_check_for_invalid_index(png, 0);  // a picture with an index past its palette is a case too
-    png_set_IHDR(png, info, spec.width, spec.height, spec.bitDepth, spec.colorType,
-                 spec.interlaced ? PNG_INTERLACE_ADAM7 : PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT,
+    png_set_IHDR(png, info, content.width, content.height, content.bitDepth, content.colorType,
+                 content.interlaced ? PNG_INTERLACE_ADAM7 : PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT,
                  PNG_FILTER_TYPE_DEFAULT);
     std::vector<png_color> palette;
-    for (const auto& c : spec.palette) palette.push_back({c[0], c[1], c[2]});
-    if (spec.colorType == PNG_COLOR_TYPE_PALETTE) png_set_PLTE(png, info, palette.data(), static_cast<int>(palette.size()));
+    for (const auto& c : content.palette) palette.push_back({c[0], c[1], c[2]});
+    if (content.colorType == PNG_COLOR_TYPE_PALETTE) png_set_PLTE(png, info, palette.data(), static_cast<int>(palette.size()));
     png_write_info(png, info);
-    if (spec.bitDepth < 8) png_set_packing(png);  // one byte per sample in, packed out
+    if (content.bitDepth < 8) png_set_packing(png);  // one byte per sample in, packed out
 
-    const int channels = channelsOf(spec.colorType);
-    const std::size_t perRow = std::size_t{spec.width} * static_cast<std::size_t>(channels);
-    const std::size_t bytesPerSample = spec.bitDepth == 16 ? 2 : 1;
-    std::vector<std::vector<png_byte>> rows(spec.height, std::vector<png_byte>(perRow * bytesPerSample));
-    for (std::uint32_t y = 0; y < spec.height; ++y) {
+    const int channels = channelsOf(content.colorType);
+    const std::size_t perRow = std::size_t{content.width} * static_cast<std::size_t>(channels);
+    const std::size_t bytesPerSample = content.bitDepth == 16 ? 2 : 1;
+    std::vector<std::vector<png_byte>> rows(content.height, std::vector<png_byte>(perRow * bytesPerSample));
+    for (std::uint32_t y = 0; y < content.height; ++y) {
         for (std::size_t i = 0; i < perRow; ++i) {
-            const std::uint16_t sample = spec.samples[y * perRow + i];
+            const std::uint16_t sample = content.samples[y * perRow + i];
             if (bytesPerSample == 2) {
                 rows[y][2 * i] = static_cast<png_byte>(sample >> 8);  // PNG's order: high byte first
                 rows[y][2 * i + 1] = static_cast<png_byte>(sample & 0xFF);

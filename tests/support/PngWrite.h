@@ -8,7 +8,7 @@
 
 namespace s2draw::test {
 
-struct PngSpec {
+struct PngContent {
     std::uint32_t width = 512;
     std::uint32_t height = 512;
     int colorType = 3;  // PNG_COLOR_TYPE_*: 0 gray, 2 RGB, 3 indexed, 4 gray + alpha, 6 RGBA
@@ -18,6 +18,6 @@ struct PngSpec {
     bool interlaced = false;
 };
 
-std::string writePngWithLibpng(const PngSpec& spec);
+std::string writePngWithLibpng(const PngContent& content);
 
 }  // namespace s2draw::test
