@@ -8,8 +8,6 @@
 #include "commands/CommandOptions.h"
 #include "commands/PictureFiles.h"
 #include "commands/Messages.h"
-#include "image/MemorySource.h"
-#include "image/PatternPacking.h"
 #include "image/ScreenPicture.h"
 #include "image/ScreenWriter.h"
 
@@ -52,12 +50,8 @@ int runMakeCommand(int argc, char** argv) {
     if (!options.templateFile.empty()) {
         std::vector<std::uint8_t> bytes;
         if (auto failure = readWholeFile(options.templateFile, bytes)) return reportFailure(*failure);
-        MemorySource source(bytes);
-        ScreenFile screen(source);
-        if (!screen.checkSignature()) return reportFailure(failureLine(options.templateFile, NotScreenFile));
-        screen.readPlaces();
-        auto picture = std::make_unique<ScreenPicture>();
-        readPicture(screen, *picture);
+        const std::unique_ptr<ScreenPicture> picture = readPicture(bytes);
+        if (!picture) return reportFailure(failureLine(options.templateFile, NotScreenFile));
         templateColors = std::make_unique<std::array<ColorWord, ColorCount>>(picture->colors);
         header.assign(bytes.begin(), bytes.begin() + static_cast<std::ptrdiff_t>(std::min<std::size_t>(bytes.size(), HeaderSize)));
     }
@@ -72,21 +66,15 @@ int runMakeCommand(int argc, char** argv) {
 
     std::size_t patternBytes = 0, plainBytes = 0;
     const std::vector<std::uint8_t> bytes = writeScreenFile(*made.picture, header, &patternBytes, &plainBytes);
-    {
-        // The same reading as convert's must give the picture back, or nothing is written.
-        MemorySource source(bytes);
-        ScreenFile screen(source);
-        screen.readPlaces();
-        auto back = std::make_unique<ScreenPicture>();
-        readPicture(screen, *back);
-        if (back->indices != made.picture->indices || back->colors != made.picture->colors) {
-            return reportFailure(failureLine(options.picture, "the made file would not read back as the picture"));
-        }
+    // The same reading as convert's must give the picture back, or nothing is written.
+    const std::unique_ptr<ScreenPicture> back = readPicture(bytes);
+    if (!back || back->indices != made.picture->indices || back->colors != made.picture->colors) {
+        return reportFailure(failureLine(options.picture, "the made file would not read back as the picture"));
     }
     if (auto failure = putOutput(options.output, bytes, options.force)) return reportFailure(*failure);
     if (!options.quiet) {
         std::fprintf(stderr, "%d distinct tiles, %zu pattern bytes (%zu with one pattern per distinct tile), %d colours\n",
-                     distinctTiles(made.picture->indices), patternBytes, plainBytes, made.colorsUsed);
+                     static_cast<int>(plainBytes / PatternBytes), patternBytes, plainBytes, made.colorsUsed);
     }
     return 0;
 }

@@ -10,7 +10,6 @@
 #include <unordered_set>
 
 #include "image/MemorySource.h"
-#include "image/PatternPacking.h"
 #include "image/TileSharing.h"
 #include "image/TileWalk.h"
 
@@ -401,16 +400,12 @@ bool changesBytes(std::span<const std::uint8_t> file, const ImportPlan& plan) {
 }
 
 std::vector<std::string> readBackProblems(std::span<const std::uint8_t> written, const ImportPlan& plan) {
-    MemorySource source(written);
-    ScreenFile screen(source);
     std::vector<std::string> problems;
-    if (!screen.checkSignature()) {
+    const std::unique_ptr<ScreenPicture> back = readPicture(written);
+    if (!back) {
         problems.push_back("the written file would lose its signature");
         return problems;
     }
-    screen.readPlaces();
-    auto back = std::make_unique<ScreenPicture>();
-    readPicture(screen, *back);
     if (back->indices == plan.target->indices && back->colors == plan.target->colors) return problems;
     for (int tile = 0; tile < TileCount; ++tile) {
         if (tilePatternOf(back->indices, tile) != tilePatternOf(plan.target->indices, tile)) {

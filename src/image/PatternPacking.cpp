@@ -69,21 +69,11 @@ int findRoot(std::vector<int>& parent, int node) {
 
 }  // namespace
 
-TilePattern tilePatternOf(PictureIndices indices, int tile) {
-    const int column = tile % MapTiles;
-    const int row = tile / MapTiles;
-    TilePattern pattern;
-    const std::uint8_t* topLeft = &indices[std::size_t{CellSize} * (static_cast<std::size_t>(row) * ImageSide + column)];
-    for (int line = 0; line < CellSize; ++line) {
-        std::copy_n(topLeft + line * ImageSide, CellSize, &pattern[static_cast<std::size_t>(line * CellSize)]);
-    }
-    return pattern;
-}
-
 int distinctTiles(PictureIndices indices) { return TileGraph(indices).edgeCount(); }
 
-std::size_t leastPatternBytes(PictureIndices indices) {
-    const TileGraph graph(indices);
+namespace {
+
+std::size_t leastBytesOf(const TileGraph& graph) {
     std::vector<int> parent(static_cast<std::size_t>(graph.nodeCount()));
     std::iota(parent.begin(), parent.end(), 0);
     std::vector<int> balance(parent.size(), 0);  // out-degree - in-degree
@@ -107,6 +97,15 @@ std::size_t leastPatternBytes(PictureIndices indices) {
         if (isPart[root]) trails += static_cast<std::size_t>(std::max(1, excess[root]));
     }
     return std::size_t{PatternUnit} * (static_cast<std::size_t>(graph.edgeCount()) + trails);
+}
+
+}  // namespace
+
+std::size_t leastPatternBytes(PictureIndices indices) { return leastBytesOf(TileGraph(indices)); }
+
+PackingBound packingBound(PictureIndices indices) {
+    const TileGraph graph(indices);
+    return {graph.edgeCount(), leastBytesOf(graph)};
 }
 
 PatternLayout packPatterns(PictureIndices indices) {

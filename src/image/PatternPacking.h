@@ -18,11 +18,6 @@
 
 namespace s2draw {
 
-using PictureIndices = std::span<const std::uint8_t, ScreenPicture::PixelCount>;
-
-// The 64 indices of a tile of a 512 x 512 picture of indices (row-major), as its pattern holds them.
-TilePattern tilePatternOf(PictureIndices indices, int tile);
-
 // Distinct 64-pixel tile contents of a 512 x 512 picture of indices (row-major).
 int distinctTiles(PictureIndices indices);
 
@@ -30,6 +25,13 @@ int distinctTiles(PictureIndices indices);
 // pattern, a tile whose top half (rows 0-3) equals another's bottom half starts 32 bytes into it;
 // 32 * (distinct tiles + sum over connected parts of max(1, sum max(0, out - in))).
 std::size_t leastPatternBytes(PictureIndices indices);
+
+// Both of the above from one look at the picture's tiles.
+struct PackingBound {
+    int distinctTiles = 0;
+    std::size_t leastBytes = 0;
+};
+PackingBound packingBound(PictureIndices indices);
 
 // The packing itself: the pattern bytes (counted from the pattern base) and each tile's map word.
 struct PatternLayout {

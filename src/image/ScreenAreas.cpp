@@ -23,7 +23,7 @@ AreaSpan ScreenAreas::span(Area area) const {
     const ScreenFile::Places places = ScreenFile(header).readPlaces();
     switch (area) {
         case Area::Header: break;
-        case Area::Map: return {places.mapCursor, 2 * std::size_t{MapTiles * MapTiles}};
+        case Area::Map: return {places.mapCursor, 2 * std::size_t{TileCount}};
         case Area::Colors: return {places.colorBase, 2 * std::size_t{ColorCount}};
         case Area::Patterns: {
             if (!holds(Area::Map)) throw std::logic_error("ScreenAreas: the map is not held yet");
@@ -46,9 +46,9 @@ AreaSpan ScreenAreas::span(Area area) const {
 std::size_t ScreenAreas::largest(Area area) {
     switch (area) {
         case Area::Header: return HeaderSize;
-        case Area::Map: return 2 * std::size_t{MapTiles * MapTiles};
+        case Area::Map: return 2 * std::size_t{TileCount};
         case Area::Colors: return 2 * std::size_t{ColorCount};
-        case Area::Patterns: return std::size_t{MapTiles * MapTiles} * PatternBytes;  // two units a tile
+        case Area::Patterns: return std::size_t{TileCount} * PatternBytes;  // two units a tile
     }
     return 0;
 }

@@ -56,8 +56,9 @@ ScreenFacts screenFacts(ScreenSource& source, std::uint64_t fileSize) {
     facts.sharedTiles = sharing.sharedTiles();
     facts.patternSpanFirst = sharing.patternSpanFirst();
     facts.patternSpanEnd = sharing.patternSpanEnd();
-    facts.distinctTiles = distinctTiles(picture->indices);
-    facts.patternBytesLeast = leastPatternBytes(picture->indices);
+    const PackingBound bound = packingBound(picture->indices);
+    facts.distinctTiles = bound.distinctTiles;
+    facts.patternBytesLeast = bound.leastBytes;
     return facts;
 }
 

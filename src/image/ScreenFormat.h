@@ -29,6 +29,7 @@ using MapEntry = std::uint16_t;   // one tile: its pattern's place in 32-byte un
 using ColorWord = std::uint16_t;  // bits 0-4 red, 5-9 green, 10-14 blue, bit 15 ignored
 
 constexpr int MapTiles = 64;     // tiles across and down
+constexpr int TileCount = MapTiles * MapTiles;  // 4096, row-major: tile = row * 64 + column
 constexpr int CellSize = 8;      // pixels across and down one tile
 constexpr int PatternBytes = CellSize * CellSize;
 constexpr int PatternUnit = 32;  // a map word counts in these, so patterns may overlap

@@ -6,6 +6,8 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <memory>
+#include <span>
 
 #include "image/ScreenFile.h"
 
@@ -24,7 +26,7 @@ struct ScreenPicture {
 // whatever its map words: a reader needs no byte of the file past it.
 constexpr std::int64_t furthestPosition(const ScreenFile::Places& places) {
     const std::int64_t patterns = std::int64_t{places.patternBase} + PatternUnit * std::int64_t{0xFFFF} + PatternBytes;
-    const std::int64_t map = std::int64_t{places.mapCursor} + 2 * MapTiles * MapTiles - 1;
+    const std::int64_t map = std::int64_t{places.mapCursor} + 2 * TileCount - 1;
     const std::int64_t colors = std::int64_t{places.colorBase} + 2 * ColorCount - 1;
     return std::max({patterns, map, colors, std::int64_t{HeaderSize}});
 }
@@ -34,8 +36,18 @@ constexpr std::int64_t furthestPosition(const ScreenFile::Places& places) {
 // its places read; its map cursor ends past the last map word.
 void readPicture(ScreenFile& screen, ScreenPicture& picture);
 
+// The picture of a screen file held in memory, read as every command reads it; null when the
+// file lacks the signature.
+std::unique_ptr<ScreenPicture> readPicture(std::span<const std::uint8_t> file);
+
 // One tile of a walk (image/TileWalk) put into its place in the picture's indices.
 struct Tile;
 void placeTile(const Tile& tile, ScreenPicture& picture);
+
+using PictureIndices = std::span<const std::uint8_t, ScreenPicture::PixelCount>;
+
+// The 64 indices of tile (row * 64 + column) of a picture, as its pattern holds them: the way back
+// of placeTile.
+TilePattern tilePatternOf(PictureIndices indices, int tile);
 
 }  // namespace s2draw

@@ -17,7 +17,7 @@ namespace s2draw {
 
 // Where a made file puts its areas (0-based offsets): right behind the header, in this order.
 constexpr std::size_t MadeMapOffset = HeaderSize;
-constexpr std::size_t MadeColorOffset = MadeMapOffset + 2 * MapTiles * MapTiles;
+constexpr std::size_t MadeColorOffset = MadeMapOffset + 2 * TileCount;
 constexpr std::size_t MadePatternOffset = MadeColorOffset + 2 * ColorCount;
 
 // The bytes of a screen file that reads back as picture (its indices and colour words). header,

@@ -14,7 +14,6 @@
 
 namespace s2draw {
 
-constexpr int TileCount = MapTiles * MapTiles;  // 4096, row-major: tile = row * 64 + column
 
 class TileSharing {
 public:

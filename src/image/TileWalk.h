@@ -37,8 +37,8 @@ void walkTiles(ScreenFile& screen, OnTile&& onTile) {
 }
 
 // The walk's map words alone, in its order, with no pattern read: tile row * 64 + column.
-inline std::array<MapEntry, MapTiles * MapTiles> readMapWords(ScreenFile& screen) {
-    std::array<MapEntry, MapTiles * MapTiles> words;
+inline std::array<MapEntry, TileCount> readMapWords(ScreenFile& screen) {
+    std::array<MapEntry, TileCount> words;
     for (MapEntry& word : words) word = screen.nextMapEntry();
     return words;
 }

@@ -10,6 +10,8 @@
 #include <termios.h>
 #include <unistd.h>
 
+#include "support/WaitUntil.h"
+
 namespace s2draw::test {
 
 FedDevice::FedDevice() {
@@ -41,11 +43,12 @@ void FedDevice::feed(std::string_view bytes) {
         if (wrote <= 0) throw std::runtime_error("pty feed failed");
         bytes.remove_prefix(static_cast<std::size_t>(wrote));
     }
-    for (int tries = 0; tries < 5000; ++tries) {
-        int waiting = 0;
-        if (::ioctl(held_, FIONREAD, &waiting) != 0 || static_cast<std::size_t>(waiting) >= count) return;
-        ::usleep(1000);
-    }
+    waitUntil(
+        [this, count] {
+            int waiting = 0;
+            return ::ioctl(held_, FIONREAD, &waiting) != 0 || static_cast<std::size_t>(waiting) >= count;
+        },
+        std::chrono::seconds(5));
 }
 
 std::string FedDevice::take(std::size_t count) {
