@@ -13,12 +13,12 @@
 
 #include <zlib.h>
 
-#include "image/MemorySource.h"
-#include "image/PngWriter.h"
-#include "image/RawImage.h"
-#include "image/ScreenAreas.h"
-#include "image/ScreenFacts.h"
-#include "image/ScreenPicture.h"
+#include "format/MemorySource.h"
+#include "codecs/PngWriter.h"
+#include "codecs/RawImage.h"
+#include "format/ScreenAreas.h"
+#include "wayback/ScreenFacts.h"
+#include "format/ScreenPicture.h"
 #include "support/ReferenceImage.h"
 
 using namespace s2draw;

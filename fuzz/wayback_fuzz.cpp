@@ -15,10 +15,10 @@
 #include <span>
 #include <vector>
 
-#include "image/ImportPlan.h"
-#include "image/MemorySource.h"
-#include "image/PngReader.h"
-#include "image/ScreenWriter.h"
+#include "wayback/ImportPlan.h"
+#include "format/MemorySource.h"
+#include "codecs/PngReader.h"
+#include "wayback/ScreenWriter.h"
 #include "support/PictureOfBytes.h"
 
 namespace {

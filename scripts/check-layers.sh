@@ -5,7 +5,7 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 
 # Bottom first.
-layers=(base image platform files console display converter commands app)
+layers=(base format image codecs wayback platform files console display converter view commands studio app)
 
 rank() {
   local i

@@ -7,9 +7,9 @@
 #include "commands/CommandOptions.h"
 #include "commands/PictureFiles.h"
 #include "commands/Messages.h"
-#include "image/ImportPlan.h"
-#include "image/MemorySource.h"
-#include "image/ScreenFile.h"
+#include "wayback/ImportPlan.h"
+#include "format/MemorySource.h"
+#include "format/ScreenFile.h"
 
 namespace s2draw {
 

@@ -12,8 +12,8 @@
 #include "commands/ScreenFileBytes.h"
 #include "commands/StandardOutput.h"
 #include "base/StopRequest.h"
-#include "image/ScreenFacts.h"
-#include "image/TileSharing.h"
+#include "wayback/ScreenFacts.h"
+#include "format/TileSharing.h"
 #include "platform/Signals.h"
 
 namespace s2draw {

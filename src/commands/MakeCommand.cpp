@@ -8,8 +8,8 @@
 #include "commands/CommandOptions.h"
 #include "commands/PictureFiles.h"
 #include "commands/Messages.h"
-#include "image/ScreenPicture.h"
-#include "image/ScreenWriter.h"
+#include "format/ScreenPicture.h"
+#include "wayback/ScreenWriter.h"
 
 namespace s2draw {
 

@@ -6,8 +6,8 @@
 
 #include "commands/Messages.h"
 #include "commands/OutputChecks.h"
-#include "image/PngReader.h"
-#include "image/RawReader.h"
+#include "codecs/PngReader.h"
+#include "codecs/RawReader.h"
 #include "platform/InputFile.h"
 #include "platform/OutputFile.h"
 #include "platform/Signals.h"

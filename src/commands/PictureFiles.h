@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "image/InputPicture.h"
-#include "image/RawLayout.h"
+#include "codecs/RawLayout.h"
 
 namespace s2draw {
 

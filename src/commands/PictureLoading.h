@@ -1,10 +1,10 @@
 #pragma once
 // A screen file's whole picture, by its Linux name, as every command reads it: the areas through
-// readScreenFileBytes (commands/ScreenFileBytes), the picture through image/ScreenPicture.
+// readScreenFileBytes (commands/ScreenFileBytes), the picture through format/ScreenPicture.
 #include <string>
 
-#include "image/ScreenAreas.h"
-#include "image/ScreenPicture.h"
+#include "format/ScreenAreas.h"
+#include "format/ScreenPicture.h"
 
 namespace s2draw {
 

@@ -2,14 +2,14 @@
 // What the commands share: reading a screen file by its Linux name into memory. The wording of
 // what goes wrong is in commands/Messages.
 //
-// Only the four areas that its picture reads are read (image/ScreenAreas), each where it lies: the
+// Only the four areas that its picture reads are read (format/ScreenAreas), each where it lies: the
 // header, the map and the colour table with one positioned read each, the patterns that the map's
 // words use in pieces of their span. So a job holds well under 1 MB of the file whatever its fields
 // say, and a named pipe or a device, read in order, keeps no more.
 #include <cstdint>
 #include <string>
 
-#include "image/ScreenAreas.h"
+#include "format/ScreenAreas.h"
 
 namespace s2draw {
 

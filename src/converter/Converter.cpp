@@ -8,7 +8,7 @@
 #include "converter/RawWriter.h"
 #include "converter/InputScreenFile.h"
 #include "files/BinaryFile.h"
-#include "image/TileWalk.h"
+#include "format/TileWalk.h"
 #include "base/FatalError.h"
 
 namespace s2draw {

@@ -1,6 +1,6 @@
 #pragma once
 // Folder converter/: the dialogue's run (its flow, its pass of the tile walk, RAW writing, preview
-// drawing). It uses display/, console/, files/, image/ and base/.
+// drawing). It uses display/, console/, files/, codecs/, image/, format/ and base/.
 // One run of the converter: the banner, the four questions, the report of the screen file's
 // places, the tile walk and the closing text. Every end of the run passes through FatalError.
 namespace s2draw {

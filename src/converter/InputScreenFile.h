@@ -6,7 +6,7 @@
 
 #include "base/Bytes.h"
 #include "files/BinaryFile.h"
-#include "image/ScreenFile.h"
+#include "format/ScreenFile.h"
 
 namespace s2draw {
 

@@ -18,8 +18,8 @@
 
 #include "base/Bytes.h"
 #include "files/BinaryFile.h"
-#include "image/RawLayout.h"
-#include "image/ScreenFile.h"
+#include "codecs/RawLayout.h"
+#include "format/ScreenFile.h"
 
 namespace s2draw {
 

@@ -6,7 +6,7 @@
 // bits by v >> 3, which undoes both 8-bit forms.
 #include <cstdint>
 
-#include "image/ScreenFormat.h"
+#include "format/ScreenFormat.h"
 
 namespace s2draw {
 

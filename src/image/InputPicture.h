@@ -9,7 +9,6 @@
 #include <vector>
 
 #include "image/Color.h"
-#include "image/RawLayout.h"
 
 namespace s2draw {
 

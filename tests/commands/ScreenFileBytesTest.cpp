@@ -10,7 +10,7 @@
 
 #include "commands/PictureLoading.h"
 #include "generator/ScreenFileBuilder.h"
-#include "image/MemorySource.h"
+#include "format/MemorySource.h"
 #include "support/GeneratedInputs.h"
 #include "support/PipeWriter.h"
 #include "support/TempDir.h"

@@ -10,7 +10,7 @@
 #include "support/ImageFixture.h"
 #include "converter/RawWriter.h"
 #include "converter/InputScreenFile.h"
-#include "image/ScreenFile.h"
+#include "format/ScreenFile.h"
 #include "generator/ScreenFileBuilder.h"
 #include "support/ReferenceImage.h"
 #include "support/WholeRun.h"

@@ -11,7 +11,7 @@
 
 #include "support/ImageFixture.h"
 #include "converter/InputScreenFile.h"
-#include "image/ScreenFile.h"
+#include "format/ScreenFile.h"
 #include "generator/ScreenFileBuilder.h"
 
 namespace s2draw::test {

@@ -22,7 +22,7 @@
 
 #include "generator/ScreenFileBuilder.h"
 #include "support/AddressSpace.h"
-#include "image/RawLayout.h"
+#include "codecs/RawLayout.h"
 #include "support/CommandRun.h"
 #include "support/GeneratedInputs.h"
 #include "support/PngRead.h"

@@ -4,7 +4,7 @@
 #include <string>
 #include <string_view>
 
-#include "image/RawLayout.h"
+#include "codecs/RawLayout.h"
 #include "support/TempDir.h"
 
 namespace s2draw::test {

@@ -4,8 +4,8 @@
 #include <memory>
 #include <span>
 
-#include "image/MemorySource.h"
-#include "image/ScreenPicture.h"
+#include "format/MemorySource.h"
+#include "format/ScreenPicture.h"
 
 namespace s2draw::test {
 

@@ -11,7 +11,7 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "image/ScreenFile.h"
+#include "format/ScreenFile.h"
 #include "base/Bytes.h"
 
 namespace s2draw {

@@ -1,0 +1,132 @@
+// The PNG side of InputPicture, through libspng: it gives an indexed picture's raw indices and its
+// palette (libraries that always expand a palette cannot), and converts the other colour types.
+#include <spng.h>
+
+#include <algorithm>
+#include <memory>
+
+#include "codecs/PngReader.h"
+
+namespace s2draw {
+
+namespace {
+
+struct ContextEnd {
+    void operator()(spng_ctx* context) const { spng_ctx_free(context); }
+};
+
+std::string libraryProblem(int error) {
+    return std::string("not a PNG that can be read (") + spng_strerror(error) + ")";
+}
+
+constexpr std::size_t Pixels = std::size_t{ImageSide} * ImageSide;
+
+// Indices of bitDepth bits, packed from the high bits of each byte, every row starting a new byte.
+void unpackIndices(std::span<const std::uint8_t> packed, int bitDepth, std::vector<std::uint8_t>& values) {
+    values.resize(Pixels);
+    const std::size_t rowBytes = (std::size_t{ImageSide} * static_cast<std::size_t>(bitDepth) + 7) / 8;
+    const unsigned mask = (1u << bitDepth) - 1;
+    for (std::size_t y = 0; y < ImageSide; ++y) {
+        const std::uint8_t* row = packed.data() + y * rowBytes;
+        for (std::size_t x = 0; x < ImageSide; ++x) {
+            const std::size_t bit = x * static_cast<std::size_t>(bitDepth);
+            const unsigned shift = 8u - static_cast<unsigned>(bitDepth) - static_cast<unsigned>(bit % 8);
+            values[y * ImageSide + x] = static_cast<std::uint8_t>((row[bit / 8] >> shift) & mask);
+        }
+    }
+}
+
+}  // namespace
+
+PictureReading readPng(std::span<const std::uint8_t> file) {
+    PictureReading reading;
+    std::unique_ptr<spng_ctx, ContextEnd> context(spng_ctx_new(0));
+    if (!context) {
+        reading.problem = "not enough memory to read it";
+        return reading;
+    }
+    spng_ctx* png = context.get();
+    // A chunk is never longer than the file, which is in memory already; what the reader keeps of
+    // the chunks it unpacks (compressed text, a profile) is bounded, so that a few bytes that
+    // inflate to gigabytes are refused, not followed.
+    spng_set_image_limits(png, 1u << 16, 1u << 16);
+    const std::size_t longestChunk = std::clamp<std::size_t>(file.size(), 1u << 20, 0x7FFFFFFF);  // the format allows 2^31 - 1
+    spng_set_chunk_limits(png, longestChunk, std::size_t{64} << 20);
+    spng_set_crc_action(png, SPNG_CRC_ERROR, SPNG_CRC_ERROR);
+    if (int error = spng_set_png_buffer(png, file.data(), file.size())) {
+        reading.problem = libraryProblem(error);
+        return reading;
+    }
+    spng_ihdr header{};
+    if (int error = spng_get_ihdr(png, &header)) {
+        reading.problem = libraryProblem(error);
+        return reading;
+    }
+    if (header.width != ImageSide || header.height != ImageSide) {
+        reading.problem = "the picture is " + std::to_string(header.width) + " x " + std::to_string(header.height) +
+                          " pixels; it must be 512 x 512";
+        return reading;
+    }
+
+    InputPicture& picture = reading.picture;
+    std::vector<std::uint8_t> decoded;
+    auto decode = [&](int format) {
+        std::size_t size = 0;
+        int error = spng_decoded_image_size(png, format, &size);
+        if (error == 0) {
+            decoded.resize(size);
+            error = spng_decode_image(png, decoded.data(), decoded.size(), format, 0);
+        }
+        if (error != 0) reading.problem = libraryProblem(error);
+        return error == 0;
+    };
+
+    if (header.color_type == SPNG_COLOR_TYPE_INDEXED) {
+        spng_plte plte{};
+        if (int error = spng_get_plte(png, &plte)) {
+            reading.problem = libraryProblem(error);
+            return reading;
+        }
+        if (!decode(SPNG_FMT_PNG)) return reading;
+        picture.kind = PictureKind::Indexed;
+        for (std::uint32_t i = 0; i < plte.n_entries; ++i) {
+            picture.palette.push_back({plte.entries[i].red, plte.entries[i].green, plte.entries[i].blue});
+        }
+        unpackIndices(decoded, header.bit_depth, picture.values);
+        for (std::size_t pixel = 0; pixel < Pixels; ++pixel) {
+            if (picture.values[pixel] >= picture.palette.size()) {
+                reading.problem = "pixel " + std::to_string(pixel % ImageSide) + "," + std::to_string(pixel / ImageSide) +
+                                  ": index " + std::to_string(picture.values[pixel]) + " is past the palette's " +
+                                  std::to_string(picture.palette.size()) + " colours";
+                return reading;
+            }
+        }
+        return reading;
+    }
+
+    // 16-bit samples come host-endian from libspng and keep their high byte; 8-bit and smaller ones
+    // come as 8-bit RGB, grayscale widened to 8 bits.
+    const bool wide = header.bit_depth == 16;
+    if (!decode(wide ? SPNG_FMT_RGBA16 : SPNG_FMT_RGB8)) return reading;
+    auto sample = [&](std::size_t pixel, std::size_t channel) -> std::uint8_t {
+        if (!wide) return decoded[pixel * 3 + channel];
+        const auto* words = reinterpret_cast<const std::uint16_t*>(decoded.data());
+        return static_cast<std::uint8_t>(words[pixel * 4 + channel] >> 8);
+    };
+    const bool gray = header.color_type == SPNG_COLOR_TYPE_GRAYSCALE ||
+                      header.color_type == SPNG_COLOR_TYPE_GRAYSCALE_ALPHA;
+    if (gray) {
+        picture.kind = PictureKind::Gray;
+        picture.values.resize(Pixels);
+        for (std::size_t pixel = 0; pixel < Pixels; ++pixel) picture.values[pixel] = sample(pixel, 0);
+    } else {
+        picture.kind = PictureKind::Color;
+        picture.colors.resize(Pixels);
+        for (std::size_t pixel = 0; pixel < Pixels; ++pixel) {
+            picture.colors[pixel] = {sample(pixel, 0), sample(pixel, 1), sample(pixel, 2)};
+        }
+    }
+    return reading;
+}
+
+}  // namespace s2draw

@@ -1,0 +1,193 @@
+#include "codecs/PngWriter.h"
+
+#include <libdeflate.h>
+
+#include <cmath>
+#include <cstring>
+#include <new>
+#include <string_view>
+
+namespace s2draw {
+
+namespace {
+
+constexpr std::size_t RowBytes = 1 + PngWriter::Side;  // the filter type byte, then the pixels
+constexpr std::size_t TileRow = 8;                     // a tile's row of pixels in the picture
+constexpr std::size_t Window = 32768;                  // how far back a deflate match may reach
+constexpr std::size_t LastSeenSlots = std::size_t{1} << 16;
+
+void appendWord(std::vector<std::uint8_t>& out, std::uint32_t word) {
+    out.push_back(static_cast<std::uint8_t>(word >> 24));
+    out.push_back(static_cast<std::uint8_t>(word >> 16));
+    out.push_back(static_cast<std::uint8_t>(word >> 8));
+    out.push_back(static_cast<std::uint8_t>(word));
+}
+
+// Length, type, data and the CRC of type and data.
+void appendChunk(std::vector<std::uint8_t>& out, std::string_view type, std::span<const std::uint8_t> data) {
+    appendWord(out, static_cast<std::uint32_t>(data.size()));
+    const std::size_t typeAt = out.size();
+    out.insert(out.end(), type.begin(), type.end());
+    out.insert(out.end(), data.begin(), data.end());
+    appendWord(out, libdeflate_crc32(0, out.data() + typeAt, out.size() - typeAt));
+}
+
+// Bits of information per byte, from how often each value occurs.
+double entropyBits(std::span<const std::uint8_t> bytes) {
+    // Four tables taken in turn, so that a run of one value does not wait on its own count.
+    std::array<std::array<std::uint32_t, 256>, 4> tables{};
+    std::size_t i = 0;
+    for (; i + 4 <= bytes.size(); i += 4) {
+        for (std::size_t k = 0; k < 4; ++k) ++tables[k][bytes[i + k]];
+    }
+    for (; i < bytes.size(); ++i) ++tables[0][bytes[i]];
+    std::array<std::size_t, 256> counts{};
+    for (const auto& table : tables) {
+        for (std::size_t value = 0; value < 256; ++value) counts[value] += table[value];
+    }
+    double bits = 0;
+    const auto total = static_cast<double>(bytes.size());
+    for (const std::size_t count : counts) {
+        if (count == 0) continue;
+        const double share = static_cast<double>(count) / total;
+        bits -= share * std::log2(share);
+    }
+    return bits;
+}
+
+// Eight pixels at once, as the bytes of one word: the loops over every pixel cost a few
+// microseconds, not the tenth of a millisecond that a byte at a time takes.
+std::uint64_t load8(const std::uint8_t* at) {
+    std::uint64_t word;
+    std::memcpy(&word, at, 8);
+    return word;
+}
+constexpr std::uint64_t LowBits = 0x0101010101010101u;
+constexpr std::uint64_t HighBits = 0x8080808080808080u;
+
+// 1 in each byte where a and b hold the same byte, 0 in the others.
+std::uint64_t sameBytes(std::uint64_t a, std::uint64_t b) {
+    const std::uint64_t x = a ^ b;
+    const std::uint64_t nonzero = ((x & ~HighBits) + ~HighBits) | x;  // the high bit of every byte not 0
+    return (~nonzero >> 7) & LowBits;
+}
+
+// The sum of the bytes of counts, each at most 255.
+std::size_t byteSum(std::uint64_t counts) {
+    constexpr std::uint64_t Pairs = 0x00FF00FF00FF00FFu;
+    const std::uint64_t halves = (counts & Pairs) + ((counts >> 8) & Pairs);  // four sums of 16 bits
+    return static_cast<std::size_t>((halves * 0x0001000100010001u) >> 48);
+}
+
+// How many pixels equal the one to their left (from each row's ninth pixel on) or the one above.
+std::size_t alikeNeighbours(std::span<const std::uint8_t, PngWriter::PixelCount> indices) {
+    constexpr std::size_t Side = PngWriter::Side;
+    std::size_t alike = 0;
+    for (std::size_t y = 0; y < Side; ++y) {
+        const std::uint8_t* row = &indices[y * Side];
+        std::uint64_t counts = 0;  // each byte at most 2 x 64
+        for (std::size_t x = 8; x < Side; x += 8) counts += sameBytes(load8(row + x), load8(row + x - 1));
+        if (y > 0) {
+            for (std::size_t x = 0; x < Side; x += 8) counts += sameBytes(load8(row + x), load8(row + x - Side));
+        }
+        alike += byteSum(counts);
+    }
+    return alike;
+}
+
+}  // namespace
+
+PngWriter::PngWriter() : store_(libdeflate_alloc_compressor(0)), rows_(RowBytes * Side), lastSeen_(LastSeenSlots) {
+    if (!store_) throw std::bad_alloc();
+}
+PngWriter::~PngWriter() = default;
+PngWriter::PngWriter(PngWriter&&) noexcept = default;
+PngWriter& PngWriter::operator=(PngWriter&&) noexcept = default;
+
+void PngWriter::FreeCompressor::operator()(libdeflate_compressor* compressor) const {
+    libdeflate_free_compressor(compressor);
+}
+
+// The encoding from two looks at the picture, the cheaper first. Figures are from pictures of drawn
+// art, of flat 32-byte runs of random colours and of random patterns (bench/batch.sh), whose
+// streams must come out no more than 1 % larger than zlib's default level makes them.
+//
+// 1. Whether neighbours are alike: random indices equal their neighbour once in 256 times, a
+//    picture with flat areas or runs far more often (a run of 8 has 7 of 8 pixels equal to the
+//    left one). Where at least 1 in 20 are, TileDeflate looks at every byte, where runs and the row
+//    above give matches: 0.75-0.85 of zlib's size in a third of its time.
+// 2. Where fewer are, the only matches to find are whole tile rows that repeat, and the codes of
+//    the values' counts. What they could save at most: a repeated tile row whose last use is
+//    within the window costs about 3 bytes in place of 8, and values of uneven counts save
+//    8 - entropy bits each. Under 1 % in all the picture is stored (a picture of random patterns
+//    over 2 MB: compression would cost a millisecond for that 1 %); otherwise TileDeflate looks
+//    at the tile rows' starts alone (random patterns over 256 KB, where every tenth tile row
+//    repeats: zlib's size, at a fifth of the time of libdeflate's fastest level).
+PngEncoding PngWriter::encodingFor(std::span<const std::uint8_t, PixelCount> indices) {
+    if (alikeNeighbours(indices) * 20 >= 2 * PixelCount) return PngEncoding::EveryByte;
+    std::fill(lastSeen_.begin(), lastSeen_.end(), 0);
+    std::size_t repeats = 0;
+    for (std::size_t at = 0; at < PixelCount; at += TileRow) {
+        std::uint64_t value;
+        std::memcpy(&value, &indices[at], TileRow);
+        std::uint32_t& slot = lastSeen_[(value * 0x9E3779B97F4A7C15u) >> 48];
+        if (slot != 0) {
+            const std::size_t before = slot - 1;
+            // Distances in the stream, where every row has its filter type byte in front.
+            const std::size_t distance = at + at / Side - (before + before / Side);
+            repeats += distance <= Window && std::memcmp(&indices[before], &indices[at], TileRow) == 0;
+        }
+        slot = static_cast<std::uint32_t>(at + 1);
+    }
+    const double tileRows = static_cast<double>(PixelCount / TileRow);
+    const double saving = (8 - entropyBits(indices)) / 8 + 5.0 / 8 * static_cast<double>(repeats) / tileRows;
+    return saving < 0.01 ? PngEncoding::Stored : PngEncoding::TileRows;
+}
+
+std::span<const std::uint8_t> PngWriter::encode(std::span<const std::uint8_t, PixelCount> indices,
+                                                 std::span<const Rgb, PaletteSize> palette) {
+    const PngEncoding encoding = encodingFor(indices);
+    for (std::size_t y = 0; y < Side; ++y) {
+        rows_[y * RowBytes] = 0;  // filter type None
+        std::memcpy(&rows_[y * RowBytes + 1], &indices[y * Side], Side);
+    }
+
+    // Width, height, bit depth 8, colour type 3 (palette), compression, filter and interlace 0.
+    const std::array<std::uint8_t, 13> header{0, 0, Side >> 8, Side & 0xFF, 0, 0, Side >> 8, Side & 0xFF, 8, 3, 0, 0, 0};
+    std::array<std::uint8_t, 3 * PaletteSize> colors;
+    for (std::size_t i = 0; i < PaletteSize; ++i) {
+        colors[3 * i] = palette[i].red;
+        colors[3 * i + 1] = palette[i].green;
+        colors[3 * i + 2] = palette[i].blue;
+    }
+    static constexpr std::array<std::uint8_t, 8> Signature{0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
+    file_.assign(Signature.begin(), Signature.end());
+    appendChunk(file_, "IHDR", header);
+    appendChunk(file_, "PLTE", colors);
+
+    // The stream is made straight into the IDAT chunk's place: no second buffer of its size.
+    const std::size_t lengthAt = file_.size();
+    const std::size_t storedBound = libdeflate_zlib_compress_bound(store_.get(), rows_.size());
+    std::size_t size = 0;
+    if (encoding != PngEncoding::Stored) {
+        file_.resize(lengthAt + 8);
+        tiles_.append(rows_, RowBytes,
+                      encoding == PngEncoding::TileRows ? TileDeflate::Look::TileRowStarts : TileDeflate::Look::EveryByte,
+                      file_);
+        size = file_.size() - (lengthAt + 8);
+        if (size >= storedBound) size = 0;  // never larger than the stored stream, whatever the picture
+    }
+    if (size == 0) {
+        file_.resize(lengthAt + 8 + storedBound);
+        size = libdeflate_zlib_compress(store_.get(), rows_.data(), rows_.size(), &file_[lengthAt + 8], storedBound);
+        if (size == 0) throw std::bad_alloc();  // the bound is libdeflate's own: cannot happen
+        file_.resize(lengthAt + 8 + size);
+    }
+    for (int k = 0; k < 4; ++k) file_[lengthAt + k] = static_cast<std::uint8_t>(size >> (24 - 8 * k));
+    std::memcpy(&file_[lengthAt + 4], "IDAT", 4);
+    appendWord(file_, libdeflate_crc32(0, &file_[lengthAt + 4], size + 4));
+    appendChunk(file_, "IEND", {});
+    return file_;
+}
+
+}  // namespace s2draw

@@ -1,0 +1,56 @@
+#pragma once
+// Which tiles of a map read pattern bytes that another tile also reads. A map word W gives the 64
+// bytes [base + 32 W, base + 32 W + 64), so two tiles share bytes exactly when their words differ
+// by at most 1: the same word reads the same pattern, a neighbouring word the half that overlaps.
+// An edit of one such tile changes the other one's pixels too; info and view show these facts, and
+// import refuses (or reallocates) an edit that would change a tile under another.
+#include <array>
+#include <cstdint>
+#include <span>
+#include <utility>
+#include <vector>
+
+#include "format/ScreenFormat.h"
+
+namespace s2draw {
+
+
+class TileSharing {
+public:
+    TileSharing(std::span<const MapEntry, TileCount> words, std::int32_t patternBase);
+
+    // How many other tiles read any of this tile's 64 pattern bytes.
+    int sharedWith(int tile) const;
+    // Those tiles, ascending.
+    std::vector<int> partners(int tile) const;
+    // Tiles with sharedWith > 0.
+    int sharedTiles() const { return sharedTiles_; }
+
+    // 0-based offset of the first pattern byte that the map reaches, and one past the last.
+    std::int64_t patternSpanFirst() const { return patternOffsetOf(lowestWord_); }
+    std::int64_t patternSpanEnd() const { return patternOffsetOf(highestWord_) + PatternBytes; }
+    // 0-based offset of the tile's first pattern byte.
+    std::int64_t patternOffset(int tile) const { return patternOffsetOf(word(tile)); }
+
+    MapEntry word(int tile) const { return words_[static_cast<std::size_t>(tile)]; }
+
+    // The tiles whose map word is this one, ascending (none for a word past 0 ... 65535).
+    std::span<const std::uint16_t> tilesWithWord(std::int64_t word) const;
+
+private:
+    std::int64_t patternOffsetOf(MapEntry word) const {
+        return std::int64_t{patternBase_} + std::int64_t{PatternUnit} * word;
+    }
+    std::array<MapEntry, TileCount> words_{};
+    std::int32_t patternBase_ = 0;
+    std::vector<std::uint32_t> byWord_;  // (word << 12) | tile, ascending: tiles grouped by word
+    std::vector<std::uint16_t> tileByWord_;  // the tiles of byWord_, in its order
+    // Per tile, the range of byWord_ that holds the words one below its own up to one above: in
+    // that order those words lie together, the tile itself among them.
+    std::array<std::pair<std::uint16_t, std::uint16_t>, TileCount> readers_{};
+    MapEntry lowestWord_ = 0;
+    MapEntry highestWord_ = 0;
+    int sharedTiles_ = 0;
+};
+
+}  // namespace s2draw

@@ -1,0 +1,108 @@
+#include "view/Inspector.h"
+
+#include <algorithm>
+
+#include "format/ScreenFile.h"
+#include "format/TileWalk.h"
+
+namespace s2draw {
+
+namespace {
+
+// Where the cursor's tile starts within the image, in pixels.
+int tileStart(int tile) { return tile * CellSize; }
+
+// The start of view along one side, moved as little as it takes to hold [start, start + length).
+double shiftFor(int shownStart, int shownLength, int start, int length) {
+    if (start < shownStart) return start - shownStart;
+    if (start + length > shownStart + shownLength) return (start + length) - (shownStart + shownLength);
+    return 0;
+}
+
+}  // namespace
+
+TileSharing readTileSharing(ScreenSource& file) {
+    ScreenFile screen(file);
+    const std::int32_t patternBase = screen.readPlaces().patternBase;
+    return TileSharing(readMapWords(screen), patternBase);
+}
+
+void Inspector::toggle(const ViewLayout& shown) {
+    on_ = !on_;
+    if (!on_) return;
+    const bool inView = tileStart(column_) >= shown.sourceLeft &&
+                        tileStart(column_) + CellSize <= shown.sourceLeft + shown.sourceWidth &&
+                        tileStart(row_) >= shown.sourceTop &&
+                        tileStart(row_) + CellSize <= shown.sourceTop + shown.sourceHeight;
+    if (inView && placed_) return;
+    placed_ = true;
+    column_ = std::clamp((shown.sourceLeft + shown.sourceWidth / 2) / CellSize, 0, MapTiles - 1);
+    row_ = std::clamp((shown.sourceTop + shown.sourceHeight / 2) / CellSize, 0, MapTiles - 1);
+}
+
+bool Inspector::move(int columns, int rows) {
+    const int column = std::clamp(column_ + columns, 0, MapTiles - 1);
+    const int row = std::clamp(row_ + rows, 0, MapTiles - 1);
+    if (column == column_ && row == row_) return false;
+    column_ = column;
+    row_ = row;
+    return true;
+}
+
+bool Inspector::keepInSight(const ViewLayout& shown, bool image, double& centreX, double& centreY) const {
+    // The tile with its frame, as far as the image reaches.
+    const FrameSize frame = frameSizeFor(shown.box, shown.sourceWidth, shown.sourceHeight, image);
+    auto wanted = [](int tile, int margin, int& start, int& length) {
+        start = std::max(0, tileStart(tile) - margin);
+        length = std::min(ImageSide, tileStart(tile) + CellSize + margin) - start;
+    };
+    int left = 0, width = 0, top = 0, height = 0;
+    wanted(column_, frame.width, left, width);
+    wanted(row_, frame.height, top, height);
+    const double dx = shiftFor(shown.sourceLeft, shown.sourceWidth, left, width);
+    const double dy = shiftFor(shown.sourceTop, shown.sourceHeight, top, height);
+    if (dx == 0 && dy == 0) return false;
+    // From the part shown, not from the centre asked for, which may lie beyond what the image allows.
+    centreX = shown.sourceLeft + shown.sourceWidth / 2.0 + dx;
+    centreY = shown.sourceTop + shown.sourceHeight / 2.0 + dy;
+    return true;
+}
+
+std::string Inspector::status(const TileSharing& tiles) const {
+    const int tile = row_ * MapTiles + column_;
+    auto count = [](int n, const char* what) { return std::to_string(n) + " " + what + (n == 1 ? "" : "s"); };
+    std::string text = "tile " + std::to_string(column_) + "," + std::to_string(row_) + "  word " +
+                       std::to_string(tiles.word(tile)) + "  pattern at " + std::to_string(tiles.patternOffset(tile)) +
+                       "  ";
+    if (const int partners = tiles.sharedWith(tile); partners > 0) text += "shared with " + count(partners, "tile") + "  ";
+    if (shading_) text += count(tiles.sharedTiles(), "shared tile") + " shaded  ";
+    return text;
+}
+
+Picture Inspector::mark(const Picture& shown, const ViewLayout& layout, bool image, const TileSharing& tiles) {
+    Marks marks;
+    marks.framed = MarkRect{tileStart(column_) - layout.sourceLeft, tileStart(row_) - layout.sourceTop, CellSize,
+                            CellSize};
+    const FrameSize frame = frameSizeFor(layout.box, layout.sourceWidth, layout.sourceHeight, image);
+    marks.frameWidth = frame.width;
+    marks.frameHeight = frame.height;
+    marks.originX = layout.sourceLeft;
+    marks.originY = layout.sourceTop;
+    if (shading_) {
+        // Only the tiles in view: the rest would be cut away.
+        const int firstColumn = layout.sourceLeft / CellSize;
+        const int lastColumn = std::min(MapTiles - 1, (layout.sourceLeft + layout.sourceWidth - 1) / CellSize);
+        const int firstRow = layout.sourceTop / CellSize;
+        const int lastRow = std::min(MapTiles - 1, (layout.sourceTop + layout.sourceHeight - 1) / CellSize);
+        for (int row = firstRow; row <= lastRow; ++row) {
+            for (int column = firstColumn; column <= lastColumn; ++column) {
+                if (tiles.sharedWith(row * MapTiles + column) == 0) continue;
+                marks.stippled.push_back({tileStart(column) - layout.sourceLeft, tileStart(row) - layout.sourceTop,
+                                          CellSize, CellSize});
+            }
+        }
+    }
+    return marked_.mark(shown, marks);
+}
+
+}  // namespace s2draw

@@ -1,0 +1,51 @@
+#pragma once
+// The viewer's tile inspector: a cursor on one tile, drawn as a frame round it, that the arrows
+// move tile by tile; what the status row tells of that tile (its map word, where its pattern lies,
+// how many other tiles read its pattern bytes); and, on request, a stipple over every tile that
+// shares pattern bytes, which an import could not change alone.
+#include <array>
+#include <cstdint>
+#include <string>
+
+#include "view/ViewLayout.h"
+#include "display/MarkedPicture.h"
+#include "format/ScreenSource.h"
+#include "format/TileSharing.h"
+
+namespace s2draw {
+
+// Which tiles of a screen file share pattern bytes, from its map as every command reads it.
+TileSharing readTileSharing(ScreenSource& file);
+
+class Inspector {
+public:
+    bool on() const { return on_; }
+    // Switched on, the cursor stays where it was if that tile is in view, else (and the first time)
+    // goes to the tile in the middle of the view.
+    void toggle(const ViewLayout& shown);
+    // By whole tiles, within the map; false when it cannot move that way.
+    bool move(int columns, int rows);
+    void toggleShading() { shading_ = !shading_; }
+
+    // Moves the centre of view as little as it takes to show the cursor's tile and its frame (image:
+    // the mode draws images, not symbols); true when it moved.
+    bool keepInSight(const ViewLayout& shown, bool image, double& centreX, double& centreY) const;
+
+    // "tile C,R  word W  pattern at OFFSET", "shared with N tiles" where the tile shares, how many
+    // tiles are shaded where they are; ends in two blanks.
+    std::string status(const TileSharing& tiles) const;
+
+    // The part shown with the cursor's frame (and the stipple over shared tiles) drawn in; valid
+    // until the next call.
+    Picture mark(const Picture& shown, const ViewLayout& layout, bool image, const TileSharing& tiles);
+
+private:
+    bool on_ = false;
+    bool shading_ = false;
+    bool placed_ = false;  // the cursor has been put on a tile
+    int column_ = 0;
+    int row_ = 0;
+    MarkedPicture marked_;
+};
+
+}  // namespace s2draw

@@ -1,0 +1,87 @@
+#include "wayback/ScreenWriter.h"
+
+#include <algorithm>
+
+#include "wayback/PatternPacking.h"
+
+namespace s2draw {
+
+namespace {
+
+void putBigEndian(std::vector<std::uint8_t>& bytes, std::size_t offset, std::uint16_t word) {
+    bytes[offset] = static_cast<std::uint8_t>(word >> 8);
+    bytes[offset + 1] = static_cast<std::uint8_t>(word & 0xFF);
+}
+
+}  // namespace
+
+std::vector<std::uint8_t> writeScreenFile(const ScreenPicture& picture, std::span<const std::uint8_t> header,
+                                          std::size_t* patternBytes, std::size_t* plainBytes) {
+    const PatternLayout layout = packPatterns(picture.indices);
+    std::vector<std::uint8_t> bytes(MadePatternOffset + layout.bytes.size(), 0);
+    std::copy_n(header.begin(), std::min<std::size_t>(header.size(), HeaderSize), bytes.begin());
+    std::copy(ScreenSignature.begin(), ScreenSignature.end(), bytes.begin());
+
+    // Each field is its place less the shift that reading adds (positions are 1-based, offsets not).
+    const auto mapField = static_cast<std::uint16_t>(MadeMapOffset + 1 - MapCursorShift);
+    const auto patternField = static_cast<std::uint16_t>(MadePatternOffset - PatternBaseShift);
+    const auto colorField = static_cast<std::uint32_t>(MadeColorOffset + 1 - ColorBaseShift);
+    bytes[MapFieldLow - 1] = static_cast<std::uint8_t>(mapField & 0xFF);
+    bytes[MapFieldHigh - 1] = static_cast<std::uint8_t>(mapField >> 8);
+    bytes[PatternFieldLow - 1] = static_cast<std::uint8_t>(patternField & 0xFF);
+    bytes[PatternFieldHigh - 1] = static_cast<std::uint8_t>(patternField >> 8);
+    bytes[ColorFieldHigh - 1] = static_cast<std::uint8_t>(colorField >> 16);
+    bytes[ColorFieldMiddle - 1] = static_cast<std::uint8_t>((colorField >> 8) & 0xFF);
+    bytes[ColorFieldLow - 1] = static_cast<std::uint8_t>(colorField & 0xFF);
+
+    for (std::size_t tile = 0; tile < layout.words.size(); ++tile) putBigEndian(bytes, MadeMapOffset + 2 * tile, layout.words[tile]);
+    for (std::size_t index = 0; index < ColorCount; ++index) putBigEndian(bytes, MadeColorOffset + 2 * index, picture.colors[index]);
+    std::copy(layout.bytes.begin(), layout.bytes.end(), bytes.begin() + static_cast<std::ptrdiff_t>(MadePatternOffset));
+    if (patternBytes) *patternBytes = layout.bytes.size();
+    if (plainBytes) *plainBytes = layout.plainBytes;
+    return bytes;
+}
+
+MadePicture madePicture(const InputPicture& input, const std::array<ColorWord, ColorCount>* templateColors) {
+    MadePicture made;
+    ScreenPicture& picture = *made.picture;
+    switch (input.kind) {
+        case PictureKind::Indexed:
+            std::copy(input.values.begin(), input.values.end(), picture.indices.begin());
+            for (std::size_t i = 0; i < input.palette.size() && i < ColorCount; ++i) {
+                picture.colors[i] = colorWordOf(fiveBitColor(input.palette[i]));
+            }
+            made.colorsUsed = static_cast<int>(std::min<std::size_t>(input.palette.size(), ColorCount));
+            break;
+        case PictureKind::Gray:
+            std::copy(input.values.begin(), input.values.end(), picture.indices.begin());
+            for (std::size_t i = 0; i < ColorCount; ++i) {
+                const auto level = static_cast<std::uint8_t>(i >> 3);
+                picture.colors[i] = templateColors ? (*templateColors)[i] : colorWordOf({level, level, level});
+            }
+            made.colorsUsed = ColorCount;
+            break;
+        case PictureKind::Color: {
+            std::vector<int> indexOf(1 << 15, -1);
+            int count = 0;
+            for (std::size_t pixel = 0; pixel < input.colors.size(); ++pixel) {
+                const ColorWord word = colorWordOf(fiveBitColor(input.colors[pixel]));
+                int& index = indexOf[word];
+                if (index < 0) index = count++;
+                if (index < ColorCount) {
+                    picture.indices[pixel] = static_cast<std::uint8_t>(index);
+                    picture.colors[static_cast<std::size_t>(index)] = word;
+                }
+            }
+            if (count > ColorCount) {
+                made.problem = "the picture has " + std::to_string(count) +
+                               " distinct colours (5 bits a component); a colour table holds 256";
+            }
+            made.colorsUsed = std::min(count, ColorCount);
+            break;
+        }
+    }
+    return made;
+}
+
+}  // namespace s2draw
