@@ -1,11 +1,9 @@
 #pragma once
-// s2draw view [OPTIONS] FILE...: the whole 512 x 512 image of each screen file on the terminal, in
-// the drawing mode that the preview would choose and through the same display code, fitted with
-// square pixels and centred on the alternate screen, redrawn when the terminal changes size. A
-// status row gives the file's name, its place in the list, the zoom and the keys:
-//   q, Esc, Enter, Ctrl+C   end           + -              zoom: fitted, 2x, 4x, 8x
-//   arrows, h j k l         pan           n p, PgDn PgUp   next and previous file
-//   c                       colour, or the indices as gray levels
+// s2draw view [OPTIONS] FILE...: parses the options and runs the terminal viewer (view/Viewer) on
+// the files, giving it the reading that every command does and the words of its status row
+// (commands/ViewStatusRow). The keys are view/Viewer's: q, Esc, Enter or Ctrl+C end; + - zoom;
+// arrows or h j k l pan; n p (PgDn PgUp) next and previous file; c colour or gray levels; i the
+// tile inspector, in which s shades the tiles that share pattern bytes; Ctrl+Z suspends.
 // The files are read as convert and info read them (bytes past the end read as 0); one that
 // cannot be read or is no screen file shows why in the status row, and the others can be viewed.
 //

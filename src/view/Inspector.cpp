@@ -68,15 +68,15 @@ bool Inspector::keepInSight(const ViewLayout& shown, bool image, double& centreX
     return true;
 }
 
-std::string Inspector::status(const TileSharing& tiles) const {
+TileStatus Inspector::status(const TileSharing& tiles) const {
     const int tile = row_ * MapTiles + column_;
-    auto count = [](int n, const char* what) { return std::to_string(n) + " " + what + (n == 1 ? "" : "s"); };
-    std::string text = "tile " + std::to_string(column_) + "," + std::to_string(row_) + "  word " +
-                       std::to_string(tiles.word(tile)) + "  pattern at " + std::to_string(tiles.patternOffset(tile)) +
-                       "  ";
-    if (const int partners = tiles.sharedWith(tile); partners > 0) text += "shared with " + count(partners, "tile") + "  ";
-    if (shading_) text += count(tiles.sharedTiles(), "shared tile") + " shaded  ";
-    return text;
+    TileStatus status{.column = column_,
+                      .row = row_,
+                      .word = tiles.word(tile),
+                      .patternOffset = tiles.patternOffset(tile),
+                      .sharedWith = tiles.sharedWith(tile),
+                      .shaded = shading_ ? std::optional<int>(tiles.sharedTiles()) : std::nullopt};
+    return status;
 }
 
 Picture Inspector::mark(const Picture& shown, const ViewLayout& layout, bool image, const TileSharing& tiles) {

@@ -5,9 +5,9 @@
 // shares pattern bytes, which an import could not change alone.
 #include <array>
 #include <cstdint>
-#include <string>
 
 #include "view/ViewLayout.h"
+#include "view/ViewStatus.h"
 #include "display/MarkedPicture.h"
 #include "format/ScreenSource.h"
 #include "format/TileSharing.h"
@@ -31,9 +31,8 @@ public:
     // the mode draws images, not symbols); true when it moved.
     bool keepInSight(const ViewLayout& shown, bool image, double& centreX, double& centreY) const;
 
-    // "tile C,R  word W  pattern at OFFSET", "shared with N tiles" where the tile shares, how many
-    // tiles are shaded where they are; ends in two blanks.
-    std::string status(const TileSharing& tiles) const;
+    // The cursor's tile, and how many tiles are shaded while they are.
+    TileStatus status(const TileSharing& tiles) const;
 
     // The part shown with the cursor's frame (and the stipple over shared tiles) drawn in; valid
     // until the next call.
