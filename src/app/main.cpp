@@ -12,6 +12,7 @@
 #include "platform/Terminal.h"
 #include "app/CommandLine.h"
 #include "commands/CommandTable.h"
+#include "commands/Messages.h"
 #include "commands/StandardOutput.h"
 #include "app/ConsoleSession.h"
 #include "app/DialogueRun.h"
@@ -42,7 +43,7 @@ bool handleCommandLine(int argc, char** argv, int& exitCode) {
             try {
                 exitCode = command.command->run(argc - 1, argv + 1);
             } catch (const std::bad_alloc&) {
-                std::fputs("s2draw: not enough memory\n", stderr);
+                std::fprintf(stderr, "s2draw: %.*s\n", static_cast<int>(NotEnoughMemory.size()), NotEnoughMemory.data());
                 exitCode = 1;
             }
             // A termination signal that the command only noted ends the process as the signal would.

@@ -293,7 +293,7 @@ std::size_t convertAll(const Options& options, const std::vector<std::string>& o
     // Made before any file: where memory has run out, a file's line could not be made.
     std::vector<std::string> memoryLines;
     memoryLines.reserve(total);
-    for (const std::string& file : options.files) memoryLines.push_back(failureLine(file, "not enough memory to convert it"));
+    for (const std::string& file : options.files) memoryLines.push_back(failureLine(file, notEnoughMemory("convert it")));
     Reporter reporter(total, total > 1 && !options.quiet);
     const std::size_t count = std::min<std::size_t>(options.jobs, total);
     // The workers' buffers belong to this thread and go only after every worker has ended: freed

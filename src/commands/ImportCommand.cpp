@@ -5,19 +5,19 @@
 #include <vector>
 
 #include "commands/CommandOptions.h"
-#include "commands/PictureFiles.h"
+#include "commands/EditFile.h"
 #include "commands/Messages.h"
-#include "wayback/ImportPlan.h"
-#include "format/MemorySource.h"
-#include "format/ScreenFile.h"
+#include "commands/PictureFiles.h"
+#include "commands/StandardOutput.h"
 
 namespace s2draw {
 
 namespace {
 
+constexpr std::string_view Name = "s2draw import";
+
 struct Options {
-    std::string picture;
-    std::string screenFile;
+    std::vector<std::string> files;  // [PICTURE] SCREENFILE
     std::string output;
     bool inPlace = false;
     bool force = false;
@@ -26,18 +26,32 @@ struct Options {
     bool palette = false;
     bool dryRun = false;
     bool quiet = false;
+    bool json = false;
 };
+
+// "12 tiles changed, 768 pattern bytes written, 2 patterns allocated, 0 colours changed", and what
+// the edit's kinds add to it.
+std::string summaryLine(const EditSummary& summary, bool dryRun) {
+    std::string line = counted(summary.tilesChanged, "tile", "tiles") + " changed, " +
+                       counted(static_cast<long long>(summary.patternBytesWritten), "pattern byte", "pattern bytes") +
+                       " written, " + counted(summary.patternsAllocated, "pattern", "patterns") + " allocated, " +
+                       counted(summary.colorsChanged, "colour", "colours") + " changed";
+    if (dryRun) line += "; a dry run: nothing written";
+    return line + "\n";
+}
 
 }  // namespace
 
 int runImportCommand(int argc, char** argv) {
     Options options;
     CLI::App app{"Puts an edited picture back into a screen file, changing only the bytes that it must.",
-                 "s2draw import"};
-    app.add_option("PICTURE", options.picture, "A 512 x 512 PNG (indexed, grayscale or RGB), or a RAW with --raw")
+                 std::string(Name)};
+    app.add_option("PICTURE", options.files,
+                   "PICTURE: a 512 x 512 PNG (indexed, grayscale or RGB), or a RAW with --raw;\n"
+                   "SCREENFILE: the screen file that the picture goes into")
         ->required()
+        ->expected(2)
         ->type_name("");
-    app.add_option("SCREENFILE", options.screenFile, "The screen file that the picture goes into")->required()->type_name("");
     auto* output = app.add_option("-o", options.output, "Write the result to FILE")->type_name("FILE");
     app.add_flag("--in-place", options.inPlace, "Replace SCREENFILE with the result")->excludes(output);
     app.add_flag("--force", options.force, "Replace an existing FILE of -o");
@@ -49,50 +63,45 @@ int runImportCommand(int argc, char** argv) {
     app.add_flag("--palette", options.palette, "An indexed picture's palette becomes the colour table");
     app.add_flag("--dry-run", options.dryRun, "Check and report; write nothing");
     app.add_flag("-q,--quiet", options.quiet, "No summary");
+    app.add_flag("--json", options.json, "The summary, or the refusal's problems, as one JSON object on standard output");
     app.footer("Exactly one of -o and --in-place (neither is needed with --dry-run).\n"
                "Exit status: 0 imported, 1 refused (every file is left as it was), 2 usage error.");
     if (const auto status = parseCommandOptions(app, argc, argv)) return *status;
-    if (!options.dryRun && options.output.empty() && !options.inPlace) return usageError("s2draw import", "give -o FILE or --in-place");
+    if (!options.dryRun && options.output.empty() && !options.inPlace) return usageError(Name, "give -o FILE or --in-place");
+    const std::string& pictureFile = options.files[0];
+    const std::string& screenFile = options.files[1];
 
-    std::vector<std::uint8_t> file;
-    if (auto failure = readWholeFile(options.screenFile, file)) return reportFailure(*failure);
-    {
-        MemorySource source(file);
-        ScreenFile screen(source);
-        if (!screen.checkSignature()) return reportFailure(failureLine(options.screenFile, NotScreenFile));
-    }
-    const std::string target = options.inPlace ? options.screenFile : options.output;
+    EditRequest request;
+    request.allocate = options.allocate;
+    request.pictureIsPalette = options.palette;
     InputPicture picture;
     const auto raw = options.raw.empty() ? std::nullopt : rawKindOf(options.raw);
-    if (auto failure = readPictureFile(options.picture, raw, picture)) return reportFailure(*failure);
+    if (auto failure = readPictureFile(pictureFile, raw, picture)) return reportFailure(*failure);
+    request.picture = std::move(picture);
 
     // In place, the screen file is replaced only when it is a file; another output never takes
     // the place of an input. A dry run with an output named checks it as well.
-    if (!target.empty()) {
-        const auto refusal = options.inPlace ? outputRefusalLine(target, true, {options.picture})
-                                             : outputRefusalLine(target, options.force, {options.picture, options.screenFile});
-        if (refusal) return reportFailure(*refusal);
-    }
-    const ImportPlan plan = planImport(file, picture, {options.allocate, options.palette});
-    std::string lines;
-    for (const std::string& problem : plan.problems) lines += failureLine(options.picture, problem);
-    if (!lines.empty()) return reportFailure(lines);
-    // An unchanged file stays as it is, link, times and all: replacing it would change nothing.
-    const bool changes = changesBytes(file, plan);
-    applyImportTo(file, plan);
-    for (const std::string& problem : readBackProblems(file, plan)) lines += failureLine(options.picture, problem);
-    if (!lines.empty()) return reportFailure(lines);
-
-    if (!options.dryRun && (changes || !options.inPlace)) {
-        if (auto failure = putOutput(target, file, options.inPlace || options.force,
-                                     options.inPlace ? target : std::string())) {
-            return reportFailure(*failure);
+    EditTarget target;
+    target.screenFile = screenFile;
+    target.output = options.output;
+    target.inPlace = options.inPlace;
+    target.force = options.force;
+    target.dryRun = options.dryRun;
+    target.inputs = {pictureFile};
+    const EditOutcome outcome = editFile(request, target);
+    switch (outcome.end) {
+        case EditEnd::Failed: return reportFailure(outcome.failure);
+        case EditEnd::Changed: return reportFailure(failureLine(screenFile, "changed while it was read; nothing is written"));
+        case EditEnd::Refused: {
+            std::string lines;
+            for (const EditProblem& problem : outcome.problems) lines += failureLine(pictureFile, problem.reason);
+            if (options.json && !writeToStandardOutput(refusalJson(outcome.problems) + "\n")) return 1;
+            return reportFailure(lines);
         }
+        case EditEnd::Done: break;
     }
-    if (!options.quiet) {
-        std::fprintf(stderr, "%d tiles changed, %zu pattern bytes written, %d patterns allocated, %d colours changed\n",
-                     plan.tilesChanged, plan.patternBytesWritten, plan.patternsAllocated, plan.colorsChanged);
-    }
+    if (options.json) return writeToStandardOutput(summaryJson(outcome.summary) + "\n") ? 0 : 1;
+    if (!options.quiet) std::fputs(summaryLine(outcome.summary, options.dryRun).c_str(), stderr);
     return 0;
 }
 

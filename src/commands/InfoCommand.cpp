@@ -101,7 +101,7 @@ int runInfoCommand(int argc, char** argv) {
         } catch (const std::bad_alloc&) {
             areas = ScreenAreas();  // its buffers go back for the files after it
             out.clear();
-            problem = "not enough memory to read it";
+            problem = notEnoughMemory("read it");
         }
         if (!problem.empty()) {
             std::fputs(failureLine(name, problem).c_str(), stderr);

@@ -163,6 +163,12 @@ std::string visibleText(std::string_view text) {
     return out;
 }
 
+std::string counted(long long count, std::string_view one, std::string_view many) {
+    return std::to_string(count) + " " + std::string(count == 1 ? one : many);
+}
+
+std::string notEnoughMemory(std::string_view toDo) { return std::string(NotEnoughMemory) + " to " + std::string(toDo); }
+
 std::string systemReason(int error) { return std::error_code(error, std::generic_category()).message(); }
 
 std::string failureLine(std::string_view name, std::string_view reason) {

@@ -37,6 +37,15 @@ inline constexpr std::string_view StandardOutputIsAnInput = "is one of the input
 inline constexpr std::string_view StandardOutputIsATerminal =
     "is a terminal; a picture is not written to it (--force writes it)";
 
+// A count and its noun, in the singular for one: counted(1, "tile", "tiles") is "1 tile",
+// counted(0, "tile", "tiles") "0 tiles".
+std::string counted(long long count, std::string_view one, std::string_view many);
+
+// What a command says when it lacks the memory for a file: "not enough memory to " and what,
+// as "not enough memory to read it". The words alone, for a line that must not allocate.
+inline constexpr std::string_view NotEnoughMemory = "not enough memory";
+std::string notEnoughMemory(std::string_view toDo);
+
 // The system's wording of an errno value ("No such file or directory").
 std::string systemReason(int error);
 

@@ -6,13 +6,11 @@ namespace s2draw {
 
 namespace {
 
-std::string counted(int n, const char* what) { return std::to_string(n) + " " + what + (n == 1 ? "" : "s"); }
-
 std::string whyNotShown(const ViewStatus& status) {
     switch (status.state) {
         case ViewStatus::State::Waiting: return "waiting for data";
         case ViewStatus::State::Unreadable: return std::string(status.reason);
-        case ViewStatus::State::NoMemory: return "not enough memory to show it";
+        case ViewStatus::State::NoMemory: return notEnoughMemory("show it");
         case ViewStatus::State::NoThread: return systemReason(status.error);
         case ViewStatus::State::Shown: break;
     }
@@ -24,8 +22,8 @@ std::string whyNotShown(const ViewStatus& status) {
 std::string tileFacts(const TileStatus& tile) {
     std::string text = "tile " + std::to_string(tile.column) + "," + std::to_string(tile.row) + "  word " +
                        std::to_string(tile.word) + "  pattern at " + std::to_string(tile.patternOffset) + "  ";
-    if (tile.sharedWith > 0) text += "shared with " + counted(tile.sharedWith, "tile") + "  ";
-    if (tile.shaded) text += counted(*tile.shaded, "shared tile") + " shaded  ";
+    if (tile.sharedWith > 0) text += "shared with " + counted(tile.sharedWith, "tile", "tiles") + "  ";
+    if (tile.shaded) text += counted(*tile.shaded, "shared tile", "shared tiles") + " shaded  ";
     return text;
 }
 

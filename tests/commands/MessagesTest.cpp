@@ -93,5 +93,12 @@ TEST(Messages, AShellReadsTheQuotedNameBackAsTheName) {
     }
 }
 
+TEST(Messages, ACountOfOneIsSaidInTheSingular) {
+    EXPECT_EQ(counted(0, "tile", "tiles"), "0 tiles");
+    EXPECT_EQ(counted(1, "tile", "tiles"), "1 tile");
+    EXPECT_EQ(counted(2, "colour", "colours"), "2 colours");
+    EXPECT_EQ(counted(-1, "tile", "tiles"), "-1 tiles");
+}
+
 }  // namespace
 }  // namespace s2draw::test

@@ -5,6 +5,8 @@
 
 #include <png.h>
 
+#include <nlohmann/json.hpp>
+
 #include <filesystem>
 #include <map>
 #include <sys/stat.h>
@@ -81,7 +83,7 @@ TEST(ImportCommand, AnEditLandsInPlaceAndReadsBack) {
     writeFile(dir / "edited.raw", edited);
     const CommandRun run = runCommand(dir, "import --raw gray edited.raw in.s2d --in-place");
     ASSERT_EQ(run.exitCode, 0) << run.errors;
-    EXPECT_EQ(run.errors, "1 tiles changed, 64 pattern bytes written, 0 patterns allocated, 0 colours changed\n");
+    EXPECT_EQ(run.errors, "1 tile changed, 64 pattern bytes written, 0 patterns allocated, 0 colours changed\n");
     ASSERT_EQ(runCommand(dir, "convert -q -f gray --force -o back.raw in.s2d").exitCode, 0);
     EXPECT_TRUE(readFile(dir / "back.raw") == edited);
     struct stat status {};
@@ -114,7 +116,7 @@ TEST(ImportCommand, SharedPatternsRefusedOrAllocated) {
 
     const CommandRun dry = runCommand(dir, "import --dry-run --allocate --raw gray edited.raw in.s2d");
     EXPECT_EQ(dry.exitCode, 0);
-    EXPECT_EQ(dry.errors, "1 tiles changed, 64 pattern bytes written, 1 patterns allocated, 0 colours changed\n");
+    EXPECT_EQ(dry.errors, "1 tile changed, 64 pattern bytes written, 1 pattern allocated, 0 colours changed; a dry run: nothing written\n");
     EXPECT_EQ(snapshot(dir.path()), files) << "a dry run writes nothing";
 
     ASSERT_EQ(runCommand(dir, "import -q --allocate --raw gray edited.raw in.s2d -o out.s2d").exitCode, 0);
@@ -141,7 +143,7 @@ TEST(ImportCommand, PaletteIntoTheFileThatALinkLeadsTo) {
 
     const CommandRun run = runCommand(dir, "import --palette edited.png link.s2d --in-place");
     ASSERT_EQ(run.exitCode, 0) << run.errors;
-    EXPECT_EQ(run.errors, "0 tiles changed, 0 pattern bytes written, 0 patterns allocated, 1 colours changed\n");
+    EXPECT_EQ(run.errors, "0 tiles changed, 0 pattern bytes written, 0 patterns allocated, 1 colour changed\n");
     EXPECT_TRUE(fs::is_symlink(dir / "link.s2d")) << "the link stays; the file it leads to is replaced";
     const std::string after = readFile(dir / "in.s2d");
     const std::size_t color5 = builder.colorOffset(5);
@@ -213,6 +215,41 @@ TEST(ImportCommand, RefusalsLeaveEveryFileAsItWas) {
         EXPECT_EQ(run.errors.substr(0, c.errors.size()), c.errors) << run.errors;
         EXPECT_EQ(snapshot(dir.path()), files);
     }
+}
+
+TEST(ImportCommand, JsonGivesScriptsTheSummaryAndTheProblems) {
+    TempDir dir;
+    ScreenFileBuilder builder;  // every map word 0: every tile reads one pattern
+    builder.setColor(1, 0x7FFF);
+    writeFile(dir / "in.s2d", builder.bytes());
+    ASSERT_EQ(runCommand(dir, "convert -q -f gray -o gray.raw in.s2d").exitCode, 0);
+    std::string edited = readFile(dir / "gray.raw");
+    edited[512 + 512 * 8 + 16] = 1;  // pixel 16,8, of tile 2,1
+    writeFile(dir / "edited.raw", edited);
+    const auto files = snapshot(dir.path());
+
+    const CommandRun refused = runCommand(dir, "import --json --raw gray edited.raw in.s2d -o out.s2d");
+    EXPECT_EQ(refused.exitCode, 1);
+    const auto problems = nlohmann::json::parse(refused.out);
+    EXPECT_EQ(problems["refused"], true);
+    ASSERT_FALSE(problems["problems"].empty());
+    EXPECT_EQ(problems["problems"][0]["reason"], "tile 2,1 (pixels 16,8 to 23,15) shares pattern bytes with tile 0,0");
+    EXPECT_EQ(snapshot(dir.path()), files);
+
+    const CommandRun dry = runCommand(dir, "import --json --dry-run --allocate --raw gray edited.raw in.s2d");
+    ASSERT_EQ(dry.exitCode, 0) << dry.errors;
+    EXPECT_EQ(dry.errors, "");
+    EXPECT_EQ(nlohmann::json::parse(dry.out),
+              nlohmann::json::parse(R"({"tiles_changed":1,"pattern_bytes_written":64,"patterns_allocated":1,)"
+                                    R"("colors_changed":0,"map_words_changed":0,"nearest_pixels":0,)"
+                                    R"("largest_distance":0,"written":false})"));
+    EXPECT_EQ(snapshot(dir.path()), files) << "a dry run writes nothing";
+
+    const CommandRun done = runCommand(dir, "import --json --allocate --raw gray edited.raw in.s2d -o out.s2d");
+    ASSERT_EQ(done.exitCode, 0) << done.errors;
+    EXPECT_EQ(nlohmann::json::parse(done.out)["written"], true);
+    ASSERT_EQ(runCommand(dir, "convert -q -f gray -o back.raw out.s2d").exitCode, 0);
+    EXPECT_TRUE(readFile(dir / "back.raw") == edited);
 }
 
 TEST(ImportCommand, AFullDiskLeavesTheScreenFileAsItWas) {
