@@ -24,7 +24,7 @@ nlohmann::ordered_json asJson(const std::string& name, const ScreenFacts& facts)
     nlohmann::ordered_json object = {{"file", name}, {"screen_file", facts.screenFile}, {"size", facts.size}};
     if (!facts.screenFile) return object;
     object["pattern_base"] = facts.places.patternBase;
-    object["map_start"] = facts.places.mapCursor;
+    object["map_start"] = facts.places.mapStart;
     object["color_base"] = facts.places.colorBase;
     object["map_words"] = {{"min", facts.lowestWord}, {"max", facts.highestWord}, {"distinct", facts.distinctWords}};
     object["tiles_past_end"] = facts.tilesPastEnd;
@@ -54,7 +54,7 @@ std::string asText(const std::string& name, const ScreenFacts& facts) {
     line("size", n(facts.size) + " bytes");
     if (!facts.screenFile) return text;
     line("Tile Map at", n(facts.places.patternBase));
-    line("Cell Data at", n(facts.places.mapCursor));
+    line("Cell Data at", n(facts.places.mapStart));
     line("Color Data at", n(facts.places.colorBase));
     line("map words", n(facts.lowestWord) + " ... " + n(facts.highestWord) + ", " + n(facts.distinctWords) + " distinct");
     line("tiles past end", n(facts.tilesPastEnd) + " of " + n(TileCount));

@@ -24,7 +24,7 @@ constexpr ByteView Escape = "\x1b";
 ByteView placeLabel(ScreenFile::Place place) {
     switch (place) {
         case ScreenFile::Place::PatternBase: return "Tile Map at ";
-        case ScreenFile::Place::MapCursor: return "Cell Data at ";
+        case ScreenFile::Place::MapStart: return "Cell Data at ";
         case ScreenFile::Place::ColorBase: return "Color Data at ";
     }
     return "";

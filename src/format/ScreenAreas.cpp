@@ -3,8 +3,8 @@
 #include <algorithm>
 #include <bit>
 #include <stdexcept>
+#include <utility>
 
-#include "format/MemorySource.h"
 
 namespace s2draw {
 
@@ -16,28 +16,41 @@ void ScreenAreas::clear() {
     for (Held& area : areas_) area.held = false;
 }
 
+namespace {
+
+AreaSpan areaSpan(ByteSpan span) { return {span.first + 1, static_cast<std::size_t>(span.size())}; }
+
+// The lowest and highest of the held map's words.
+std::pair<MapEntry, MapEntry> wordRange(std::span<const std::uint8_t> map) {
+    MapEntry lowest = 0xFFFF;
+    MapEntry highest = 0;
+    for (std::size_t at = 0; at < map.size(); at += 2) {
+        const MapEntry word = wordAt(&map[at]);
+        lowest = std::min(lowest, word);
+        highest = std::max(highest, word);
+    }
+    return {lowest, highest};
+}
+
+}  // namespace
+
+std::span<const std::uint8_t> ScreenAreas::heldBytes(Area area) const {
+    const Held& held = areas_[index(area)];
+    return {held.bytes.get(), held.span.size};
+}
+
 AreaSpan ScreenAreas::span(Area area) const {
-    if (area == Area::Header) return {1, HeaderSize};
+    if (area == Area::Header) return areaSpan(headerSpan());
     if (!holds(Area::Header)) throw std::logic_error("ScreenAreas: the header is not held yet");
-    MemorySource header({areas_[index(Area::Header)].bytes.get(), HeaderSize});
-    const ScreenFile::Places places = ScreenFile(header).readPlaces();
+    const ScreenPlaces places = placesOf(heldBytes(Area::Header).first<HeaderSize>());
     switch (area) {
         case Area::Header: break;
-        case Area::Map: return {places.mapCursor, 2 * std::size_t{TileCount}};
-        case Area::Colors: return {places.colorBase, 2 * std::size_t{ColorCount}};
+        case Area::Map: return areaSpan(mapSpan(places));
+        case Area::Colors: return areaSpan(colorSpan(places));
         case Area::Patterns: {
             if (!holds(Area::Map)) throw std::logic_error("ScreenAreas: the map is not held yet");
-            const std::uint8_t* map = areas_[index(Area::Map)].bytes.get();
-            MapEntry lowest = 0xFFFF;
-            MapEntry highest = 0;
-            for (std::size_t at = 0; at < areas_[index(Area::Map)].span.size; at += 2) {
-                const auto word = static_cast<MapEntry>(map[at] * 256u + map[at + 1]);  // high byte first
-                lowest = std::min(lowest, word);
-                highest = std::max(highest, word);
-            }
-            // A pattern starts after patternBase bytes and its place's 32-byte units.
-            const std::int64_t first = std::int64_t{places.patternBase} + PatternUnit * std::int64_t{lowest} + 1;
-            return {first, std::size_t{PatternUnit} * (highest - lowest) + PatternBytes};
+            const auto [lowest, highest] = wordRange(heldBytes(Area::Map));
+            return areaSpan(patternSpan(places, lowest, highest));
         }
     }
     return {};
@@ -81,13 +94,11 @@ int ScreenAreas::holdPatterns(const PieceReader& read) {
     const std::size_t units = patterns.span.size / Unit;
 
     // A pattern takes the unit of its word and the next one.
-    const std::uint8_t* map = areas_[index(Area::Map)].bytes.get();
-    const std::size_t mapBytes = areas_[index(Area::Map)].span.size;
-    MapEntry lowest = 0xFFFF;
-    for (std::size_t at = 0; at < mapBytes; at += 2) lowest = std::min(lowest, static_cast<MapEntry>(map[at] * 256u + map[at + 1]));
+    const std::span<const std::uint8_t> map = heldBytes(Area::Map);
+    const MapEntry lowest = wordRange(map).first;
     usedUnits_.assign((units + 63) / 64, 0);
-    for (std::size_t at = 0; at < mapBytes; at += 2) {
-        const std::size_t unit = static_cast<MapEntry>(map[at] * 256u + map[at + 1]) - lowest;
+    for (std::size_t at = 0; at < map.size(); at += 2) {
+        const std::size_t unit = wordAt(&map[at]) - lowest;
         usedUnits_[unit / 64] |= std::uint64_t{1} << (unit % 64);
         usedUnits_[(unit + 1) / 64] |= std::uint64_t{1} << ((unit + 1) % 64);
     }

@@ -70,6 +70,7 @@ private:
         bool held = false;
     };
     static std::size_t largest(Area area);
+    std::span<const std::uint8_t> heldBytes(Area area) const;
     static std::span<std::uint8_t> roomFor(Held& held, std::size_t size, std::size_t largest);
     // Copies the bytes from the held patterns; false when a unit of them is not held.
     bool readPatterns(std::int32_t position, std::span<std::uint8_t> into) const;

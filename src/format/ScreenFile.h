@@ -16,6 +16,7 @@
 #include <source_location>
 
 #include "format/ScreenFormat.h"
+#include "format/ScreenPlaces.h"
 #include "format/ScreenSource.h"
 
 namespace s2draw {
@@ -25,13 +26,8 @@ public:
     static constexpr std::string_view Signature = ScreenSignature;
 
     // The places in the order in which readPlaces derives them.
-    enum class Place { PatternBase, MapCursor, ColorBase };
-    struct Places {
-        std::int32_t patternBase = 0;  // 0-based offset that pattern 0 starts at
-        std::int32_t mapCursor = 0;    // 1-based position of the next map word
-        std::int32_t colorBase = 0;    // 1-based position of colour 0
-        bool operator==(const Places&) const = default;
-    };
+    enum class Place { PatternBase, MapStart, ColorBase };
+    using Places = ScreenPlaces;
 
     // Told each place as soon as it is derived, before the next header byte is read, so that the
     // report of a failing read follows the places already printed.
@@ -46,19 +42,21 @@ public:
     Places readPlaces(const PlaceReport& report = {},
                       std::source_location where = std::source_location::current());
 
-    // The word at mapCursor (high byte first); mapCursor moves on by 2.
+    // The map word at the map cursor, which starts at the map's start and moves on by 2.
     MapEntry nextMapEntry(std::source_location where = std::source_location::current());
     TilePattern readPattern(MapEntry word,
                             std::source_location where = std::source_location::current());
     // Read from the source at every call: the table is never kept.
     ColorWord readColor(std::uint8_t index,
                         std::source_location where = std::source_location::current()) {
-        std::array<std::uint8_t, 2> word;  // high byte first
+        std::array<std::uint8_t, 2> word;
         source_.read(places_.colorBase + 2 * static_cast<std::int32_t>(index), word, where);
-        return static_cast<ColorWord>(word[0] * 256u + word[1]);
+        return wordAt(word.data());
     }
 
     const Places& places() const { return places_; }
+    // 1-based position of the next map word.
+    std::int32_t mapCursor() const { return mapCursor_; }
 
 private:
     std::uint8_t readByte(std::int32_t position, const std::source_location& where) {
@@ -69,6 +67,7 @@ private:
 
     ScreenSource& source_;
     Places places_{};
+    std::int32_t mapCursor_ = 0;
 };
 
 }  // namespace s2draw

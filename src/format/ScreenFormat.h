@@ -1,7 +1,8 @@
 #pragma once
 // The screen file's format, written once: the signature, where the header keeps the three fields,
 // how each field gives its place, and the shape of the map, the cell patterns and the colour table.
-// Every way of reading a screen file (the dialogue, convert, info, view) takes its offsets from here.
+// Every way of reading a screen file (the dialogue, convert, info, view) takes its offsets from here
+// and from format/ScreenPlaces, which gives the places and spans that these make.
 #include <array>
 #include <cstdint>
 #include <string_view>
@@ -22,7 +23,7 @@ constexpr std::int32_t HeaderSize = 68;  // up to the colour field's last byte
 
 // What each field is moved by to give its place.
 constexpr std::int32_t PatternBaseShift = 52;
-constexpr std::int32_t MapCursorShift = 37;
+constexpr std::int32_t MapStartShift = 37;
 constexpr std::uint32_t ColorBaseShift = 17;
 
 using MapEntry = std::uint16_t;   // one tile: its pattern's place in 32-byte units, all 16 bits
@@ -38,9 +39,5 @@ constexpr int ColorCount = 256;
 
 // The 64 colour indices of one tile, row by row from the top, each row from the left.
 using TilePattern = std::array<std::uint8_t, PatternBytes>;
-
-// The colour field's sum is held as a single-precision value does: 24 significant bits, so the
-// odd sums past 2^24 move to the neighbouring even mantissa.
-std::int32_t colorBaseFor(std::uint32_t colorField);
 
 }  // namespace s2draw

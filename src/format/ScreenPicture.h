@@ -1,6 +1,6 @@
 #pragma once
 // A screen file's whole picture at once: the 512 x 512 colour indices and the 256 colour words, for
-// the commands, which hold the file's bytes and read them all. The walk is format/TileWalk's, the
+// the commands, whose input does not change while it is read. The walk is format/TileWalk's, the
 // one that the dialogue walks: the same map words, patterns and colours.
 #include <algorithm>
 #include <array>
@@ -21,15 +21,6 @@ struct ScreenPicture {
 
     std::uint8_t at(int x, int y) const { return indices[static_cast<std::size_t>(y) * ImageSide + x]; }
 };
-
-// The furthest 1-based position that reading the picture of a file with these places can reach,
-// whatever its map words: a reader needs no byte of the file past it.
-constexpr std::int64_t furthestPosition(const ScreenFile::Places& places) {
-    const std::int64_t patterns = std::int64_t{places.patternBase} + PatternUnit * std::int64_t{0xFFFF} + PatternBytes;
-    const std::int64_t map = std::int64_t{places.mapCursor} + 2 * TileCount - 1;
-    const std::int64_t colors = std::int64_t{places.colorBase} + 2 * ColorCount - 1;
-    return std::max({patterns, map, colors, std::int64_t{HeaderSize}});
-}
 
 // Walks the 4,096 tiles from the file's places, then reads the colour table once: the commands'
 // input does not change while it is read, so once is the same as at every pixel. screen must have

@@ -9,7 +9,7 @@ constexpr int TileBits = 12;  // a tile number fits 12 bits, so (word << 12) | t
 }
 
 TileSharing::TileSharing(std::span<const MapEntry, TileCount> words, std::int32_t patternBase)
-    : patternBase_(patternBase) {
+    : places_{.patternBase = patternBase} {
     std::copy(words.begin(), words.end(), words_.begin());
     byWord_.reserve(TileCount);
     for (int tile = 0; tile < TileCount; ++tile) {

@@ -10,7 +10,7 @@
 #include <utility>
 #include <vector>
 
-#include "format/ScreenFormat.h"
+#include "format/ScreenPlaces.h"
 
 namespace s2draw {
 
@@ -27,10 +27,10 @@ public:
     int sharedTiles() const { return sharedTiles_; }
 
     // 0-based offset of the first pattern byte that the map reaches, and one past the last.
-    std::int64_t patternSpanFirst() const { return patternOffsetOf(lowestWord_); }
-    std::int64_t patternSpanEnd() const { return patternOffsetOf(highestWord_) + PatternBytes; }
+    std::int64_t patternSpanFirst() const { return places_.patternOffset(lowestWord_); }
+    std::int64_t patternSpanEnd() const { return patternSpan(places_, lowestWord_, highestWord_).end; }
     // 0-based offset of the tile's first pattern byte.
-    std::int64_t patternOffset(int tile) const { return patternOffsetOf(word(tile)); }
+    std::int64_t patternOffset(int tile) const { return places_.patternOffset(word(tile)); }
 
     MapEntry word(int tile) const { return words_[static_cast<std::size_t>(tile)]; }
 
@@ -38,11 +38,8 @@ public:
     std::span<const std::uint16_t> tilesWithWord(std::int64_t word) const;
 
 private:
-    std::int64_t patternOffsetOf(MapEntry word) const {
-        return std::int64_t{patternBase_} + std::int64_t{PatternUnit} * word;
-    }
     std::array<MapEntry, TileCount> words_{};
-    std::int32_t patternBase_ = 0;
+    ScreenPlaces places_{};
     std::vector<std::uint32_t> byWord_;  // (word << 12) | tile, ascending: tiles grouped by word
     std::vector<std::uint16_t> tileByWord_;  // the tiles of byWord_, in its order
     // Per tile, the range of byWord_ that holds the words one below its own up to one above: in

@@ -19,7 +19,6 @@ namespace {
 
 constexpr std::size_t Pixels = ScreenPicture::PixelCount;
 constexpr int MaxColorLines = 10;
-constexpr std::int64_t MaxWord = 0xFFFF;
 
 std::string pixelName(std::size_t pixel) {
     return std::to_string(pixel % ImageSide) + "," + std::to_string(pixel / ImageSide);
@@ -33,7 +32,7 @@ std::string hexColor(Rgb color) {
 
 // The file as the reader sees it: places, map words, indices and colours.
 struct CurrentScreen {
-    ScreenFile::Places places;  // mapCursor as it starts
+    ScreenFile::Places places;
     std::array<MapEntry, TileCount> words{};
     std::unique_ptr<ScreenPicture> picture = std::make_unique<ScreenPicture>();
 
@@ -46,12 +45,6 @@ struct CurrentScreen {
         again.readPlaces();
         readPicture(again, *picture);
     }
-
-    std::int64_t mapOffset() const { return std::int64_t{places.mapCursor} - 1; }
-    std::int64_t colorOffset() const { return std::int64_t{places.colorBase} - 1; }
-    std::int64_t patternOffset(std::int64_t word) const {
-        return std::int64_t{places.patternBase} + std::int64_t{PatternUnit} * word;
-    }
 };
 
 // The areas that a pattern write must never change.
@@ -61,9 +54,9 @@ struct Area {
 };
 
 std::array<Area, 3> protectedAreas(const CurrentScreen& screen) {
-    return {{{0, HeaderSize, "the header"},
-             {screen.mapOffset(), screen.mapOffset() + 2 * TileCount, "the map"},
-             {screen.colorOffset(), screen.colorOffset() + 2 * ColorCount, "the colour table"}}};
+    return {{{headerSpan().first, headerSpan().end, "the header"},
+             {mapSpan(screen.places).first, mapSpan(screen.places).end, "the map"},
+             {colorSpan(screen.places).first, colorSpan(screen.places).end, "the colour table"}}};
 }
 
 const Area* areaTouched(const std::array<Area, 3>& areas, std::int64_t first, std::int64_t end) {
@@ -133,11 +126,6 @@ void planColors(const InputPicture& picture, const CurrentScreen& screen, Import
     if (foreign > MaxColorLines) {
         plan.problems.push_back(std::to_string(foreign) + " pixels in all have colours that are not in the colour table");
     }
-}
-
-void putWord(std::vector<std::uint8_t>& bytes, std::uint16_t word) {
-    bytes.push_back(static_cast<std::uint8_t>(word >> 8));
-    bytes.push_back(static_cast<std::uint8_t>(word & 0xFF));
 }
 
 std::string_view patternView(const TilePattern& pattern) {
@@ -276,9 +264,8 @@ ImportPlan planImport(std::span<const std::uint8_t> file, const InputPicture& pi
     for (std::size_t index = 0; index < ColorCount; ++index) {
         // Only the words that change: a table that runs past the end of the file grows it no further.
         if (target.colors[index] == screen.picture->colors[index]) continue;
-        std::vector<std::uint8_t> colorWord;
-        putWord(colorWord, target.colors[index]);
-        plan.writes.push_back({screen.colorOffset() + 2 * static_cast<std::int64_t>(index), std::move(colorWord)});
+        const auto word = wordBytes(target.colors[index]);
+        plan.writes.push_back({screen.places.colorOffset(static_cast<int>(index)), {word.begin(), word.end()}});
     }
     std::bitset<65536> written;
     for (int tile = 0; tile < TileCount; ++tile) {
@@ -316,9 +303,9 @@ ImportPlan planImport(std::span<const std::uint8_t> file, const InputPicture& pi
         if (distinct.insert(bytes).second) sought.emplace(leadOf(wanted[static_cast<std::size_t>(tile)].data()), bytes);
     }
     const std::int64_t room = static_cast<std::int64_t>(after.size()) - PatternBytes - screen.places.patternBase;
-    const std::int64_t lastInFile = room < 0 ? -1 : std::min(MaxWord, room / PatternUnit);
+    const std::int64_t lastInFile = room < 0 ? -1 : std::min(HighestWord, room / PatternUnit);
     for (std::int64_t word = 0; word <= lastInFile && existing.size() < sought.size(); ++word) {
-        const std::int64_t offset = screen.patternOffset(word);
+        const std::int64_t offset = screen.places.patternOffset(word);
         if (offset < map.end && map.first < offset + PatternBytes) continue;
         const std::uint8_t* here = after.data() + offset;
         const auto [first, last] = sought.equal_range(leadOf(here));
@@ -333,11 +320,11 @@ ImportPlan planImport(std::span<const std::uint8_t> file, const InputPicture& pi
                             ? 0
                             : (fileEnd - screen.places.patternBase + PatternUnit - 1) / PatternUnit;
     auto freeForNew = [&](std::int64_t word) {
-        if (word > MaxWord) return true;  // not placed at all: counted below
-        for (std::int64_t near = std::max<std::int64_t>(0, word - 1); near <= std::min(MaxWord, word + 1); ++near) {
+        if (word > HighestWord) return true;  // not placed at all: counted below
+        for (std::int64_t near = std::max<std::int64_t>(0, word - 1); near <= std::min(HighestWord, word + 1); ++near) {
             if (read.test(static_cast<std::size_t>(near))) return false;
         }
-        const std::int64_t offset = screen.patternOffset(word);
+        const std::int64_t offset = screen.places.patternOffset(word);
         return areaTouched(areas, offset, offset + PatternBytes) == nullptr;
     };
     std::unordered_map<std::string_view, MapEntry> added;  // views into wanted, which does not move
@@ -352,19 +339,18 @@ ImportPlan planImport(std::span<const std::uint8_t> file, const InputPicture& pi
             word = again->second;
         } else {
             while (!freeForNew(next)) ++next;
-            if (next > MaxWord) {
+            if (next > HighestWord) {
                 ++unplaced;
                 continue;
             }
             word = static_cast<MapEntry>(next);
             added.emplace(patternView(bytes), *word);
-            plan.writes.push_back({screen.patternOffset(next), {bytes.begin(), bytes.end()}});
+            plan.writes.push_back({screen.places.patternOffset(next), {bytes.begin(), bytes.end()}});
             plan.patternBytesWritten += PatternBytes;
             next += 2;
         }
-        std::vector<std::uint8_t> mapWord;
-        putWord(mapWord, *word);
-        plan.writes.push_back({screen.mapOffset() + 2 * tile, std::move(mapWord)});
+        const auto mapWord = wordBytes(*word);
+        plan.writes.push_back({screen.places.mapWordOffset(tile), {mapWord.begin(), mapWord.end()}});
         ++plan.patternsAllocated;
     }
     if (unplaced > 0) {

@@ -26,8 +26,7 @@ ScreenFacts screenFacts(ScreenSource& source, std::uint64_t fileSize) {
     if (!facts.screenFile) return facts;
     facts.places = screen.readPlaces();
 
-    // 1-based positions, as the reads count them: a byte lies in the file when its position is at
-    // most the size.
+    // A byte lies in the file when its offset is below the size.
     const auto size = static_cast<std::int64_t>(fileSize);
     std::bitset<65536> words;
     std::bitset<256> indices;
@@ -41,13 +40,11 @@ ScreenFacts screenFacts(ScreenSource& source, std::uint64_t fileSize) {
         words.set(tile.word);
         facts.lowestWord = std::min(facts.lowestWord, tile.word);
         facts.highestWord = std::max(facts.highestWord, tile.word);
-        const std::int64_t lastByte =
-            std::int64_t{facts.places.patternBase} + PatternUnit * std::int64_t{tile.word} + PatternBytes;
-        if (lastByte > size) ++facts.tilesPastEnd;
+        if (facts.places.patternOf(tile.word).end > size) ++facts.tilesPastEnd;
         for (const std::uint8_t index : tile.pattern) indices.set(index);
     });
     for (int index = 0; index < ColorCount; ++index) {
-        if (std::int64_t{facts.places.colorBase} + 2 * index + 1 > size) ++facts.colorsPastEnd;
+        if (facts.places.colorOffset(index) + 2 > size) ++facts.colorsPastEnd;
     }
     facts.distinctWords = static_cast<int>(words.count());
     facts.colorsUsed = static_cast<int>(indices.count());

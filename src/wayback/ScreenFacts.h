@@ -13,7 +13,7 @@ namespace s2draw {
 struct ScreenFacts {
     bool screenFile = false;  // the signature is there; the members below hold only then
     std::uint64_t size = 0;
-    ScreenFile::Places places;  // mapCursor as it starts, before the first map word
+    ScreenFile::Places places;
     MapEntry lowestWord = 0;
     MapEntry highestWord = 0;
     int distinctWords = 0;

@@ -6,15 +6,6 @@
 
 namespace s2draw {
 
-namespace {
-
-void putBigEndian(std::vector<std::uint8_t>& bytes, std::size_t offset, std::uint16_t word) {
-    bytes[offset] = static_cast<std::uint8_t>(word >> 8);
-    bytes[offset + 1] = static_cast<std::uint8_t>(word & 0xFF);
-}
-
-}  // namespace
-
 std::vector<std::uint8_t> writeScreenFile(const ScreenPicture& picture, std::span<const std::uint8_t> header,
                                           std::size_t* patternBytes, std::size_t* plainBytes) {
     const PatternLayout layout = packPatterns(picture.indices);
@@ -22,20 +13,12 @@ std::vector<std::uint8_t> writeScreenFile(const ScreenPicture& picture, std::spa
     std::copy_n(header.begin(), std::min<std::size_t>(header.size(), HeaderSize), bytes.begin());
     std::copy(ScreenSignature.begin(), ScreenSignature.end(), bytes.begin());
 
-    // Each field is its place less the shift that reading adds (positions are 1-based, offsets not).
-    const auto mapField = static_cast<std::uint16_t>(MadeMapOffset + 1 - MapCursorShift);
-    const auto patternField = static_cast<std::uint16_t>(MadePatternOffset - PatternBaseShift);
-    const auto colorField = static_cast<std::uint32_t>(MadeColorOffset + 1 - ColorBaseShift);
-    bytes[MapFieldLow - 1] = static_cast<std::uint8_t>(mapField & 0xFF);
-    bytes[MapFieldHigh - 1] = static_cast<std::uint8_t>(mapField >> 8);
-    bytes[PatternFieldLow - 1] = static_cast<std::uint8_t>(patternField & 0xFF);
-    bytes[PatternFieldHigh - 1] = static_cast<std::uint8_t>(patternField >> 8);
-    bytes[ColorFieldHigh - 1] = static_cast<std::uint8_t>(colorField >> 16);
-    bytes[ColorFieldMiddle - 1] = static_cast<std::uint8_t>((colorField >> 8) & 0xFF);
-    bytes[ColorFieldLow - 1] = static_cast<std::uint8_t>(colorField & 0xFF);
+    writePlaces(std::span(bytes).first<HeaderSize>(), MadePlaces);
 
-    for (std::size_t tile = 0; tile < layout.words.size(); ++tile) putBigEndian(bytes, MadeMapOffset + 2 * tile, layout.words[tile]);
-    for (std::size_t index = 0; index < ColorCount; ++index) putBigEndian(bytes, MadeColorOffset + 2 * index, picture.colors[index]);
+    for (std::size_t tile = 0; tile < layout.words.size(); ++tile) {
+        putWord(&bytes[MadeMapOffset + 2 * tile], layout.words[tile]);
+    }
+    for (std::size_t index = 0; index < ColorCount; ++index) putWord(&bytes[MadeColorOffset + 2 * index], picture.colors[index]);
     std::copy(layout.bytes.begin(), layout.bytes.end(), bytes.begin() + static_cast<std::ptrdiff_t>(MadePatternOffset));
     if (patternBytes) *patternBytes = layout.bytes.size();
     if (plainBytes) *plainBytes = layout.plainBytes;

@@ -12,6 +12,7 @@
 
 #include "image/InputPicture.h"
 #include "format/ScreenPicture.h"
+#include "format/ScreenPlaces.h"
 
 namespace s2draw {
 
@@ -19,6 +20,9 @@ namespace s2draw {
 constexpr std::size_t MadeMapOffset = HeaderSize;
 constexpr std::size_t MadeColorOffset = MadeMapOffset + 2 * TileCount;
 constexpr std::size_t MadePatternOffset = MadeColorOffset + 2 * ColorCount;
+constexpr ScreenPlaces MadePlaces{.patternBase = MadePatternOffset,
+                                  .mapStart = MadeMapOffset + 1,
+                                  .colorBase = MadeColorOffset + 1};
 
 // The bytes of a screen file that reads back as picture (its indices and colour words). header,
 // when not empty, gives the header bytes that the three fields do not take (up to 68 of them).

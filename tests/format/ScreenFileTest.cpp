@@ -88,7 +88,7 @@ TEST(ScreenFilePlaces, HeaderFieldsGiveThePlacesInTheirOrder) {
         EXPECT_EQ(screen.places(), c.places);
         const std::vector<std::pair<Place, std::int32_t>> expected = {
             {Place::PatternBase, c.places.patternBase},
-            {Place::MapCursor, c.places.mapCursor},
+            {Place::MapStart, c.places.mapStart},
             {Place::ColorBase, c.places.colorBase}};
         EXPECT_EQ(told, expected);
     }
@@ -143,7 +143,8 @@ TEST(ScreenFileReads, TheSignatureAloneReadsZeroEverywhere) {
         ASSERT_EQ(word, 0) << "tile " << tile;
         ASSERT_EQ(screen.readPattern(word), TilePattern{}) << "tile " << tile;
     }
-    EXPECT_EQ(screen.places().mapCursor, 37 + 2 * MapTiles * MapTiles);
+    EXPECT_EQ(screen.mapCursor(), 37 + 2 * MapTiles * MapTiles);
+    EXPECT_EQ(screen.places().mapStart, 37) << "the places keep where the map starts";
     for (int index = 0; index < 256; ++index) {
         ASSERT_EQ(screen.readColor(static_cast<std::uint8_t>(index)), 0) << "colour " << index;
     }
@@ -160,7 +161,7 @@ TEST(ScreenFileReads, MapWordsAreBigEndianAndTheCursorMovesByTwo) {
     for (const unsigned expected : {0x1234u, 0xABCDu, 0xFFFFu, 0x0001u, 0x8000u, 0x0000u}) {
         EXPECT_EQ(screen.nextMapEntry(), expected);
     }
-    EXPECT_EQ(screen.places().mapCursor, 101 + 12);
+    EXPECT_EQ(screen.mapCursor(), 101 + 12);
 }
 
 // A byte that follows no short period, so that a pattern read from a wrong place shows.

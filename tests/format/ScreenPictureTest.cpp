@@ -41,7 +41,7 @@ TEST(ScreenPicture, NoBytePastTheFurthestPositionChangesThePicture) {
     std::string bytes = screen.bytes() + std::string(1000, '\x55');
     MemorySource header(asBytes(bytes));
     ScreenFile places(header);
-    const auto furthest = static_cast<std::size_t>(furthestPosition(places.readPlaces()));
+    const auto furthest = static_cast<std::size_t>(furthestEnd(places.readPlaces()));
     ASSERT_LT(furthest, bytes.size());
 
     const auto whole = pictureOf(asBytes(bytes));
