@@ -24,6 +24,8 @@ void noteSignal(int signalNumber) {
     wake();
 }
 
+void forgetSignal() { pendingSignalNumber.store(0); }
+
 int pendingFailure() { return pendingFailureNumber.load(std::memory_order_relaxed); }
 
 void noteFailure(int errorNumber) {

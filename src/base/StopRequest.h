@@ -11,6 +11,9 @@ int pendingSignal();
 
 // Async-signal-safe: called from signal handlers. A second signal does not replace the first.
 void noteSignal(int signalNumber);
+// The signal noted came too late to stop anything (a command's last output already has its name):
+// the run ends as it would have without it. A later signal is noted again.
+void forgetSignal();
 
 // The error number of the first failure noted by another thread, or 0.
 int pendingFailure();

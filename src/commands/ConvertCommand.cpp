@@ -16,8 +16,9 @@
 
 #include "commands/CommandOptions.h"
 #include "commands/Messages.h"
-#include "commands/OutputChecks.h"
-#include "commands/PictureLoading.h"
+#include "commands/OutputPath.h"
+#include "commands/ScreenFileLoading.h"
+#include "commands/SharedOptions.h"
 #include "base/StopRequest.h"
 #include "image/Color.h"
 #include "codecs/PngWriter.h"
@@ -36,16 +37,11 @@ namespace {
 
 constexpr const char* CommandName = "s2draw convert";
 
-enum class Format { Png, Gray, Rgb };
-
 constexpr unsigned MaxJobs = 1024;
-
-// -o - writes the picture to standard output.
-constexpr std::string_view StandardOutputName = "-";
 
 struct Options {
     std::vector<std::string> files;
-    Format format = Format::Png;
+    std::optional<OutputKind> raw;  // a RAW kind, or nothing for PNG
     bool fullRange = false;
     std::string output;
     std::string outDir;
@@ -63,7 +59,7 @@ std::string outputNameFor(const std::string& input, const Options& options) {
     std::string name = slash == std::string::npos ? input : input.substr(slash + 1);
     const std::size_t dot = name.rfind('.');
     if (dot != std::string::npos && dot > 0) name.erase(dot);
-    name += options.format == Format::Png ? ".png" : ".raw";
+    name += options.raw ? ".raw" : ".png";
     if (options.outDir.empty()) return folder + name;
     return options.outDir + (options.outDir.back() == '/' ? "" : "/") + name;
 }
@@ -84,9 +80,11 @@ public:
         drawLocked();
     }
 
-    void fileDone() {
+    // stopped: a signal stopped the file before its output had its name.
+    void fileDone(bool stopped) {
         std::lock_guard lock(mutex_);
         ++done_;
+        if (stopped) ++stopped_;
         changed_.ring();
     }
 
@@ -109,6 +107,12 @@ public:
     std::size_t failed() {
         std::lock_guard lock(mutex_);
         return failed_;
+    }
+
+    // Every file was converted or failed: no signal stopped any of them.
+    bool allDone() {
+        std::lock_guard lock(mutex_);
+        return done_ == total_ && stopped_ == 0;
     }
 
 private:
@@ -145,6 +149,7 @@ private:
     std::size_t total_;
     std::size_t done_ = 0;
     std::size_t failed_ = 0;
+    std::size_t stopped_ = 0;
     bool shown_ = false;
     std::chrono::steady_clock::time_point start_;
 };
@@ -160,45 +165,29 @@ public:
     // After a failed allocation: the memory goes back, for the next file to try again.
     void dropBuffers() noexcept { buffers_.reset(); }
 
-    // The failure line, or empty when the output is in place (or a signal stopped the work).
+    // The failure line, or the output in place, or stopped by a signal.
     // inputIdentity: where the input's name leads, or nothing when it cannot be looked up, and the
     // reading says why before anything is said of the output.
-    std::string convert(const std::string& input, const std::optional<FileIdentity>& inputIdentity,
-                        const std::string& output) {
-        const bool toStandardOutput = output == StandardOutputName;
-        if (inputIdentity && toStandardOutput) {
-            if (const auto refusal = standardOutputRefusal(options_.force, inputs_)) {
-                return standardOutputFailure(*refusal);
-            }
-        } else if (inputIdentity) {
-            if (const auto refusal = outputRefusal(output, options_.force, inputs_)) return failureLine(output, *refusal);
+    OutputResult convert(const std::string& input, const std::optional<FileIdentity>& inputIdentity,
+                         const std::string& output) {
+        const OutputTarget target{
+            .name = output, .replace = options_.force, .force = options_.force, .holds = "a picture", .last = false};
+        if (inputIdentity) {
+            if (auto refusal = outputRefusalLine(target, inputs_)) return {.failure = std::move(*refusal)};
         }
         if (!buffers_) buffers_ = std::make_unique<Buffers>();
-        if (const std::string problem = loadPicture(input, buffers_->areas, buffers_->picture); !problem.empty()) {
-            return failureLine(input, problem);
+        if (const std::string problem = loadScreenPicture(input, buffers_->areas, buffers_->picture); !problem.empty()) {
+            if (pendingSignal()) return {.failure = {}, .stopped = true};
+            return {.failure = failureLine(input, problem)};
         }
-        const std::span<const std::uint8_t> encoded = encode();
-
-        if (pendingSignal()) return {};
-        if (toStandardOutput) {
-            const int error = writeStandardOutput(encoded);
-            return error == 0 || pendingSignal() ? std::string() : standardOutputFailure(systemReason(error));
-        }
-        OutputFile file(output);
-        int error = file.error();
-        if (error == 0) error = file.write(encoded);
-        if (error == 0 && !pendingSignal()) error = file.commit(options_.force);
-        if (pendingSignal()) return {};
-        if (error == EEXIST) return failureLine(output, OutputExists);
-        if (error != 0) return failureLine(output, systemReason(error));
-        return {};
+        return writeOutput(target, encode());
     }
 
 private:
     std::span<const std::uint8_t> encode() {
         const ScreenPicture& picture = buffers_->picture;
-        if (options_.format != Format::Png) {
-            rawImage(options_.format == Format::Gray ? OutputKind::Gray8 : OutputKind::Rgb24, picture, buffers_->raw);
+        if (options_.raw) {
+            rawImage(*options_.raw, picture, buffers_->raw);
             return buffers_->raw;
         }
         std::array<Rgb, PngWriter::PaletteSize> palette;
@@ -246,10 +235,9 @@ std::optional<int> parseOptions(int argc, char** argv, Options& options) {
         ->check(CLI::IsMember({"png", "gray", "rgb"}))
         ->type_name("FORMAT");
     app.add_flag("--full-range", options.fullRange, "PNG palette components as (v << 3) | (v >> 2):\n31 gives 255");
-    auto* output = app.add_option("-o", options.output, "The output's name, for one FILE (- for standard output)")
-                       ->type_name("FILE");
+    auto* output = addOutputOption(app, options.output, "The output's name, for one FILE (- for standard output)");
     app.add_option("-d,--out-dir", options.outDir, "Write the outputs into this folder")->type_name("DIR")->excludes(output);
-    app.add_flag("--force", options.force, "Replace existing outputs");
+    addForceFlag(app, options.force, "Replace existing outputs");
     app.add_option("-j,--jobs", options.jobs, "Files converted at once, 1 to 1024 (default: the number of cores)")
         ->check(CLI::Validator(
             [](const std::string& value) -> std::string {
@@ -262,17 +250,21 @@ std::optional<int> parseOptions(int argc, char** argv, Options& options) {
             },
             ""))
         ->type_name("N");
-    app.add_flag("-q,--quiet", options.quiet, "No progress line");
+    addQuietFlag(app, options.quiet, "No progress line");
     app.footer("Each output is named after its input with the last extension replaced by .png or\n"
                ".raw, beside the input or in --out-dir.\n"
                "Exit status: 0 all converted, 1 some failed, 2 usage error.");
     if (const auto status = parseCommandOptions(app, argc, argv)) return status;
-    options.format = format == "gray" ? Format::Gray : format == "rgb" ? Format::Rgb : Format::Png;
+    options.raw = rawKindNamed(format);
 
     if (!options.output.empty() && options.files.size() != 1) {
         return usageError(CommandName, "-o names the output of one FILE only");
     }
-    if (options.fullRange && options.format != Format::Png) {
+    if (auto twice = standardInputTakenTwice(options.files)) return usageError(CommandName, *twice);
+    if (options.output.empty() && std::count(options.files.begin(), options.files.end(), StandardStreamName) > 0) {
+        return usageError(CommandName, "standard input (-) has no name to name its output after (give -o)");
+    }
+    if (options.fullRange && options.raw) {
         return usageError(CommandName, "--full-range is for PNG output only");
     }
     return std::nullopt;
@@ -284,10 +276,15 @@ std::vector<std::string> outputNames(const Options& options) {
     return outputs;
 }
 
+struct BatchEnd {
+    std::size_t failed = 0;
+    bool allDone = false;  // every file converted or failed, none stopped by a signal
+};
+
 // Converts every file on options.jobs workers, each taking the next file that none has taken, and
-// reports each failure as it happens; returns the count of failures. It ends early, with every
-// temporary file gone, when a signal comes.
-std::size_t convertAll(const Options& options, const std::vector<std::string>& outputs) {
+// reports each failure as it happens. It ends early, with every temporary file gone, when a signal
+// comes.
+BatchEnd convertAll(const Options& options, const std::vector<std::string>& outputs) {
     const std::size_t total = options.files.size();
     const std::vector<std::optional<FileIdentity>> inputs = inputIdentities(options.files);
     // Made before any file: where memory has run out, a file's line could not be made.
@@ -310,16 +307,16 @@ std::size_t convertAll(const Options& options, const std::vector<std::string>& o
         while (!pendingSignal()) {
             const std::size_t i = next++;
             if (i >= total) break;
-            std::string failure;
-            const std::string* line = &failure;  // empty: converted
+            OutputResult result;
+            const std::string* line = &result.failure;  // empty: converted or stopped
             try {
-                failure = converter.convert(options.files[i], inputs[i], outputs[i]);
+                result = converter.convert(options.files[i], inputs[i], outputs[i]);
             } catch (const std::bad_alloc&) {
                 converter.dropBuffers();
                 line = &memoryLines[i];
             }
             if (!line->empty() && !pendingSignal()) reporter.failure(*line);
-            reporter.fileDone();
+            reporter.fileDone(result.stopped);
         }
     };
     std::vector<std::jthread> workers;
@@ -336,7 +333,7 @@ std::size_t convertAll(const Options& options, const std::vector<std::string>& o
     if (workers.empty()) work(converters.front());
     reporter.waitForAll();
     workers.clear();  // joins: every temporary file is gone or in place
-    return reporter.failed();
+    return {.failed = reporter.failed(), .allDone = reporter.allDone()};
 }
 
 }  // namespace
@@ -351,8 +348,12 @@ int runConvertCommand(int argc, char** argv) {
         return 2;
     }
 
-    const std::size_t failed = convertAll(options, outputs);
+    const BatchEnd end = convertAll(options, outputs);
+    // A signal that came once every output had its name stopped nothing: the run ends as it would
+    // have without it. Otherwise the run dies of it.
+    if (end.allDone) forgetSignal();
     if (const int signal = pendingSignal()) dieOfSignal(signal);
+    const std::size_t failed = end.failed;
     // The summary: only when there is more than one line to sum up.
     const std::size_t total = options.files.size();
     if (total > 1) std::fprintf(stderr, "%zu converted, %zu failed\n", total - failed, failed);

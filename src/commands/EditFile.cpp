@@ -3,7 +3,8 @@
 #include <nlohmann/json.hpp>
 
 #include "commands/Messages.h"
-#include "commands/PictureFiles.h"
+#include "commands/OutputPath.h"
+#include "commands/ScreenFileLoading.h"
 #include "format/MemorySource.h"
 #include "format/ScreenFile.h"
 #include "wayback/ImportPlan.h"
@@ -56,8 +57,9 @@ EditOutcome editFile(const EditRequest& request, const EditTarget& target) {
     const std::string& output = inPlace ? target.screenFile : target.output;
     std::vector<std::string> inputs = target.inputs;
     if (!inPlace) inputs.push_back(target.screenFile);
+    const OutputTarget put{.name = output, .replace = inPlace || target.force, .force = target.force, .holds = "a screen file"};
     if (!output.empty()) {
-        if (auto refusal = outputRefusalLine(output, inPlace || target.force, inputs)) return failed(*refusal);
+        if (auto refusal = outputRefusalLine(put, inputIdentities(inputs))) return failed(*refusal);
     }
 
     const InputPicture& picture = *request.picture;
@@ -76,9 +78,7 @@ EditOutcome editFile(const EditRequest& request, const EditTarget& target) {
     outcome.summary.patternsAllocated = plan.patternsAllocated;
     outcome.summary.colorsChanged = plan.colorsChanged;
     if (!target.dryRun && (changes || !inPlace)) {
-        if (auto failure = putOutput(output, file, inPlace || target.force, inPlace ? output : std::string())) {
-            return failed(*failure);
-        }
+        if (const OutputResult written = writeOutput(put, file); !written.written()) return failed(written.failure);
         outcome.summary.written = true;
     }
     return outcome;

@@ -7,7 +7,9 @@
 #include "commands/CommandOptions.h"
 #include "commands/EditFile.h"
 #include "commands/Messages.h"
-#include "commands/PictureFiles.h"
+#include "commands/OutputChecks.h"
+#include "commands/PictureInput.h"
+#include "commands/SharedOptions.h"
 #include "commands/StandardOutput.h"
 
 namespace s2draw {
@@ -21,7 +23,7 @@ struct Options {
     std::string output;
     bool inPlace = false;
     bool force = false;
-    std::string raw;
+    std::optional<OutputKind> raw;
     bool allocate = false;
     bool palette = false;
     bool dryRun = false;
@@ -52,17 +54,15 @@ int runImportCommand(int argc, char** argv) {
         ->required()
         ->expected(2)
         ->type_name("");
-    auto* output = app.add_option("-o", options.output, "Write the result to FILE")->type_name("FILE");
+    auto* output = addOutputOption(app, options.output, "Write the result to FILE (- for standard output)");
     app.add_flag("--in-place", options.inPlace, "Replace SCREENFILE with the result")->excludes(output);
-    app.add_flag("--force", options.force, "Replace an existing FILE of -o");
-    app.add_option("--raw", options.raw, "PICTURE is a RAW of the dialogue's layouts:\ngray (512-byte leading area) or rgb (1538)")
-        ->check(CLI::IsMember({"gray", "rgb"}))
-        ->type_name("KIND");
+    addForceFlag(app, options.force, "Replace an existing FILE of -o");
+    addRawOption(app, options.raw);
     app.add_flag("--allocate", options.allocate,
                  "A tile whose pattern another tile reads gets a pattern of its\nown (an equal one of the file, or a new one at its end)");
     app.add_flag("--palette", options.palette, "An indexed picture's palette becomes the colour table");
     app.add_flag("--dry-run", options.dryRun, "Check and report; write nothing");
-    app.add_flag("-q,--quiet", options.quiet, "No summary");
+    addQuietFlag(app, options.quiet, "No summary");
     app.add_flag("--json", options.json, "The summary, or the refusal's problems, as one JSON object on standard output");
     app.footer("Exactly one of -o and --in-place (neither is needed with --dry-run).\n"
                "Exit status: 0 imported, 1 refused (every file is left as it was), 2 usage error.");
@@ -70,13 +70,19 @@ int runImportCommand(int argc, char** argv) {
     if (!options.dryRun && options.output.empty() && !options.inPlace) return usageError(Name, "give -o FILE or --in-place");
     const std::string& pictureFile = options.files[0];
     const std::string& screenFile = options.files[1];
+    if (auto twice = standardInputTakenTwice(options.files)) return usageError(Name, *twice);
+    if (options.json && options.output == StandardStreamName) {
+        return usageError(Name, "--json and -o - would both write to standard output");
+    }
+    if (options.inPlace && screenFile == StandardStreamName) {
+        return usageError(Name, "--in-place replaces a file; standard input (-) is none (give -o)");
+    }
 
     EditRequest request;
     request.allocate = options.allocate;
     request.pictureIsPalette = options.palette;
     InputPicture picture;
-    const auto raw = options.raw.empty() ? std::nullopt : rawKindOf(options.raw);
-    if (auto failure = readPictureFile(pictureFile, raw, picture)) return reportFailure(*failure);
+    if (auto failure = readPictureFile(pictureFile, options.raw, picture)) return reportFailure(*failure);
     request.picture = std::move(picture);
 
     // In place, the screen file is replaced only when it is a file; another output never takes

@@ -169,6 +169,10 @@ std::string counted(long long count, std::string_view one, std::string_view many
 
 std::string notEnoughMemory(std::string_view toDo) { return std::string(NotEnoughMemory) + " to " + std::string(toDo); }
 
+std::string standardOutputIsATerminal(std::string_view holds) {
+    return "is a terminal; " + std::string(holds) + " is not written to it (--force writes it)";
+}
+
 std::string systemReason(int error) { return std::error_code(error, std::generic_category()).message(); }
 
 std::string failureLine(std::string_view name, std::string_view reason) {

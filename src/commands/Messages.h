@@ -34,8 +34,8 @@ inline constexpr std::string_view OutputExists = "already exists (use --force to
 inline constexpr std::string_view OutputNotAFile = "is not a file; it is left as it is";
 inline constexpr std::string_view OutputIsAnInput = "is one of the inputs; it is left as it is";
 inline constexpr std::string_view StandardOutputIsAnInput = "is one of the inputs; nothing is written to it";
-inline constexpr std::string_view StandardOutputIsATerminal =
-    "is a terminal; a picture is not written to it (--force writes it)";
+// holds: what the output is ("a picture", "a screen file").
+std::string standardOutputIsATerminal(std::string_view holds);
 
 // A count and its noun, in the singular for one: counted(1, "tile", "tiles") is "1 tile",
 // counted(0, "tile", "tiles") "0 tiles".

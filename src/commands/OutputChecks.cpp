@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <filesystem>
 #include <map>
+#include <unistd.h>
 
 #include "commands/Messages.h"
 #include "platform/Terminal.h"
@@ -30,7 +31,10 @@ std::string placeKey(const std::string& output) {
 std::vector<std::optional<FileIdentity>> inputIdentities(std::span<const std::string> inputs) {
     std::vector<std::optional<FileIdentity>> identities;
     identities.reserve(inputs.size());
-    for (const std::string& input : inputs) identities.push_back(identityOf(input));
+    for (const std::string& input : inputs) {
+        if (input.empty()) continue;
+        identities.push_back(input == StandardStreamName ? identityOf(STDIN_FILENO) : identityOf(input));
+    }
     return identities;
 }
 
@@ -46,9 +50,10 @@ std::optional<std::string> outputRefusal(const std::string& output, bool replace
     return std::nullopt;
 }
 
-std::optional<std::string> standardOutputRefusal(bool replace, std::span<const std::optional<FileIdentity>> inputs) {
-    if (isAnInput(identityOf(1), inputs)) return std::string(StandardOutputIsAnInput);
-    if (!replace && Terminal::attach(1)) return std::string(StandardOutputIsATerminal);
+std::optional<std::string> standardOutputRefusal(bool force, std::string_view holds,
+                                                 std::span<const std::optional<FileIdentity>> inputs) {
+    if (isAnInput(identityOf(STDOUT_FILENO), inputs)) return std::string(StandardOutputIsAnInput);
+    if (!force && Terminal::attach(STDOUT_FILENO)) return standardOutputIsATerminal(holds);
     return std::nullopt;
 }
 

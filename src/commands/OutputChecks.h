@@ -8,6 +8,7 @@
 #include <optional>
 #include <span>
 #include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -15,17 +16,23 @@
 
 namespace s2draw {
 
-// The files that a run reads, as their names lead to them now; nothing for a name that cannot be
-// looked up (the reading reports why).
+// The name that stands for standard input as an input, and for standard output as an output
+// ("./-" names a file called "-").
+inline constexpr std::string_view StandardStreamName = "-";
+
+// The files that a run reads, as their names lead to them now ("-": standard input); nothing for
+// a name that cannot be looked up (the reading reports why). Empty names are left out.
 std::vector<std::optional<FileIdentity>> inputIdentities(std::span<const std::string> inputs);
 
 // Why output may not be written, or nothing when it may.
 std::optional<std::string> outputRefusal(const std::string& output, bool replace,
                                          std::span<const std::optional<FileIdentity>> inputs);
 
-// Why a picture may not go to standard output, or nothing when it may: a terminal shows no PNG
-// (unless the user says so), and an input is never written over.
-std::optional<std::string> standardOutputRefusal(bool replace, std::span<const std::optional<FileIdentity>> inputs);
+// Why an output may not go to standard output, or nothing when it may: a terminal shows no PNG or
+// screen file (unless the user forces it), and an input is never written over. holds: what the
+// output is ("a picture").
+std::optional<std::string> standardOutputRefusal(bool force, std::string_view holds,
+                                                 std::span<const std::optional<FileIdentity>> inputs);
 
 // The first two outputs that lead to one place (the earlier's index, then the later's), or nothing.
 std::optional<std::pair<std::size_t, std::size_t>> sharedOutput(std::span<const std::string> outputs);

@@ -1,6 +1,7 @@
 #include "commands/StandardOutput.h"
 
 #include <cstdio>
+#include <unistd.h>
 
 #include "commands/Messages.h"
 #include "platform/OutputFile.h"
@@ -8,7 +9,7 @@
 namespace s2draw {
 
 bool writeToStandardOutput(std::span<const std::uint8_t> bytes) {
-    const int error = writeStandardOutput(bytes);
+    const int error = writeAll(STDOUT_FILENO, bytes);
     if (error == 0) return true;
     std::fputs(standardOutputFailure(systemReason(error)).c_str(), stderr);
     return false;

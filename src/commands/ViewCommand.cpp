@@ -7,7 +7,7 @@
 
 #include "commands/CommandOptions.h"
 #include "commands/Messages.h"
-#include "commands/PictureLoading.h"
+#include "commands/ScreenFileLoading.h"
 #include "commands/ViewStatusRow.h"
 #include "display/modes/DrawingMode.h"
 #include "display/modes/DrawingStyle.h"
@@ -55,7 +55,7 @@ std::optional<int> parseOptions(int argc, char** argv, ViewerSettings& settings)
 // A file read as every command reads it, with which of its tiles share pattern bytes.
 std::string readForViewer(InputFile& file, ScreenPicture& picture, std::optional<TileSharing>& tiles) {
     ScreenAreas areas;
-    std::string problem = loadPicture(file, areas, picture);
+    std::string problem = loadScreenPicture(file, areas, picture);
     if (problem.empty()) tiles.emplace(readTileSharing(areas));
     return problem;
 }

@@ -21,7 +21,10 @@ constexpr std::size_t StreamStep = std::size_t{1} << 16;
 
 InputFile::InputFile(const std::string& path, const WakeUp* cancel) : cancel_(cancel) {
     // Non-blocking: a named pipe with no writer would hold the open, where no stop request reaches.
-    fd_ = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
+    // Standard input is shared with the shell, so its modes stay: a wait before each read is enough.
+    const bool standardInput = path == "-";
+    fd_ = standardInput ? ::fcntl(STDIN_FILENO, F_DUPFD_CLOEXEC, 3)
+                        : ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
     if (fd_ < 0) {
         error_ = errno;
         return;
@@ -32,7 +35,9 @@ InputFile::InputFile(const std::string& path, const WakeUp* cancel) : cancel_(ca
     } else if (S_ISDIR(status.st_mode)) {
         error_ = EISDIR;  // opening a folder for reading succeeds; reading it would not
     } else if (S_ISREG(status.st_mode)) {
-        size_ = static_cast<std::uint64_t>(status.st_size);
+        const off_t position = standardInput ? ::lseek(fd_, 0, SEEK_CUR) : 0;
+        start_ = static_cast<std::uint64_t>(std::clamp<off_t>(position, 0, status.st_size));
+        size_ = static_cast<std::uint64_t>(status.st_size) - start_;
     } else {
         stream_ = true;
     }
@@ -65,7 +70,7 @@ void InputFile::forgetBefore(std::uint64_t offset) {
 int InputFile::readRegular(std::uint64_t offset, std::span<std::uint8_t> into) {
     std::size_t filled = 0;
     while (filled < into.size()) {
-        const ssize_t got = ::pread(fd_, into.data() + filled, into.size() - filled, static_cast<off_t>(offset + filled));
+        const ssize_t got = ::pread(fd_, into.data() + filled, into.size() - filled, static_cast<off_t>(start_ + offset + filled));
         if (got > 0) {
             filled += static_cast<std::size_t>(got);
         } else if (got == 0) {

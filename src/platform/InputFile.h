@@ -1,6 +1,8 @@
 #pragma once
 // A command's input file, by its Linux name: opened for reading only, never created, and read by
-// position. Failures are errno values as the calls gave them; the command words them.
+// position. Failures are errno values as the calls gave them; the command words them. The name "-"
+// is standard input, as every command takes it ("./-" is a file of that name): a regular file
+// given so is read from where standard input stands in it, anything else as a stream.
 //
 // A regular file is read where asked (pread). Anything else (a named pipe, a terminal, a device) is
 // a stream: read in order, keeping what has arrived, so that a read at any position sees the byte
@@ -46,6 +48,7 @@ private:
     int error_ = 0;
     bool stream_ = false;
     std::uint64_t size_ = 0;
+    std::uint64_t start_ = 0;  // where offset 0 lies in a regular file (standard input's position)
     const WakeUp* cancel_ = nullptr;
 
     // A stream's bytes from heldFrom_ up to arrived_; while arrived_ is below heldFrom_, what

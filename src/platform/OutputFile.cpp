@@ -23,15 +23,6 @@ std::string namePart(const std::string& path) {
     return slash == std::string::npos ? path : path.substr(slash + 1);
 }
 
-int writeAll(int fd, std::span<const std::uint8_t> bytes) {
-    while (!bytes.empty()) {
-        const ssize_t done = ::write(fd, bytes.data(), bytes.size());
-        if (done < 0) return errno;  // EINTR too: a signal stops the command
-        bytes = bytes.subspan(static_cast<std::size_t>(done));
-    }
-    return 0;
-}
-
 FileIdentity identityIn(const struct stat& status) { return {status.st_dev, status.st_ino}; }
 
 // Through a symbolic link, the name of the file it leads to: the commit replaces that file and
@@ -121,6 +112,13 @@ std::optional<OutputPlace> outputPlace(const std::string& name) {
     return OutputPlace{*folderIdentity, namePart(path)};
 }
 
-int writeStandardOutput(std::span<const std::uint8_t> bytes) { return writeAll(STDOUT_FILENO, bytes); }
+int writeAll(int fd, std::span<const std::uint8_t> bytes) {
+    while (!bytes.empty()) {
+        const ssize_t done = ::write(fd, bytes.data(), bytes.size());
+        if (done < 0) return errno;
+        bytes = bytes.subspan(static_cast<std::size_t>(done));
+    }
+    return 0;
+}
 
 }  // namespace s2draw

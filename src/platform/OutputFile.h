@@ -64,8 +64,8 @@ struct OutputPlace {
 };
 std::optional<OutputPlace> outputPlace(const std::string& path);
 
-// All the bytes to standard output, or the errno of the write that failed (a closed standard
-// output gives EBADF, a full device ENOSPC, a reader gone EPIPE).
-int writeStandardOutput(std::span<const std::uint8_t> bytes);
+// All the bytes to the descriptor, or the errno of the write that failed (a closed standard
+// output gives EBADF, a full device ENOSPC, a reader gone EPIPE). EINTR too: a signal stops it.
+int writeAll(int fd, std::span<const std::uint8_t> bytes);
 
 }  // namespace s2draw

@@ -8,7 +8,7 @@
 #include <memory>
 #include <sys/stat.h>
 
-#include "commands/PictureLoading.h"
+#include "commands/ScreenFileLoading.h"
 #include "generator/ScreenFileBuilder.h"
 #include "format/MemorySource.h"
 #include "support/GeneratedInputs.h"
@@ -53,7 +53,7 @@ TEST(ScreenFileBytes, AFileAndAPipeGiveTheWholeFilesPicture) {
         SCOPED_TRACE(input.name);
         const auto whole = wholeFilePicture(input.bytes);
         writeFile(dir / "file", input.bytes);
-        ASSERT_EQ(loadPicture((dir / "file").string(), areas, *picture), "");
+        ASSERT_EQ(loadScreenPicture((dir / "file").string(), areas, *picture), "");
         EXPECT_TRUE(picture->indices == whole->indices && picture->colors == whole->colors) << "from the file";
 
         std::filesystem::remove(dir / "pipe");
@@ -61,7 +61,7 @@ TEST(ScreenFileBytes, AFileAndAPipeGiveTheWholeFilesPicture) {
         *picture = ScreenPicture{};
         {
             const PipeWriter writer(dir / "pipe", {{input.bytes}}, false);
-            ASSERT_EQ(loadPicture((dir / "pipe").string(), areas, *picture), "");
+            ASSERT_EQ(loadScreenPicture((dir / "pipe").string(), areas, *picture), "");
         }
         EXPECT_TRUE(picture->indices == whole->indices && picture->colors == whole->colors) << "from the pipe";
     }

@@ -1,0 +1,22 @@
+#include "commands/PictureInput.h"
+
+#include <cstdint>
+#include <vector>
+
+#include "codecs/PngReader.h"
+#include "codecs/RawReader.h"
+#include "commands/Messages.h"
+#include "commands/ScreenFileLoading.h"
+
+namespace s2draw {
+
+std::optional<std::string> readPictureFile(const std::string& path, std::optional<OutputKind> raw, InputPicture& picture) {
+    std::vector<std::uint8_t> bytes;
+    if (auto failure = readWholeFile(path, bytes)) return failure;
+    PictureReading reading = raw ? readRaw(bytes, *raw) : readPng(bytes);
+    if (!reading.problem.empty()) return failureLine(path, reading.problem);
+    picture = std::move(reading.picture);
+    return std::nullopt;
+}
+
+}  // namespace s2draw

@@ -1,0 +1,47 @@
+#include "commands/ScreenFileLoading.h"
+
+#include "commands/Messages.h"
+#include "commands/ScreenFileBytes.h"
+#include "platform/InputFile.h"
+
+namespace s2draw {
+
+std::string loadScreenPicture(const std::string& name, ScreenAreas& areas, ScreenPicture& picture, const WakeUp* cancel) {
+    InputFile file(name, cancel);
+    return loadScreenPicture(file, areas, picture);
+}
+
+std::string loadScreenPicture(InputFile& file, ScreenAreas& areas, ScreenPicture& picture) {
+    const ScreenFileBytes read = readScreenFileBytes(file, areas);
+    if (read.error != 0) return systemReason(read.error);
+    if (!read.screenFile) return std::string(NotScreenFile);
+    ScreenFile screen(areas);
+    screen.readPlaces();
+    readPicture(screen, picture);
+    return {};
+}
+
+std::optional<std::string> readWholeFile(const std::string& path, std::vector<std::uint8_t>& bytes) {
+    bytes.clear();
+    InputFile file(path);
+    int error = file.error();
+    if (error == 0 && !file.isStream()) {
+        bytes.resize(file.size());
+        error = file.readAt(0, bytes);
+    }
+    // A pipe or a device: read on until a read reaches past what it gave before it ended.
+    constexpr std::size_t Chunk = 1 << 20;
+    while (error == 0 && file.isStream()) {
+        const std::size_t start = bytes.size();
+        bytes.resize(start + Chunk);
+        error = file.readAt(start, std::span(bytes).subspan(start));
+        if (file.size() < bytes.size()) {
+            bytes.resize(static_cast<std::size_t>(file.size()));
+            break;
+        }
+    }
+    if (error != 0) return failureLine(path, systemReason(error));
+    return std::nullopt;
+}
+
+}  // namespace s2draw

@@ -1,0 +1,29 @@
+#pragma once
+// A screen file read by its Linux name, as every command reads it: its whole picture (the areas
+// through readScreenFileBytes of commands/ScreenFileBytes, the picture through
+// format/ScreenPicture), or all of its bytes for the commands that edit them.
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "format/ScreenAreas.h"
+#include "format/ScreenPicture.h"
+
+namespace s2draw {
+
+class InputFile;
+class WakeUp;
+
+// Reads the file into picture, with areas as the buffers (reused from call to call). Returns why it
+// cannot be read ("No such file or directory", NotScreenFile), or empty when picture holds it. A
+// wait for a stream's bytes ends at a stop request, or, when cancel is given, at its ring alone.
+std::string loadScreenPicture(const std::string& name, ScreenAreas& areas, ScreenPicture& picture,
+                              const WakeUp* cancel = nullptr);
+// The same from a file opened already.
+std::string loadScreenPicture(InputFile& file, ScreenAreas& areas, ScreenPicture& picture);
+
+// All of a file's bytes; the failure line when it cannot be read.
+std::optional<std::string> readWholeFile(const std::string& path, std::vector<std::uint8_t>& bytes);
+
+}  // namespace s2draw
