@@ -40,7 +40,7 @@ std::optional<int> parseOptions(int argc, char** argv, ViewerSettings& settings)
     app.footer("Keys: q Esc Enter end; + - zoom; arrows or h j k l pan; n p (PgDn PgUp) next and previous file;\n"
                "c colour or the indices as gray levels; Ctrl+Z suspend (fg shows the picture again);\n"
                "i the tile inspector (then arrows or h j k l move its cursor by a tile, s shades the tiles\n"
-               "that share pattern bytes).");
+               "that share pattern bytes with it, s again every shared tile, s again none).");
     if (const auto status = parseCommandOptions(app, argc, argv)) return status;
     if (!modeName.empty()) {
         settings.mode = drawingModeForKey(modeName);

@@ -68,15 +68,36 @@ bool Inspector::keepInSight(const ViewLayout& shown, bool image, double& centreX
     return true;
 }
 
+void Inspector::nextShading() {
+    switch (shading_) {
+        case Shading::None: shading_ = Shading::Partners; return;
+        case Shading::Partners: shading_ = Shading::Shared; return;
+        case Shading::Shared: shading_ = Shading::None; return;
+    }
+}
+
+std::vector<int> Inspector::shadedTiles(const TileSharing& tiles) const {
+    switch (shading_) {
+        case Shading::None: return {};
+        case Shading::Partners: return tiles.partners(cursorTile());
+        case Shading::Shared: break;
+    }
+    std::vector<int> shared;
+    for (int tile = 0; tile < TileCount; ++tile) {
+        if (tiles.sharedWith(tile) > 0) shared.push_back(tile);
+    }
+    return shared;
+}
+
 TileStatus Inspector::status(const TileSharing& tiles) const {
-    const int tile = row_ * MapTiles + column_;
-    TileStatus status{.column = column_,
+    const int tile = cursorTile();
+    return TileStatus{.column = column_,
                       .row = row_,
                       .word = tiles.word(tile),
                       .patternOffset = tiles.patternOffset(tile),
                       .sharedWith = tiles.sharedWith(tile),
-                      .shaded = shading_ ? std::optional<int>(tiles.sharedTiles()) : std::nullopt};
-    return status;
+                      .shading = shading_,
+                      .shaded = static_cast<int>(shadedTiles(tiles).size())};
 }
 
 Picture Inspector::mark(const Picture& shown, const ViewLayout& layout, bool image, const TileSharing& tiles) {
@@ -88,19 +109,16 @@ Picture Inspector::mark(const Picture& shown, const ViewLayout& layout, bool ima
     marks.frameHeight = frame.height;
     marks.originX = layout.sourceLeft;
     marks.originY = layout.sourceTop;
-    if (shading_) {
-        // Only the tiles in view: the rest would be cut away.
-        const int firstColumn = layout.sourceLeft / CellSize;
-        const int lastColumn = std::min(MapTiles - 1, (layout.sourceLeft + layout.sourceWidth - 1) / CellSize);
-        const int firstRow = layout.sourceTop / CellSize;
-        const int lastRow = std::min(MapTiles - 1, (layout.sourceTop + layout.sourceHeight - 1) / CellSize);
-        for (int row = firstRow; row <= lastRow; ++row) {
-            for (int column = firstColumn; column <= lastColumn; ++column) {
-                if (tiles.sharedWith(row * MapTiles + column) == 0) continue;
-                marks.stippled.push_back({tileStart(column) - layout.sourceLeft, tileStart(row) - layout.sourceTop,
-                                          CellSize, CellSize});
-            }
+    // Only the tiles in view: the rest would be cut away.
+    const int right = layout.sourceLeft + layout.sourceWidth;
+    const int bottom = layout.sourceTop + layout.sourceHeight;
+    for (const int tile : shadedTiles(tiles)) {
+        const int left = tileStart(tile % MapTiles);
+        const int top = tileStart(tile / MapTiles);
+        if (left + CellSize <= layout.sourceLeft || left >= right || top + CellSize <= layout.sourceTop || top >= bottom) {
+            continue;
         }
+        marks.stippled.push_back({left - layout.sourceLeft, top - layout.sourceTop, CellSize, CellSize});
     }
     return marked_.mark(shown, marks);
 }

@@ -1,10 +1,12 @@
 #pragma once
 // The viewer's tile inspector: a cursor on one tile, drawn as a frame round it, that the arrows
 // move tile by tile; what the status row tells of that tile (its map word, where its pattern lies,
-// how many other tiles read its pattern bytes); and, on request, a stipple over every tile that
-// shares pattern bytes, which an import could not change alone.
+// how many other tiles read its pattern bytes); and, on request, a stipple over the tiles that share
+// pattern bytes with it, or over every tile that shares pattern bytes: an import could not change
+// one of them alone.
 #include <array>
 #include <cstdint>
+#include <vector>
 
 #include "view/ViewLayout.h"
 #include "view/ViewStatus.h"
@@ -25,7 +27,8 @@ public:
     void toggle(const ViewLayout& shown);
     // By whole tiles, within the map; false when it cannot move that way.
     bool move(int columns, int rows);
-    void toggleShading() { shading_ = !shading_; }
+    // None, then the cursor's partners, then every shared tile, then none again.
+    void nextShading();
 
     // Moves the centre of view as little as it takes to show the cursor's tile and its frame (image:
     // the mode draws images, not symbols); true when it moved.
@@ -34,13 +37,17 @@ public:
     // The cursor's tile, and how many tiles are shaded while they are.
     TileStatus status(const TileSharing& tiles) const;
 
-    // The part shown with the cursor's frame (and the stipple over shared tiles) drawn in; valid
+    // The part shown with the cursor's frame (and the stipple over the shaded tiles) drawn in; valid
     // until the next call.
     Picture mark(const Picture& shown, const ViewLayout& layout, bool image, const TileSharing& tiles);
 
 private:
+    int cursorTile() const { return row_ * MapTiles + column_; }
+    // The tiles that the shading covers, ascending.
+    std::vector<int> shadedTiles(const TileSharing& tiles) const;
+
     bool on_ = false;
-    bool shading_ = false;
+    Shading shading_ = Shading::None;
     bool placed_ = false;  // the cursor has been put on a tile
     int column_ = 0;
     int row_ = 0;

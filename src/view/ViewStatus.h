@@ -10,6 +10,10 @@
 
 namespace s2draw {
 
+// What the inspector shades: nothing, the tiles that share pattern bytes with the cursor's tile, or
+// every shared tile.
+enum class Shading { None, Partners, Shared };
+
 // The inspector's tile.
 struct TileStatus {
     int column = 0;
@@ -17,7 +21,8 @@ struct TileStatus {
     MapEntry word = 0;
     std::int64_t patternOffset = 0;  // 0-based
     int sharedWith = 0;              // other tiles that read any of its pattern bytes
-    std::optional<int> shaded;       // how many tiles are shaded, while they are
+    Shading shading = Shading::None;
+    int shaded = 0;                  // how many tiles are shaded
 };
 
 struct ViewStatus {

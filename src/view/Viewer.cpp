@@ -130,7 +130,7 @@ private:
                 return true;
             case Action::Shade:
                 if (!inspector_.on()) return false;
-                inspector_.toggleShading();
+                inspector_.nextShading();
                 return true;
             case Action::None:
             case Action::Quit: return false;

@@ -8,6 +8,7 @@
 //   c                       colour, or the indices as gray levels
 //   i                       the tile inspector on and off: then the arrows and h j k l move its
 //                           cursor by a tile, and s shades the tiles that share pattern bytes
+//                           with it, then every shared tile, then none
 //   Ctrl+Z                  suspend; fg draws the picture again at once
 // How a file is read and how the status row's facts are told come from the command above, so that
 // the viewer holds no reading of its own and no user's words.

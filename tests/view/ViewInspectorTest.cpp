@@ -1,7 +1,7 @@
 // The tile inspector of s2draw view at a pseudo-terminal, watched through libvterm: the cursor's
 // frame round its tile in each symbol mode, the status row after moves, the view panning to keep
 // the cursor in sight, the frame in a sixel picture's pixels, and the shading of the tiles that
-// share pattern bytes with its count.
+// share pattern bytes with the cursor's tile, then every shared tile, with their counts.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -267,7 +267,7 @@ TEST_F(Inspector, TheFrameIsInTheSixelPicturesPixels) {
     EXPECT_TRUE(run.waitForExit().exited);
 }
 
-TEST_F(Inspector, SharedTilesAreShadedAndCountedAndTheCursorTellsWithHowMany) {
+TEST_F(Inspector, SShadesTheCursorsPartnersThenEverySharedTileAndTheStatusRowCountsThem) {
     ScreenFileBuilder builder = plainTiles();
     // 30,30, 31,30 and 34,33 read the same pattern; 28,34's odd word overlaps 29,34's pattern.
     const auto wordOf = [](int column, int row) { return static_cast<MapEntry>(2 * (row * MapTiles + column)); };
@@ -290,32 +290,34 @@ TEST_F(Inspector, SharedTilesAreShadedAndCountedAndTheCursorTellsWithHowMany) {
     auto middle = [](int column, int row) {
         return std::pair{((row * 8 + 4) - 224) * 15 / 40, ((column * 8 + 4) - 176) * 15 / 20};
     };
-    run.type("s");
-    ASSERT_TRUE(statusShows(run, "tile 32,32  word 4160  pattern at 141940  5 shared tiles shaded  zoom 8x"));
-    const Marked shaded = marked(screen, tiles);
-    for (const auto& [column, row] : {std::pair{30, 30}, {31, 30}, {34, 33}, {28, 34}, {29, 34}}) {
-        const auto [r, c] = middle(column, row);
-        EXPECT_TRUE(shaded.has(r, c)) << "tile " << column << "," << row << " is shaded";
-    }
-    for (const auto& [column, row] : {std::pair{33, 30}, {30, 31}, {27, 34}, {35, 33}}) {
-        const auto [r, c] = middle(column, row);
-        EXPECT_FALSE(shaded.has(r, c)) << "tile " << column << "," << row << " is not";
-    }
-
-    struct Step {
-        const char* keys;
-        const char* status;
-    } steps[] = {
-        {"hhkk", "tile 30,30  word 3900  pattern at 133620  shared with 2 tiles  5 shared tiles shaded"},
-        {"l", "tile 31,30  word 3900  pattern at 133620  shared with 2 tiles"},
-        {"hhhjjjj", "tile 28,34  word 4409  pattern at 149908  shared with 1 tile  5 shared tiles shaded"},
-        {"l", "tile 29,34  word 4410  pattern at 149940  shared with 1 tile"},
-        {"l", "tile 30,34  word 4412  pattern at 150004  5 shared tiles shaded"},
+    auto expectShaded = [&](std::initializer_list<std::pair<int, int>> shadedTiles,
+                            std::initializer_list<std::pair<int, int>> plainTiles) {
+        const Marked now = marked(screen, tiles);
+        for (const auto& [column, row] : shadedTiles) {
+            const auto [r, c] = middle(column, row);
+            EXPECT_TRUE(now.has(r, c)) << "tile " << column << "," << row << " is shaded";
+        }
+        for (const auto& [column, row] : plainTiles) {
+            const auto [r, c] = middle(column, row);
+            EXPECT_FALSE(now.has(r, c)) << "tile " << column << "," << row << " is not";
+        }
     };
-    for (const Step& step : steps) {
-        run.type(step.keys);
-        ASSERT_TRUE(statusShows(run, step.status));
-    }
+
+    run.type("hhkk");
+    ASSERT_TRUE(statusShows(run, "tile 30,30  word 3900  pattern at 133620  shared with 2 tiles  zoom 8x"));
+    run.type("s");
+    ASSERT_TRUE(statusShows(run, "tile 30,30  word 3900  pattern at 133620  shared with 2 tiles  2 shaded  zoom 8x"));
+    expectShaded({{31, 30}, {34, 33}}, {{28, 34}, {29, 34}, {33, 30}, {30, 31}});
+    // The partners follow the cursor.
+    run.type("hhjjjj");
+    ASSERT_TRUE(statusShows(run, "tile 28,34  word 4409  pattern at 149908  shared with 1 tile  1 shaded"));
+    expectShaded({{29, 34}}, {{30, 30}, {31, 30}, {34, 33}});
+
+    run.type("s");
+    ASSERT_TRUE(statusShows(run, "tile 28,34  word 4409  pattern at 149908  shared with 1 tile  5 shared tiles shaded"));
+    expectShaded({{30, 30}, {31, 30}, {34, 33}, {28, 34}, {29, 34}}, {{33, 30}, {30, 31}, {27, 34}, {35, 33}});
+    run.type("ll");
+    ASSERT_TRUE(statusShows(run, "tile 30,34  word 4412  pattern at 150004  5 shared tiles shaded"));
 
     run.type("s");
     ASSERT_TRUE(statusShows(run, "tile 30,34  word 4412  pattern at 150004  zoom 8x"));
@@ -332,7 +334,11 @@ TEST_F(Inspector, TheStatusRowsHelpNamesTheKeys) {
     PtyProcess run(options);
     ASSERT_TRUE(statusShows(run, "arrows pan  i tiles  n/p file"));
     run.type("i");
-    ASSERT_TRUE(statusShows(run, "arrows move tile  s shade shared  i end tiles  n/p file"));
+    ASSERT_TRUE(statusShows(run, "arrows move tile  s shade partners  i end tiles  n/p file"));
+    run.type("s");
+    ASSERT_TRUE(statusShows(run, "s shade all shared  i end tiles"));
+    run.type("s");
+    ASSERT_TRUE(statusShows(run, "s no shade  i end tiles"));
     run.type("i");
     ASSERT_TRUE(statusShows(run, "arrows pan  i tiles"));
     run.type("q");
