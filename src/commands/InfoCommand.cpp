@@ -81,25 +81,25 @@ int runInfoCommand(int argc, char** argv) {
     if (const auto status = parseCommandOptions(app, argc, argv)) return *status;
 
     int status = 0;
-    ScreenAreas areas;
+    ScreenReading reading;
     bool first = true;
     for (const std::string& name : files) {
         std::string out;
         std::string problem;  // why the file cannot be told; empty when it can
         try {
-            const ScreenFileBytes read = readScreenFileBytes(name, areas);
+            const ScreenFileBytes read = readScreenFile(name, reading);
             // A termination signal only noted (as for every command): it ends the command here.
             if (const int signalNumber = pendingSignal()) dieOfSignal(signalNumber);
             if (read.error != 0) {
                 problem = systemReason(read.error);
             } else {
-                const ScreenFacts facts = screenFacts(areas, read.size);
+                const ScreenFacts facts = read.screenFile ? screenFacts(reading) : otherFileFacts(read.size);
                 if (!facts.screenFile) status = 1;
                 out = json ? jsonLine(asJson(name, facts)) : (first ? "" : "\n") + asText(name, facts);
                 first = false;
             }
         } catch (const std::bad_alloc&) {
-            areas = ScreenAreas();  // its buffers go back for the files after it
+            reading.areas = ScreenAreas();  // its buffers go back for the files after it
             out.clear();
             problem = notEnoughMemory("read it");
         }

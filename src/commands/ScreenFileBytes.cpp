@@ -56,4 +56,16 @@ ScreenFileBytes readScreenFileBytes(InputFile& file, ScreenAreas& areas) {
     return result;
 }
 
+ScreenFileBytes readScreenFile(const std::string& path, ScreenReading& reading, const WakeUp* cancel) {
+    InputFile file(path, cancel);
+    return readScreenFile(file, reading);
+}
+
+ScreenFileBytes readScreenFile(InputFile& file, ScreenReading& reading) {
+    const ScreenFileBytes read = readScreenFileBytes(file, reading.areas);
+    reading.size = read.size;
+    if (read.error == 0 && read.screenFile) readScreen(reading);
+    return read;
+}
+
 }  // namespace s2draw

@@ -10,6 +10,7 @@
 #include <string>
 
 #include "format/ScreenAreas.h"
+#include "format/ScreenReading.h"
 
 namespace s2draw {
 
@@ -28,5 +29,10 @@ struct ScreenFileBytes {
 ScreenFileBytes readScreenFileBytes(const std::string& path, ScreenAreas& areas, const WakeUp* cancel = nullptr);
 // The same from a file opened already.
 ScreenFileBytes readScreenFileBytes(InputFile& file, ScreenAreas& areas);
+
+// The file's reading (format/ScreenReading): its areas, and when the signature is there, its
+// places, map words and picture from one walk over them.
+ScreenFileBytes readScreenFile(const std::string& path, ScreenReading& reading, const WakeUp* cancel = nullptr);
+ScreenFileBytes readScreenFile(InputFile& file, ScreenReading& reading);
 
 }  // namespace s2draw

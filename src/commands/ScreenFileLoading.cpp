@@ -21,6 +21,18 @@ std::string loadScreenPicture(InputFile& file, ScreenAreas& areas, ScreenPicture
     return {};
 }
 
+std::string loadScreen(const std::string& name, ScreenReading& reading, const WakeUp* cancel) {
+    InputFile file(name, cancel);
+    return loadScreen(file, reading);
+}
+
+std::string loadScreen(InputFile& file, ScreenReading& reading) {
+    const ScreenFileBytes read = readScreenFile(file, reading);
+    if (read.error != 0) return systemReason(read.error);
+    if (!read.screenFile) return std::string(NotScreenFile);
+    return {};
+}
+
 std::optional<std::string> readWholeFile(const std::string& path, std::vector<std::uint8_t>& bytes) {
     bytes.clear();
     InputFile file(path);

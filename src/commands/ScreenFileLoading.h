@@ -9,6 +9,7 @@
 
 #include "format/ScreenAreas.h"
 #include "format/ScreenPicture.h"
+#include "format/ScreenReading.h"
 
 namespace s2draw {
 
@@ -22,6 +23,11 @@ std::string loadScreenPicture(const std::string& name, ScreenAreas& areas, Scree
                               const WakeUp* cancel = nullptr);
 // The same from a file opened already.
 std::string loadScreenPicture(InputFile& file, ScreenAreas& areas, ScreenPicture& picture);
+
+// The file's whole reading (format/ScreenReading: areas, places, map words, picture) for the ways
+// that need more than the picture; why it cannot be read, or empty.
+std::string loadScreen(const std::string& name, ScreenReading& reading, const WakeUp* cancel = nullptr);
+std::string loadScreen(InputFile& file, ScreenReading& reading);
 
 // All of a file's bytes; the failure line when it cannot be read.
 std::optional<std::string> readWholeFile(const std::string& path, std::vector<std::uint8_t>& bytes);

@@ -34,7 +34,7 @@ std::pair<MapEntry, MapEntry> wordRange(std::span<const std::uint8_t> map) {
 
 }  // namespace
 
-std::span<const std::uint8_t> ScreenAreas::heldBytes(Area area) const {
+std::span<const std::uint8_t> ScreenAreas::bytes(Area area) const {
     const Held& held = areas_[index(area)];
     return {held.bytes.get(), held.span.size};
 }
@@ -42,14 +42,14 @@ std::span<const std::uint8_t> ScreenAreas::heldBytes(Area area) const {
 AreaSpan ScreenAreas::span(Area area) const {
     if (area == Area::Header) return areaSpan(headerSpan());
     if (!holds(Area::Header)) throw std::logic_error("ScreenAreas: the header is not held yet");
-    const ScreenPlaces places = placesOf(heldBytes(Area::Header).first<HeaderSize>());
+    const ScreenPlaces places = placesOf(bytes(Area::Header).first<HeaderSize>());
     switch (area) {
         case Area::Header: break;
         case Area::Map: return areaSpan(mapSpan(places));
         case Area::Colors: return areaSpan(colorSpan(places));
         case Area::Patterns: {
             if (!holds(Area::Map)) throw std::logic_error("ScreenAreas: the map is not held yet");
-            const auto [lowest, highest] = wordRange(heldBytes(Area::Map));
+            const auto [lowest, highest] = wordRange(bytes(Area::Map));
             return areaSpan(patternSpan(places, lowest, highest));
         }
     }
@@ -94,7 +94,7 @@ int ScreenAreas::holdPatterns(const PieceReader& read) {
     const std::size_t units = patterns.span.size / Unit;
 
     // A pattern takes the unit of its word and the next one.
-    const std::span<const std::uint8_t> map = heldBytes(Area::Map);
+    const std::span<const std::uint8_t> map = bytes(Area::Map);
     const MapEntry lowest = wordRange(map).first;
     usedUnits_.assign((units + 63) / 64, 0);
     for (std::size_t at = 0; at < map.size(); at += 2) {
@@ -171,9 +171,9 @@ bool ScreenAreas::readPatterns(std::int32_t position, std::span<std::uint8_t> in
     return true;
 }
 
-void ScreenAreas::read(std::int32_t position, std::span<std::uint8_t> into, const std::source_location&) {
+bool ScreenAreas::readHeld(std::int32_t position, std::span<std::uint8_t> into) const {
     // The patterns first: they are most of the reads.
-    if (readPatterns(position, into)) return;
+    if (readPatterns(position, into)) return true;
     for (const Area area : {Area::Map, Area::Colors, Area::Header}) {
         const Held& held = areas_[index(area)];
         if (!held.held || position < held.span.position ||
@@ -182,9 +182,32 @@ void ScreenAreas::read(std::int32_t position, std::span<std::uint8_t> into, cons
         }
         const auto offset = static_cast<std::size_t>(position - held.span.position);
         std::copy_n(held.bytes.get() + offset, into.size(), into.begin());
-        return;
+        return true;
     }
-    throw std::logic_error("ScreenAreas: a read outside the areas held");
+    return false;
+}
+
+void ScreenAreas::read(std::int32_t position, std::span<std::uint8_t> into, const std::source_location&) {
+    if (!readHeld(position, into)) throw std::logic_error("ScreenAreas: a read outside the areas held");
+}
+
+bool holdScreenAreas(std::span<const std::uint8_t> file, ScreenAreas& areas) {
+    auto copyFrom = [&file](std::int64_t position, std::span<std::uint8_t> into) {
+        std::fill(into.begin(), into.end(), std::uint8_t{0});
+        const auto offset = static_cast<std::uint64_t>(position - 1);
+        if (offset < file.size()) {
+            const std::size_t count = std::min<std::size_t>(into.size(), file.size() - offset);
+            std::copy_n(file.begin() + static_cast<std::ptrdiff_t>(offset), count, into.begin());
+        }
+        return 0;
+    };
+    using Area = ScreenAreas::Area;
+    areas.clear();
+    copyFrom(areas.span(Area::Header).position, areas.hold(Area::Header));
+    if (!ScreenFile(areas).checkSignature()) return false;
+    for (const Area area : {Area::Map, Area::Colors}) copyFrom(areas.span(area).position, areas.hold(area));
+    areas.holdPatterns(copyFrom);
+    return true;
 }
 
 }  // namespace s2draw

@@ -54,10 +54,14 @@ public:
     int holdPatterns(const PieceReader& read);
 
     bool holds(Area area) const { return areas_[index(area)].held; }
+    // The held bytes of the header, the map or the colour table, from the area's start on.
+    std::span<const std::uint8_t> bytes(Area area) const;
 
     // Served from the first held area that holds every byte asked for. ScreenFile reads nothing
     // else once the areas are held: a read outside them is a fault of this program.
     void read(std::int32_t position, std::span<std::uint8_t> into, const std::source_location& where) override;
+    // The same where a read outside them is no fault: false (and into holds nothing that counts).
+    bool readHeld(std::int32_t position, std::span<std::uint8_t> into) const;
 
 private:
     // A buffer grows in powers of two up to the area's largest size (256 KB for the patterns) and
@@ -70,7 +74,6 @@ private:
         bool held = false;
     };
     static std::size_t largest(Area area);
-    std::span<const std::uint8_t> heldBytes(Area area) const;
     static std::span<std::uint8_t> roomFor(Held& held, std::size_t size, std::size_t largest);
     // Copies the bytes from the held patterns; false when a unit of them is not held.
     bool readPatterns(std::int32_t position, std::span<std::uint8_t> into) const;
@@ -92,5 +95,9 @@ private:
     std::vector<Run> runs_;
     Held piece_;  // room for one piece
 };
+
+// Holds the areas of a screen file's bytes in memory (those past its end read as 0): only the header
+// when the signature is missing, and then false.
+bool holdScreenAreas(std::span<const std::uint8_t> file, ScreenAreas& areas);
 
 }  // namespace s2draw

@@ -14,11 +14,15 @@ void placeTile(const Tile& tile, ScreenPicture& picture) {
     }
 }
 
-void readPicture(ScreenFile& screen, ScreenPicture& picture) {
-    walkTiles(screen, [&picture](const Tile& tile) { placeTile(tile, picture); });
+void readColorTable(ScreenFile& screen, ScreenPicture& picture) {
     for (int index = 0; index < ColorCount; ++index) {
         picture.colors[static_cast<std::size_t>(index)] = screen.readColor(static_cast<std::uint8_t>(index));
     }
+}
+
+void readPicture(ScreenFile& screen, ScreenPicture& picture) {
+    walkTiles(screen, [&picture](const Tile& tile) { placeTile(tile, picture); });
+    readColorTable(screen, picture);
 }
 
 std::unique_ptr<ScreenPicture> readPicture(std::span<const std::uint8_t> file) {

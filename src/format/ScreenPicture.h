@@ -26,6 +26,8 @@ struct ScreenPicture {
 // input does not change while it is read, so once is the same as at every pixel. screen must have
 // its places read; its map cursor ends past the last map word.
 void readPicture(ScreenFile& screen, ScreenPicture& picture);
+// The 256 colour words alone, each read once.
+void readColorTable(ScreenFile& screen, ScreenPicture& picture);
 
 // The picture of a screen file held in memory, read as every command reads it; null when the
 // file lacks the signature.

@@ -33,6 +33,8 @@ public:
     std::int64_t patternOffset(int tile) const { return places_.patternOffset(word(tile)); }
 
     MapEntry word(int tile) const { return words_[static_cast<std::size_t>(tile)]; }
+    MapEntry lowestWord() const { return lowestWord_; }
+    MapEntry highestWord() const { return highestWord_; }
 
     // The tiles whose map word is this one, ascending (none for a word past 0 ... 65535).
     std::span<const std::uint16_t> tilesWithWord(std::int64_t word) const;

@@ -7,6 +7,7 @@
 #include <span>
 
 #include "format/ScreenFile.h"
+#include "format/ScreenReading.h"
 
 namespace s2draw {
 
@@ -27,8 +28,11 @@ struct ScreenFacts {
     std::size_t patternBytesLeast = 0;  // the least pattern area that the picture needs
 };
 
-// The facts of a file of size bytes read through source (bytes past the end reading as 0).
-ScreenFacts screenFacts(ScreenSource& source, std::uint64_t size);
+// The facts of a file without the signature: its size alone.
+ScreenFacts otherFileFacts(std::uint64_t size);
+// The facts of a screen file read (format/ScreenReading).
+ScreenFacts screenFacts(const ScreenReading& reading);
+// The facts of a file's bytes held in memory, a screen file or not.
 ScreenFacts screenFacts(std::span<const std::uint8_t> file);
 
 }  // namespace s2draw
