@@ -48,12 +48,14 @@ int runMakeCommand(int argc, char** argv) {
     std::vector<std::uint8_t> header;
     std::unique_ptr<std::array<ColorWord, ColorCount>> templateColors;
     if (!options.templateFile.empty()) {
-        std::vector<std::uint8_t> bytes;
-        if (auto failure = readWholeFile(options.templateFile, bytes)) return reportFailure(*failure);
-        const std::unique_ptr<ScreenPicture> picture = readPicture(bytes);
-        if (!picture) return reportFailure(failureLine(options.templateFile, NotScreenFile));
-        templateColors = std::make_unique<std::array<ColorWord, ColorCount>>(picture->colors);
-        header.assign(bytes.begin(), bytes.begin() + static_cast<std::ptrdiff_t>(std::min<std::size_t>(bytes.size(), HeaderSize)));
+        // Read by its areas, as every command reads a screen file: never whole.
+        ScreenReading reading;
+        if (const std::string reason = loadScreen(options.templateFile, reading); !reason.empty()) {
+            return reportFailure(failureLine(options.templateFile, reason));
+        }
+        templateColors = std::make_unique<std::array<ColorWord, ColorCount>>(reading.picture->colors);
+        const auto held = reading.areas.bytes(ScreenAreas::Area::Header);
+        header.assign(held.begin(), held.end());
     }
     InputPicture input;
     if (auto failure = readPictureFile(options.picture, options.raw, input)) return reportFailure(*failure);

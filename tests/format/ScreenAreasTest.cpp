@@ -1,5 +1,5 @@
-// The four areas that a picture reads, held apart: where each lies, and that the picture read
-// from them is the picture read from the whole file, whatever the fields say.
+// The four areas that a picture reads, held apart: where each lies, and that the picture (and the
+// reading of the ways back) read from them is the whole file's, whatever the fields say.
 #include "format/ScreenAreas.h"
 
 #include <gtest/gtest.h>
@@ -10,6 +10,8 @@
 #include "generator/ScreenFileBuilder.h"
 #include "format/MemorySource.h"
 #include "format/ScreenPicture.h"
+#include "format/ScreenReading.h"
+#include "format/TileWalk.h"
 #include "support/GeneratedInputs.h"
 
 namespace s2draw::test {
@@ -88,6 +90,16 @@ TEST(ScreenAreas, ThePictureIsTheWholeFilesWhateverTheFieldsSay) {
         const auto held = pictureOf(areas);
         EXPECT_TRUE(held->indices == expected->indices);
         EXPECT_TRUE(held->colors == expected->colors);
+
+        // The reading that the ways back use gives the same from its one walk, and the words too.
+        ScreenReading reading;
+        ASSERT_TRUE(readScreen(asBytes(input.bytes), reading));
+        EXPECT_TRUE(reading.picture->indices == expected->indices);
+        EXPECT_TRUE(reading.picture->colors == expected->colors);
+        ScreenFile again(whole);
+        EXPECT_EQ(reading.places, again.readPlaces());
+        EXPECT_TRUE(reading.words == readMapWords(again));
+        EXPECT_EQ(reading.size, input.bytes.size());
     }
 }
 
