@@ -7,7 +7,8 @@ cd "$(dirname "$0")/.."
 packages=(g++ cmake ninja-build pkg-config libgtest-dev libgmock-dev
           libvterm-dev libsixel-dev libchafa-dev libglib2.0-dev
           clang-14 libclang-rt-14-dev strace
-          libpng-dev zlib1g-dev libspng-dev libdeflate-dev libcli11-dev nlohmann-json3-dev python3-numpy python3-pil)
+          libpng-dev zlib1g-dev libspng-dev libdeflate-dev libcli11-dev nlohmann-json3-dev python3-numpy python3-pil
+          chromium chromium-driver python3-selenium)
 
 missing=()
 for package in "${packages[@]}"; do

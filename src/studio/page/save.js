@@ -1,0 +1,93 @@
+// Saving: each kind of edit that the page holds goes to the file through import's plan, one POST
+// each, in the document's order. A refusal stops there: the file keeps what import refused
+// untouched, the page keeps every edit, and the problems are shown (the tiles marked on the
+// picture, import's lines listed). A file changed on disk is never overwritten: the page offers
+// to reload it instead.
+
+import { postImport } from './api.js';
+import { encodeIndexedPng } from './pngEncoder.js';
+import { ImageSide } from './screen.js';
+
+const PngType = { type: 'image/png' };
+const TextType = { type: 'text/plain' };
+
+async function bodyOf(kind, document) {
+    if (kind === 'palette') return new Blob([document.paletteHex()], TextType);
+    if (kind === 'map') return new Blob([document.mapCsv()], TextType);
+    if (kind === 'tiles') {
+        const sheet = document.sheet();
+        return new Blob([await encodeIndexedPng(sheet.width, sheet.height, sheet.indices, document.palette)], PngType);
+    }
+    return new Blob([await encodeIndexedPng(ImageSide, ImageSide, document.indices, document.palette)], PngType);
+}
+
+// A line for the summary that import gives: its counts, in its own order.
+function summaryText(summary) {
+    const counts = Object.entries(summary ?? {}).filter(([, value]) => typeof value === 'number');
+    return counts.map(([name, value]) => `${name.replaceAll('_', ' ')} ${value}`).join(', ');
+}
+
+export class Saver {
+    // elements: {save, allocate, nearest, problems, reload, message};
+    // onRefused(problems) marks them; onSaved() reads the file anew.
+    constructor(elements, { onRefused, onSaved }) {
+        this.elements = elements;
+        this.onRefused = onRefused;
+        this.onSaved = onSaved;
+    }
+
+    // Answers what happened: 'saved', 'nothing', 'refused', 'changed' or 'failed'.
+    async save(document) {
+        const kinds = document.unsavedKinds();
+        this.#clear();
+        if (kinds.length === 0) return this.#end('nothing', 'nothing to save');
+        const flags = { allocate: this.elements.allocate.checked, nearest: this.elements.nearest.checked };
+        const summaries = [];
+        this.elements.save.disabled = true;
+        try {
+            for (const kind of kinds) {
+                const { status, answer } = await postImport(kind, await bodyOf(kind, document), flags);
+                if (status === 200) {
+                    document.landed(kind);
+                    summaries.push(`${kind}: ${summaryText(answer)}`);
+                    continue;
+                }
+                if (status === 409 && answer.changed) {
+                    this.elements.reload.hidden = false;
+                    return this.#end('changed', answer.reason ?? 'the file changed on disk');
+                }
+                const problems = answer.problems ?? [{ reason: `the server answered ${status}` }];
+                this.#list(problems);
+                if (status === 409) this.onRefused(problems);
+                const landed = summaries.length > 0 ? ` (saved before it: ${summaries.join('; ')})` : '';
+                return this.#end(status === 409 ? 'refused' : 'failed', `the ${kind} edit was not saved${landed}`);
+            }
+        } catch (error) {
+            return this.#end('failed', `saving failed: ${error.message}`);
+        } finally {
+            this.elements.save.disabled = false;
+        }
+        await this.onSaved();
+        return this.#end('saved', `saved: ${summaries.join('; ')}`);
+    }
+
+    #clear() {
+        this.elements.problems.replaceChildren();
+        this.elements.reload.hidden = true;
+        this.onRefused([]);
+    }
+
+    #list(problems) {
+        this.elements.problems.replaceChildren(...problems.map((problem) => {
+            const item = window.document.createElement('li');
+            item.textContent = problem.reason;
+            return item;
+        }));
+    }
+
+    #end(outcome, text) {
+        this.elements.message.textContent = text;
+        window.document.body.dataset.save = outcome;
+        return outcome;
+    }
+}
