@@ -13,6 +13,7 @@
 #include "commands/StandardOutput.h"
 #include "base/StopRequest.h"
 #include "wayback/ScreenFacts.h"
+#include "format/ScreenPlaces.h"
 #include "format/TileSharing.h"
 #include "platform/Signals.h"
 
@@ -34,6 +35,12 @@ nlohmann::ordered_json asJson(const std::string& name, const ScreenFacts& facts)
     object["shared_tiles"] = facts.sharedTiles;
     object["pattern_span"] = {facts.patternSpanFirst, facts.patternSpanEnd};
     object["pattern_bytes_least"] = facts.patternBytesLeast;
+    // Every area in 0-based offsets, [start, end), whatever the dialogue's counting of its place.
+    auto span = [](ByteSpan area) { return nlohmann::ordered_json::array({area.first, area.end}); };
+    object["areas"] = {{"header", span(headerSpan())},
+                       {"map", span(mapSpan(facts.places))},
+                       {"colors", span(colorSpan(facts.places))},
+                       {"patterns", span({facts.patternSpanFirst, facts.patternSpanEnd})}};
     return object;
 }
 

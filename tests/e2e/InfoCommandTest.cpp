@@ -105,6 +105,12 @@ json expectedFacts(const std::string& name, const std::string& bytes) {
     facts["shared_tiles"] = sharedTiles;
     facts["pattern_span"] = {patternBase + 32 * *words.begin(), patternBase + 32 * *words.rbegin() + 64};
     facts["pattern_bytes_least"] = leastPatternBytes(tiles);
+    // 0-based [start, end): the map's first word at the map field + 36, colour 0 one before its
+    // 1-based place.
+    facts["areas"] = {{"header", {0, 68}},
+                      {"map", {mapField + 36, mapField + 36 + 8192}},
+                      {"colors", {colorBase - 1, colorBase - 1 + 512}},
+                      {"patterns", facts["pattern_span"]}};
     return facts;
 }
 
