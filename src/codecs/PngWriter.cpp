@@ -146,14 +146,30 @@ PngEncoding PngWriter::encodingFor(std::span<const std::uint8_t, PixelCount> ind
 
 std::span<const std::uint8_t> PngWriter::encode(std::span<const std::uint8_t, PixelCount> indices,
                                                  std::span<const Rgb, PaletteSize> palette) {
-    const PngEncoding encoding = encodingFor(indices);
-    for (std::size_t y = 0; y < Side; ++y) {
-        rows_[y * RowBytes] = 0;  // filter type None
-        std::memcpy(&rows_[y * RowBytes + 1], &indices[y * Side], Side);
+    return encode(indices, Side, Side, encodingFor(indices), palette);
+}
+
+std::span<const std::uint8_t> PngWriter::encode(std::span<const std::uint8_t> indices, std::size_t width,
+                                                 std::size_t height, std::span<const Rgb, PaletteSize> palette) {
+    return encode(indices, width, height, PngEncoding::EveryByte, palette);
+}
+
+std::span<const std::uint8_t> PngWriter::encode(std::span<const std::uint8_t> indices, std::size_t width,
+                                                 std::size_t height, PngEncoding encoding,
+                                                 std::span<const Rgb, PaletteSize> palette) {
+    const std::size_t rowBytes = 1 + width;  // the filter type byte, then the pixels
+    rows_.resize(rowBytes * height);
+    for (std::size_t y = 0; y < height; ++y) {
+        rows_[y * rowBytes] = 0;  // filter type None
+        std::memcpy(&rows_[y * rowBytes + 1], &indices[y * width], width);
     }
 
     // Width, height, bit depth 8, colour type 3 (palette), compression, filter and interlace 0.
-    const std::array<std::uint8_t, 13> header{0, 0, Side >> 8, Side & 0xFF, 0, 0, Side >> 8, Side & 0xFF, 8, 3, 0, 0, 0};
+    std::array<std::uint8_t, 13> header{0, 0, 0, 0, 0, 0, 0, 0, 8, 3, 0, 0, 0};
+    for (int k = 0; k < 4; ++k) {
+        header[k] = static_cast<std::uint8_t>(width >> (24 - 8 * k));
+        header[4 + k] = static_cast<std::uint8_t>(height >> (24 - 8 * k));
+    }
     std::array<std::uint8_t, 3 * PaletteSize> colors;
     for (std::size_t i = 0; i < PaletteSize; ++i) {
         colors[3 * i] = palette[i].red;
@@ -171,7 +187,7 @@ std::span<const std::uint8_t> PngWriter::encode(std::span<const std::uint8_t, Pi
     std::size_t size = 0;
     if (encoding != PngEncoding::Stored) {
         file_.resize(lengthAt + 8);
-        tiles_.append(rows_, RowBytes,
+        tiles_.append(rows_, rowBytes,
                       encoding == PngEncoding::TileRows ? TileDeflate::Look::TileRowStarts : TileDeflate::Look::EveryByte,
                       file_);
         size = file_.size() - (lengthAt + 8);

@@ -43,10 +43,18 @@ public:
     std::span<const std::uint8_t> encode(std::span<const std::uint8_t, PixelCount> indices,
                                          std::span<const Rgb, PaletteSize> palette);
 
+    // The same of indices of any size, width x height pixels (a sheet of tiles, 8 pixels to a tile),
+    // looked at for matches at every byte: what encodingFor tells apart is pictures of 512 x 512.
+    std::span<const std::uint8_t> encode(std::span<const std::uint8_t> indices, std::size_t width, std::size_t height,
+                                         std::span<const Rgb, PaletteSize> palette);
+
     // The encoding that encode gives these indices. Which one never changes a pixel of the PNG.
     PngEncoding encodingFor(std::span<const std::uint8_t, PixelCount> indices);
 
 private:
+    std::span<const std::uint8_t> encode(std::span<const std::uint8_t> indices, std::size_t width, std::size_t height,
+                                         PngEncoding encoding, std::span<const Rgb, PaletteSize> palette);
+
     struct FreeCompressor {
         void operator()(libdeflate_compressor* compressor) const;
     };

@@ -7,6 +7,9 @@
 #include "commands/ImportCommand.h"
 #include "commands/InfoCommand.h"
 #include "commands/MakeCommand.h"
+#include "commands/MapCommand.h"
+#include "commands/PaletteCommand.h"
+#include "commands/TilesCommand.h"
 #include "commands/ViewCommand.h"
 
 namespace s2draw {
@@ -19,6 +22,9 @@ constexpr std::array Table{
     Command{"view", "show the whole picture of screen files on the terminal", runViewCommand},
     Command{"import", "put an edited picture back into a screen file", runImportCommand},
     Command{"make", "make a new screen file from a picture", runMakeCommand},
+    Command{"tiles", "write the sheet of a screen file's distinct tiles as a PNG", runTilesCommand},
+    Command{"palette", "write a screen file's colours as a palette file (gpl, pal, act, hex)", runPaletteCommand},
+    Command{"map", "write a screen file's map words as CSV", runMapCommand},
 };
 
 }  // namespace
