@@ -11,10 +11,8 @@
 #include "commands/ViewStatusRow.h"
 #include "display/modes/DrawingMode.h"
 #include "display/modes/DrawingStyle.h"
-#include "format/ScreenAreas.h"
 #include "platform/InputFile.h"
 #include "platform/Signals.h"
-#include "view/Inspector.h"
 #include "view/Viewer.h"
 
 namespace s2draw {
@@ -52,14 +50,6 @@ std::optional<int> parseOptions(int argc, char** argv, ViewerSettings& settings)
     return std::nullopt;
 }
 
-// A file read as every command reads it, with which of its tiles share pattern bytes.
-std::string readForViewer(InputFile& file, ScreenPicture& picture, std::optional<TileSharing>& tiles) {
-    ScreenAreas areas;
-    std::string problem = loadScreenPicture(file, areas, picture);
-    if (problem.empty()) tiles.emplace(readTileSharing(areas));
-    return problem;
-}
-
 }  // namespace
 
 int runViewCommand(int argc, char** argv) {
@@ -71,7 +61,9 @@ int runViewCommand(int argc, char** argv) {
     if (!canShowGraphics(environment)) {
         return refuse("this terminal cannot show pictures (TERM is unset, empty or dumb)");
     }
-    const ViewerServices services{.read = readForViewer, .statusRow = viewStatusRow};
+    const ViewerServices services{
+        .read = [](InputFile& file, ScreenReading& reading) { return loadScreen(file, reading); },
+        .statusRow = viewStatusRow};
     if (const int signalNumber = runViewer(terminals, std::move(environment), std::move(settings), services)) {
         dieOfSignal(signalNumber);
     }

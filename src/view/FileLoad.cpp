@@ -2,6 +2,7 @@
 
 #include <new>
 #include <system_error>
+#include <utility>
 
 #include "image/Color.h"
 
@@ -9,21 +10,25 @@ namespace s2draw {
 
 void loadShownFile(const FileReader& read, InputFile& file, ShownFile& shown) {
     shown.tiles.reset();
+    shown.picture.reset();
     try {
-        shown.reason = read(file, shown.picture, shown.tiles);
+        ScreenReading reading;
+        shown.reason = read(file, reading);
         if (!shown.reason.empty()) {
             shown.state = ViewStatus::State::Unreadable;
-            shown.tiles.reset();
             return;
         }
+        shown.tiles.emplace(reading.words, reading.places.patternBase);
+        shown.picture = std::move(reading.picture);
     } catch (const std::bad_alloc&) {
         shown.tiles.reset();
+        shown.picture.reset();
         shown.state = ViewStatus::State::NoMemory;
         return;
     }
     shown.state = ViewStatus::State::Shown;
     for (int colour = 0; colour < ColorCount; ++colour) {
-        shown.colours[colour] = widenDisplayColor(displayColor(shown.picture.colors[colour]));
+        shown.colours[colour] = widenDisplayColor(displayColor(shown.picture->colors[colour]));
     }
 }
 

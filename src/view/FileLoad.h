@@ -12,6 +12,7 @@
 
 #include "display/Picture.h"
 #include "format/ScreenPicture.h"
+#include "format/ScreenReading.h"
 #include "format/TileSharing.h"
 #include "platform/InputFile.h"
 #include "platform/WakeUp.h"
@@ -24,16 +25,16 @@ struct ShownFile {
     ViewStatus::State state = ViewStatus::State::Shown;  // Shown when it can be shown
     std::string reason;                                 // State::Unreadable: why, in the reader's words
     int error = 0;                                      // State::NoThread: the errno
-    ScreenPicture picture;
+    std::unique_ptr<ScreenPicture> picture;  // held when shown
     Colours colours{};                 // the picture's colours as the preview shows them
     std::optional<TileSharing> tiles;  // which tiles share pattern bytes, for the inspector
 
     bool shown() const { return state == ViewStatus::State::Shown; }
 };
 
-// Reads a screen file as every command reads it: fills picture and tiles, or returns why it cannot
-// be shown. May throw std::bad_alloc.
-using FileReader = std::function<std::string(InputFile& file, ScreenPicture& picture, std::optional<TileSharing>& tiles)>;
+// Reads a screen file as every command reads it: its places, map words and picture from one walk,
+// or why it cannot be shown. May throw std::bad_alloc.
+using FileReader = std::function<std::string(InputFile& file, ScreenReading& reading)>;
 
 class FileLoad {
 public:
@@ -53,13 +54,14 @@ private:
     const FileReader& read_;
     WakeUp cancel_;
     InputFile file_;
-    std::unique_ptr<ShownFile> shown_ = std::make_unique<ShownFile>();  // 256 KB: kept off the stack
+    std::unique_ptr<ShownFile> shown_ = std::make_unique<ShownFile>();
     std::atomic<bool> done_{false};
     std::thread thread_;
 };
 
-// Reads file into shown: the picture, its tiles and its colours, or why it cannot be shown. A file
-// that cannot get the memory for its reading shows that, as any other file that cannot be shown.
+// Reads file into shown: the picture, which tiles share pattern bytes (from the same reading's map
+// words) and its colours, or why it cannot be shown. A file that cannot get the memory for its
+// reading shows that, as any other file that cannot be shown.
 void loadShownFile(const FileReader& read, InputFile& file, ShownFile& shown);
 
 }  // namespace s2draw

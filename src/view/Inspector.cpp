@@ -2,8 +2,7 @@
 
 #include <algorithm>
 
-#include "format/ScreenFile.h"
-#include "format/TileWalk.h"
+#include "format/ScreenFormat.h"
 
 namespace s2draw {
 
@@ -20,12 +19,6 @@ double shiftFor(int shownStart, int shownLength, int start, int length) {
 }
 
 }  // namespace
-
-TileSharing readTileSharing(ScreenSource& file) {
-    ScreenFile screen(file);
-    const std::int32_t patternBase = screen.readPlaces().patternBase;
-    return TileSharing(readMapWords(screen), patternBase);
-}
 
 void Inspector::toggle(const ViewLayout& shown) {
     on_ = !on_;

@@ -11,13 +11,9 @@
 #include "view/ViewLayout.h"
 #include "view/ViewStatus.h"
 #include "display/MarkedPicture.h"
-#include "format/ScreenSource.h"
 #include "format/TileSharing.h"
 
 namespace s2draw {
-
-// Which tiles of a screen file share pattern bytes, from its map as every command reads it.
-TileSharing readTileSharing(ScreenSource& file);
 
 class Inspector {
 public:

@@ -157,6 +157,7 @@ private:
             std::swap(file_, next->shown());
         } catch (const std::bad_alloc&) {
             file_->tiles.reset();
+            file_->picture.reset();
             file_->state = ViewStatus::State::NoMemory;
         }
     }
@@ -176,7 +177,7 @@ private:
             output_.show(nullptr, layout_.box, row);
             return;
         }
-        Picture picture{file_->picture.indices.data() + layout_.sourceTop * ImageSide + layout_.sourceLeft,
+        Picture picture{file_->picture->indices.data() + layout_.sourceTop * ImageSide + layout_.sourceLeft,
                         layout_.sourceWidth, layout_.sourceHeight, ImageSide, gray_ ? &grays_ : &file_->colours};
         if (inspecting) picture = inspector_.mark(picture, layout_, image, *file_->tiles);
         output_.show(&picture, layout_.box, row);
@@ -204,7 +205,7 @@ private:
     bool gray_;
     const ViewerServices& services_;
     std::size_t current_ = 0;
-    std::unique_ptr<ShownFile> file_ = std::make_unique<ShownFile>();  // 256 KB: kept off the stack
+    std::unique_ptr<ShownFile> file_ = std::make_unique<ShownFile>();
     const Colours grays_ = grayLevels();
     int zoom_ = 1;
     double centreX_ = ImageSide / 2.0;
