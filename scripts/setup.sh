@@ -8,7 +8,8 @@ packages=(g++ cmake ninja-build pkg-config libgtest-dev libgmock-dev
           libvterm-dev libsixel-dev libchafa-dev libglib2.0-dev
           clang-14 libclang-rt-14-dev strace
           libpng-dev zlib1g-dev libspng-dev libdeflate-dev libcli11-dev nlohmann-json3-dev python3-numpy python3-pil
-          chromium chromium-driver python3-selenium)
+          chromium chromium-driver python3-selenium
+          libcpp-httplib-dev)
 
 missing=()
 for package in "${packages[@]}"; do

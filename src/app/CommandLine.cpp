@@ -1,6 +1,6 @@
 #include "app/CommandLine.h"
 
-#include "commands/CommandTable.h"
+#include "app/AllCommands.h"
 #include "commands/Messages.h"
 
 namespace s2draw {
@@ -34,7 +34,7 @@ constexpr std::string_view HelpEnd = "\nSee the README and s2draw(1) for more.\n
 
 std::string helpText() {
     std::string text(HelpText);
-    for (const Command& command : commands()) {
+    for (const Command& command : allCommands()) {
         text += "  ";
         text += command.name;
         text.append(command.name.size() < 10 ? 10 - command.name.size() : 1, ' ');
@@ -49,7 +49,7 @@ std::string helpText() {
 CommandLine parseCommandLine(std::span<const std::string_view> arguments) {
     if (arguments.empty()) return {};
     const std::string_view first = arguments.front();
-    if (const Command* command = findCommand(first)) return {CommandLine::Action::Command, {}, command};
+    if (const Command* command = findAnyCommand(first)) return {CommandLine::Action::Command, {}, command};
     if (arguments.size() == 1 && (first == "--help" || first == "-h")) {
         return {CommandLine::Action::Help, helpText()};
     }

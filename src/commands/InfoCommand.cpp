@@ -77,6 +77,8 @@ std::string asText(const std::string& name, const ScreenFacts& facts) {
 
 }  // namespace
 
+std::string infoJsonLine(const std::string& name, const ScreenFacts& facts) { return jsonLine(asJson(name, facts)); }
+
 int runInfoCommand(int argc, char** argv) {
     std::vector<std::string> files;
     bool json = false;
@@ -102,7 +104,7 @@ int runInfoCommand(int argc, char** argv) {
             } else {
                 const ScreenFacts facts = read.screenFile ? screenFacts(reading) : otherFileFacts(read.size);
                 if (!facts.screenFile) status = 1;
-                out = json ? jsonLine(asJson(name, facts)) : (first ? "" : "\n") + asText(name, facts);
+                out = json ? infoJsonLine(name, facts) : (first ? "" : "\n") + asText(name, facts);
                 first = false;
             }
         } catch (const std::bad_alloc&) {

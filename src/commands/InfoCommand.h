@@ -7,8 +7,15 @@
 // JSON needs UTF-8, and Linux names are any bytes: in a name, each stretch of bytes that does not
 // decode as UTF-8 (a byte that starts no character, or a character cut short) is written as one
 // U+FFFD, the replacement character; the valid bytes around it stay as they are.
+#include <string>
+
 namespace s2draw {
 
+struct ScreenFacts;
+
 int runInfoCommand(int argc, char** argv);
+
+// The line that `info --json` prints for the file of that name with these facts.
+std::string infoJsonLine(const std::string& name, const ScreenFacts& facts);
 
 }  // namespace s2draw

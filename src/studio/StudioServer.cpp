@@ -1,0 +1,186 @@
+#include "studio/StudioServer.h"
+
+#include <httplib.h>
+
+#include <atomic>
+#include <mutex>
+#include <thread>
+
+#include "studio/PageFiles.h"
+#include "studio/StudioApi.h"
+#include "studio/StudioGate.h"
+
+namespace s2draw {
+
+namespace {
+
+constexpr const char* ContentSecurityPolicy =
+    "default-src 'self'; script-src 'self'; style-src 'self'; img-src 'self' blob: data:; connect-src 'self'; "
+    "object-src 'none'; base-uri 'none'; frame-ancestors 'none'";
+
+// A request's parts and its answer's: a few seconds each, as much as a 64 MB body needs on the
+// loopback many times over. An idle connection is kept for a moment only: a stop waits for it.
+constexpr time_t ReadTimeoutSeconds = 10;
+constexpr time_t WriteTimeoutSeconds = 10;
+constexpr time_t KeepAliveSeconds = 2;
+constexpr std::size_t KeepAliveRequests = 100;
+
+void answer(httplib::Response& response, const StudioAnswer& answer) {
+    response.status = answer.status;
+    response.set_content(answer.body, std::string(answer.contentType));
+}
+
+void refuse(httplib::Response& response, int status, std::string_view why) {
+    response.status = status;
+    response.set_content(std::string(why) + "\n", "text/plain; charset=utf-8");
+}
+
+RequestHeaders headersOf(const httplib::Request& request, const std::string& queryToken, const std::string& host,
+                         const std::string& cookies, const std::string& authorization, const std::string& length) {
+    RequestHeaders headers;
+    headers.host = host;
+    headers.hostCount = request.get_header_value_count("Host");
+    headers.queryToken = queryToken;
+    headers.cookies = cookies;
+    headers.authorization = authorization;
+    headers.contentLength = length;
+    return headers;
+}
+
+}  // namespace
+
+struct StudioServer::Parts {
+    Parts(StudioFile& file, std::string secret) : api(file), token(std::move(secret)) {}
+
+    httplib::Server server;
+    StudioApi api;
+    std::string token;
+    std::optional<StudioGate> gate;  // once the port is known
+
+    std::mutex mutex;
+    bool stopAsked = false;
+    bool starting = false;
+    std::atomic<bool> ended{false};
+
+    httplib::Server::HandlerResponse pass(const httplib::Request& request, httplib::Response& response) {
+        // Copies: the request's accessors give values, the gate looks at views.
+        const std::string queryToken = request.get_param_value("token");
+        const std::string host = request.get_header_value("Host");
+        const std::string cookies = request.get_header_value("Cookie");
+        const std::string authorization = request.get_header_value("Authorization");
+        const std::string length = request.get_header_value("Content-Length");
+        switch (gate->check(headersOf(request, queryToken, host, cookies, authorization, length))) {
+            case GateVerdict::Pass: return httplib::Server::HandlerResponse::Unhandled;
+            case GateVerdict::Forbidden:
+                refuse(response, 403, "Forbidden: open the address that `s2draw studio` printed");
+                return httplib::Server::HandlerResponse::Handled;
+            case GateVerdict::TooLarge:
+                refuse(response, 413, "Payload too large: the studio takes at most 64 MB");
+                return httplib::Server::HandlerResponse::Handled;
+        }
+        return httplib::Server::HandlerResponse::Handled;
+    }
+
+    void get(const httplib::Request& request, httplib::Response& response) {
+        const std::string_view path = request.path;
+        if (path.starts_with("/api/")) {
+            if (auto reply = api.get(path.substr(5))) return answer(response, *reply);
+            return refuse(response, 404, "Not found");
+        }
+        const PageFile* file = findPageFile(path);
+        if (!file) return refuse(response, 404, "Not found");
+        // The page's address holds the token: the page's own requests carry it as the cookie.
+        if (file->name == "index.html" && request.has_param("token")) {
+            response.set_header("Set-Cookie", gate->tokenCookie());
+        }
+        response.status = 200;
+        response.set_content(reinterpret_cast<const char*>(file->bytes.data()), file->bytes.size(),
+                             std::string(pageContentType(file->name)));
+    }
+
+    void import(const httplib::Request& request, httplib::Response& response, const httplib::ContentReader& reader) {
+        // A body sent in chunks has no length to refuse it by: it is counted as it comes.
+        std::string body;
+        bool tooLarge = false;
+        const bool whole = reader([&](const char* data, std::size_t size) {
+            if (body.size() + size > LargestStudioBody) {
+                tooLarge = true;
+                return false;
+            }
+            body.append(data, size);
+            return true;
+        });
+        if (tooLarge) return refuse(response, 413, "Payload too large: the studio takes at most 64 MB");
+        if (!whole) return refuse(response, 400, "Bad request: the body did not arrive whole");
+        const std::string kind = request.get_param_value("kind");
+        const std::string allocate = request.get_param_value("allocate");
+        const std::string nearest = request.get_param_value("nearest");
+        answer(response, api.import({kind, allocate, nearest}, body));
+    }
+};
+
+StudioServer::StudioServer(StudioFile& file, std::string token)
+    : parts_(std::make_unique<Parts>(file, std::move(token))) {
+    httplib::Server& server = parts_->server;
+    server.set_default_headers({{"Content-Security-Policy", ContentSecurityPolicy},
+                                {"X-Content-Type-Options", "nosniff"},
+                                {"Cache-Control", "no-store"},
+                                {"Referrer-Policy", "no-referrer"}});
+    server.set_read_timeout(ReadTimeoutSeconds);
+    server.set_write_timeout(WriteTimeoutSeconds);
+    server.set_keep_alive_timeout(KeepAliveSeconds);
+    server.set_keep_alive_max_count(KeepAliveRequests);
+    server.set_payload_max_length(LargestStudioBody);
+    Parts& parts = *parts_;
+    server.set_pre_routing_handler([&parts](const httplib::Request& request, httplib::Response& response) {
+        return parts.pass(request, response);
+    });
+    server.Get(".*", [&parts](const httplib::Request& request, httplib::Response& response) { parts.get(request, response); });
+    server.Post("/api/import", [&parts](const httplib::Request& request, httplib::Response& response,
+                                        const httplib::ContentReader& reader) { parts.import(request, response, reader); });
+    server.set_exception_handler([](const httplib::Request&, httplib::Response& response, std::exception_ptr error) {
+        std::string why = "Internal error";
+        try {
+            std::rethrow_exception(error);
+        } catch (const std::bad_alloc&) {
+            why = "Internal error: not enough memory";
+        } catch (...) {
+        }
+        refuse(response, 500, why);
+    });
+}
+
+StudioServer::~StudioServer() = default;
+
+std::optional<int> StudioServer::bind(int port) {
+    httplib::Server& server = parts_->server;
+    const int bound = port == 0 ? server.bind_to_any_port("127.0.0.1") : (server.bind_to_port("127.0.0.1", port) ? port : -1);
+    if (bound <= 0) return std::nullopt;
+    parts_->gate.emplace(parts_->token, bound);
+    return bound;
+}
+
+bool StudioServer::serve() {
+    {
+        std::lock_guard lock(parts_->mutex);
+        if (parts_->stopAsked) return true;
+        parts_->starting = true;
+    }
+    const bool served = parts_->server.listen_after_bind();
+    parts_->ended = true;
+    return served;
+}
+
+void StudioServer::stop() {
+    {
+        std::lock_guard lock(parts_->mutex);
+        parts_->stopAsked = true;
+        if (!parts_->starting) return;
+    }
+    // The server stops only once it runs: between serve's start and the first accept there is a
+    // moment when a stop would be lost.
+    while (!parts_->server.is_running() && !parts_->ended) std::this_thread::yield();
+    parts_->server.stop();
+}
+
+}  // namespace s2draw

@@ -1,0 +1,318 @@
+#!/usr/bin/python3
+"""`s2draw studio` through plain HTTP requests: who gets in (the token, the Host header), what a
+request can name (the page's files and the API, never another file), the bounds (a body over 64 MB),
+the answers of the API against the commands' own outputs, saves against `s2draw import`, and the
+end at a signal.
+
+Usage: studio_http_test.py S2DRAW SAMPLES_DIR
+Each test starts the built program on port 0 and reads the one line that it prints; every wait is
+for an event (that line, an answer, the process's end), never for a time."""
+
+import http.client
+import io
+import json
+import os
+import shutil
+import signal
+import socket
+import subprocess
+import sys
+import tempfile
+import unittest
+import urllib.parse
+
+from PIL import Image
+
+S2DRAW = None
+SAMPLES = None
+
+CSP = ("default-src 'self'; script-src 'self'; style-src 'self'; img-src 'self' blob: data:; "
+       "connect-src 'self'; object-src 'none'; base-uri 'none'; frame-ancestors 'none'")
+MAX_BODY = 64 << 20
+
+
+def run(*args, check=True):
+    return subprocess.run([S2DRAW, *args], stdout=subprocess.PIPE, stderr=subprocess.PIPE, check=check)
+
+
+class Studio:
+    """A running studio of a copy of a screen file, stopped with SIGTERM at the end."""
+
+    def __init__(self, folder, source="demo.s2d", name="edit.s2d"):
+        self.path = os.path.join(folder, name)
+        shutil.copyfile(os.path.join(SAMPLES, source), self.path)
+        self.process = subprocess.Popen([S2DRAW, "studio", self.path], stdout=subprocess.PIPE,
+                                        stderr=subprocess.PIPE)
+        self.line = self.process.stdout.readline().decode()
+        address = urllib.parse.urlsplit(self.line.strip())
+        self.port = address.port
+        self.token = urllib.parse.parse_qs(address.query)["token"][0]
+
+    def stop(self, signal_number=signal.SIGTERM):
+        """Sends the signal, waits for the end; the exit status and the rest of standard output."""
+        self.process.send_signal(signal_number)
+        rest, _ = self.process.communicate()
+        return self.process.returncode, rest
+
+    def request(self, method, path, *, token=True, host=None, headers=None, body=None):
+        """(status, headers, body) of one request on a fresh connection."""
+        if token is True:
+            path += ("&" if "?" in path else "?") + "token=" + self.token
+        connection = http.client.HTTPConnection("127.0.0.1", self.port)
+        connection.putrequest(method, path, skip_host=True, skip_accept_encoding=True)
+        if host is not False:
+            connection.putheader("Host", host or f"127.0.0.1:{self.port}")
+        for key, value in (headers or {}).items():
+            connection.putheader(key, value)
+        if body is not None:
+            connection.putheader("Content-Length", str(len(body)))
+        connection.endheaders(body)
+        response = connection.getresponse()
+        answer = (response.status, response.headers, response.read())
+        connection.close()
+        return answer
+
+    def get(self, path, **options):
+        return self.request("GET", path, **options)
+
+    def post(self, path, body, **options):
+        return self.request("POST", path, body=body, **options)
+
+
+class StudioTestCase(unittest.TestCase):
+    def setUp(self):
+        self.folder = tempfile.mkdtemp(prefix="studio-http-")
+        self.studio = Studio(self.folder)
+
+    def tearDown(self):
+        if self.studio.process.poll() is None:
+            status, _ = self.studio.stop()
+            self.assertEqual(status, 0)
+        shutil.rmtree(self.folder)
+
+    def edited_picture(self, pixels):
+        """convert's PNG of the studio's file with the pixels ((x, y), index) changed, as an editor saves it."""
+        picture = Image.open(io.BytesIO(run("convert", "-o", "-", self.studio.path).stdout))
+        for place, index in pixels:
+            picture.putpixel(place, index)
+        out = io.BytesIO()
+        picture.save(out, format="PNG")
+        return out.getvalue()
+
+
+class Access(StudioTestCase):
+    def test_the_line_and_the_token(self):
+        self.assertRegex(self.studio.line, r"^http://127\.0\.0\.1:[0-9]+/\?token=[A-Za-z0-9_-]{22,}\n$")
+        token = self.studio.token
+        wrong = ("A" if token[0] != "A" else "B") + token[1:]
+        cookie = f"s2draw_token_{self.studio.port}"
+        cases = [
+            ("no token", dict(token=False), 403),
+            ("a wrong token", dict(token=False, headers={"Authorization": "Bearer " + wrong}), 403),
+            ("the token cut short", dict(token=False, headers={"Authorization": "Bearer " + token[:-1]}), 403),
+            ("the token and more", dict(token=False, headers={"Authorization": "Bearer " + token + "x"}), 403),
+            ("an empty token", dict(token=False, headers={"Cookie": cookie + "="}), 403),
+            ("another studio's cookie", dict(token=False, headers={"Cookie": f"s2draw_token_1={token}"}), 403),
+            ("the token in the address", dict(), 200),
+            ("the token as a bearer", dict(token=False, headers={"Authorization": "Bearer " + token}), 200),
+            ("the token as the cookie", dict(token=False, headers={"Cookie": f"other=1; {cookie}={token}"}), 200),
+        ]
+        for what, options, status in cases:
+            with self.subTest(what):
+                for path in ("/", "/api/info"):
+                    self.assertEqual(self.studio.get(path, **options)[0], status, path)
+        self.assertEqual(self.studio.post("/api/import", b"", token=False)[0], 403)
+
+    def test_the_page_gives_the_cookie(self):
+        status, headers, _ = self.studio.get("/")
+        self.assertEqual(status, 200)
+        cookie = headers["Set-Cookie"]
+        self.assertTrue(cookie.startswith(f"s2draw_token_{self.studio.port}={self.studio.token};"), cookie)
+        for attribute in ("HttpOnly", "SameSite=Strict", "Path=/"):
+            self.assertIn(attribute, [part.strip() for part in cookie.split(";")])
+
+    def test_the_host_must_be_the_studio(self):
+        port = self.studio.port
+        for host, status in [(f"127.0.0.1:{port}", 200), (f"localhost:{port}", 200), (f"LocalHost:{port}", 200),
+                             (f"evil.example:{port}", 403), (f"127.0.0.1:{port + 1}", 403), ("127.0.0.1", 403),
+                             (f"127.0.0.1.evil.example:{port}", 403), (f"localhost.:{port}", 403), (False, 403)]:
+            with self.subTest(host=host):
+                self.assertEqual(self.studio.get("/api/info", host=host)[0], status)
+
+    def test_every_answer_has_the_policy_and_no_cors(self):
+        origin = {"Origin": "http://evil.example"}
+        for path, options, status in [("/", {}, 200), ("/api/info", {}, 200), ("/api/picture.png", {}, 200),
+                                      ("/nothing", {}, 404), ("/", {"token": False}, 403)]:
+            with self.subTest(path=path, status=status):
+                got, headers, _ = self.studio.get(path, headers=origin, **options)
+                self.assertEqual(got, status)
+                self.assertEqual(headers["Content-Security-Policy"], CSP)
+                self.assertEqual(headers["X-Content-Type-Options"], "nosniff")
+                self.assertEqual(headers["Cache-Control"], "no-store")
+                self.assertFalse([key for key in headers if key.lower().startswith("access-control-")])
+
+    def test_no_path_leads_out_of_the_page(self):
+        # A file beside the screen file, and one far away: no spelling of a path reaches either.
+        with open(os.path.join(self.folder, "secret.txt"), "w") as secret:
+            secret.write("SECRET")
+        absolute = self.studio.path
+        for path in ["/../secret.txt", "/%2e%2e/secret.txt", "/..%2Fsecret.txt", "/%2E%2E%2F%2E%2E%2Fetc%2Fpasswd",
+                     "/../../../../../../etc/passwd", "//etc/passwd", "/api/../../secret.txt", "/api/info/../../x",
+                     "/page/index.html", "/studio/page/index.html", "/./index.html/", "/index.html%00.js",
+                     absolute, "/" + os.path.basename(absolute), "/edit.s2d", "/secret.txt",
+                     "/api/%2e%2e/%2e%2e/etc/passwd", "/api/", "/api/info.json"]:
+            with self.subTest(path=path):
+                status, _, body = self.studio.get(path)
+                self.assertEqual(status, 404)
+                self.assertNotIn(b"SECRET", body)
+                self.assertNotIn(b"root:", body)
+                self.assertNotIn(b"SEGA SATURN", body)
+
+    def test_a_body_over_64_mb_is_refused(self):
+        # Told by its length: the answer comes before a byte of the body is sent.
+        with socket.create_connection(("127.0.0.1", self.studio.port)) as raw:
+            raw.sendall((f"POST /api/import?token={self.studio.token} HTTP/1.1\r\n"
+                         f"Host: 127.0.0.1:{self.studio.port}\r\nContent-Length: {MAX_BODY + 1}\r\n\r\n").encode())
+            self.assertTrue(raw.makefile("rb").readline().startswith(b"HTTP/1.1 413 "))
+        # Sent in chunks: counted as it comes.
+        with socket.create_connection(("127.0.0.1", self.studio.port)) as raw:
+            raw.sendall((f"POST /api/import?token={self.studio.token} HTTP/1.1\r\n"
+                         f"Host: 127.0.0.1:{self.studio.port}\r\nTransfer-Encoding: chunked\r\n\r\n").encode())
+            chunk = b"%x\r\n" % (1 << 20) + b"\0" * (1 << 20) + b"\r\n"
+            try:
+                for _ in range(65):
+                    raw.sendall(chunk)
+            except (BrokenPipeError, ConnectionResetError):
+                pass  # the studio stopped reading, as it should
+            self.assertTrue(raw.makefile("rb").readline().startswith(b"HTTP/1.1 413 "))
+        # 64 MB itself is read (and refused as a picture).
+        status, _, body = self.studio.post("/api/import", b"\0" * MAX_BODY)
+        self.assertEqual(status, 400)
+        self.assertIn("reason", json.loads(body)["problems"][0])
+
+
+class Api(StudioTestCase):
+    def test_answers_are_the_commands_outputs(self):
+        path = self.studio.path
+        gray = run("convert", "-f", "gray", "-o", "-", path).stdout
+        expected = {
+            "/api/info": (run("info", "--json", path).stdout, "application/json"),
+            "/api/picture.png": (run("convert", "-o", "-", path).stdout, "image/png"),
+            "/api/indices": (gray[-512 * 512:], "application/octet-stream"),
+        }
+        for url, (content, content_type) in expected.items():
+            with self.subTest(url=url):
+                status, headers, body = self.studio.get(url)
+                self.assertEqual(status, 200)
+                self.assertEqual(headers["Content-Type"], content_type)
+                self.assertEqual(body, content)
+        status, _, body = self.studio.get("/api/palette")
+        self.assertEqual(status, 200)
+        png_palette = Image.open(io.BytesIO(expected["/api/picture.png"][0])).getpalette()
+        self.assertEqual(json.loads(body), [png_palette[i:i + 3] for i in range(0, 768, 3)])
+
+    def test_the_page_is_served_from_the_binary(self):
+        status, headers, body = self.studio.get("/")
+        self.assertEqual(status, 200)
+        self.assertEqual(headers["Content-Type"], "text/html; charset=utf-8")
+        self.assertIn(b"<html", body)
+        self.assertEqual(self.studio.get("/index.html")[2], body)
+
+    def test_a_save_is_the_command_lines_import(self):
+        edited = self.edited_picture([((3, 5), 7), ((100, 200), 42), ((511, 511), 1)])
+        picture = os.path.join(self.folder, "edited.png")
+        with open(picture, "wb") as out:
+            out.write(edited)
+        by_command = os.path.join(self.folder, "by-command.s2d")
+        shutil.copyfile(self.studio.path, by_command)
+        summary = run("import", "--allocate", "--json", "--in-place", picture, by_command).stdout
+
+        status, headers, body = self.studio.post("/api/import?allocate=1", edited)
+        self.assertEqual(status, 200, body)
+        self.assertEqual(headers["Content-Type"], "application/json")
+        self.assertEqual(json.loads(body), json.loads(summary))
+        self.assertTrue(json.loads(body)["written"])
+        with open(self.studio.path, "rb") as saved, open(by_command, "rb") as imported:
+            self.assertEqual(saved.read(), imported.read())
+        # What is read now is what was saved, and a second save goes on from it.
+        self.assertEqual(self.studio.get("/api/picture.png")[2], run("convert", "-o", "-", by_command).stdout)
+        self.assertEqual(self.studio.post("/api/import?allocate=1", edited)[0], 200)
+
+    def test_a_refusal_leaves_the_file_untouched(self):
+        before = os.stat(self.studio.path)
+        with open(self.studio.path, "rb") as file:
+            content = file.read()
+        edited = self.edited_picture([((0, 0), 200), ((8, 8), 201)])
+        picture = os.path.join(self.folder, "refused.png")
+        with open(picture, "wb") as out:
+            out.write(edited)
+        command = run("import", "--in-place", picture, shutil.copy(self.studio.path, self.folder + "/copy.s2d"),
+                      check=False)
+        self.assertEqual(command.returncode, 1)
+        lines = command.stderr.decode().splitlines()
+
+        status, _, body = self.studio.post("/api/import", edited)
+        self.assertEqual(status, 409, body)
+        answer = json.loads(body)
+        self.assertTrue(answer["refused"])
+        prefix = f"s2draw: {picture}: "
+        self.assertEqual([problem["reason"] for problem in answer["problems"]],
+                         [line[len(prefix):] for line in lines])
+        after = os.stat(self.studio.path)
+        with open(self.studio.path, "rb") as file:
+            self.assertEqual(file.read(), content)
+        self.assertEqual((after.st_ino, after.st_mtime_ns), (before.st_ino, before.st_mtime_ns))
+
+    def test_a_file_changed_on_disk_is_not_overwritten(self):
+        edited = self.edited_picture([((3, 5), 7)])
+        self.assertEqual(self.studio.get("/api/info")[0], 200)
+        # Another program writes the file: the same bytes, another time.
+        stat = os.stat(self.studio.path)
+        os.utime(self.studio.path, ns=(stat.st_atime_ns, stat.st_mtime_ns + 1000))
+        changed = os.stat(self.studio.path)
+        status, _, body = self.studio.post("/api/import?allocate=1", edited)
+        self.assertEqual(status, 409, body)
+        answer = json.loads(body)
+        self.assertIs(answer["changed"], True)
+        self.assertTrue(answer["reason"])
+        self.assertEqual(os.stat(self.studio.path).st_mtime_ns, changed.st_mtime_ns)
+        # Read again, the file may be saved.
+        self.assertEqual(self.studio.get("/api/indices")[0], 200)
+        self.assertEqual(self.studio.post("/api/import?allocate=1", edited)[0], 200)
+
+    def test_bodies_and_queries_that_cannot_be_read(self):
+        for path, body in [("/api/import", b"not a picture"), ("/api/import", b""),
+                           ("/api/import?kind=sound", self.edited_picture([])),
+                           ("/api/import?allocate=yes", self.edited_picture([]))]:
+            with self.subTest(path=path, body=body[:16]):
+                status, headers, answer = self.studio.post(path, body)
+                self.assertEqual(status, 400)
+                self.assertEqual(headers["Content-Type"], "application/json")
+                self.assertTrue(json.loads(answer)["problems"][0]["reason"])
+
+
+class Ending(unittest.TestCase):
+    def test_a_signal_ends_it_with_status_0(self):
+        for signal_number in (signal.SIGTERM, signal.SIGINT):
+            with self.subTest(signal=signal_number), tempfile.TemporaryDirectory() as folder:
+                studio = Studio(folder)
+                self.assertEqual(studio.get("/api/info")[0], 200)
+                self.assertEqual(studio.stop(signal_number), (0, b""))
+
+    def test_what_cannot_be_served_is_refused_at_start(self):
+        with tempfile.TemporaryDirectory() as folder:
+            not_screen = os.path.join(folder, "text.s2d")
+            with open(not_screen, "w") as out:
+                out.write("hello")
+            for args, status in [([not_screen], 1), ([os.path.join(folder, "missing.s2d")], 1), ([folder], 1),
+                                 ([os.path.join(SAMPLES, "demo.s2d"), "--port", "70000"], 2), ([], 2)]:
+                with self.subTest(args=args):
+                    result = run("studio", *args, check=False)
+                    self.assertEqual(result.returncode, status)
+                    self.assertEqual(result.stdout, b"")
+                    self.assertTrue(result.stderr.startswith(b"s2draw"), result.stderr)
+
+
+if __name__ == "__main__":
+    S2DRAW, SAMPLES = sys.argv[1], sys.argv[2]
+    unittest.main(argv=sys.argv[:1] + sys.argv[3:], verbosity=2)
