@@ -19,26 +19,23 @@ std::string libraryProblem(int error) {
     return std::string("not a PNG that can be read (") + spng_strerror(error) + ")";
 }
 
-constexpr std::size_t Pixels = std::size_t{ImageSide} * ImageSide;
-
 // Indices of bitDepth bits, packed from the high bits of each byte, every row starting a new byte.
-void unpackIndices(std::span<const std::uint8_t> packed, int bitDepth, std::vector<std::uint8_t>& values) {
-    values.resize(Pixels);
-    const std::size_t rowBytes = (std::size_t{ImageSide} * static_cast<std::size_t>(bitDepth) + 7) / 8;
+void unpackIndices(std::span<const std::uint8_t> packed, int bitDepth, std::size_t width, std::size_t height,
+                   std::vector<std::uint8_t>& values) {
+    values.resize(width * height);
+    const std::size_t rowBytes = (width * static_cast<std::size_t>(bitDepth) + 7) / 8;
     const unsigned mask = (1u << bitDepth) - 1;
-    for (std::size_t y = 0; y < ImageSide; ++y) {
+    for (std::size_t y = 0; y < height; ++y) {
         const std::uint8_t* row = packed.data() + y * rowBytes;
-        for (std::size_t x = 0; x < ImageSide; ++x) {
+        for (std::size_t x = 0; x < width; ++x) {
             const std::size_t bit = x * static_cast<std::size_t>(bitDepth);
             const unsigned shift = 8u - static_cast<unsigned>(bitDepth) - static_cast<unsigned>(bit % 8);
-            values[y * ImageSide + x] = static_cast<std::uint8_t>((row[bit / 8] >> shift) & mask);
+            values[y * width + x] = static_cast<std::uint8_t>((row[bit / 8] >> shift) & mask);
         }
     }
 }
 
-}  // namespace
-
-PictureReading readPng(std::span<const std::uint8_t> file) {
+PictureReading readPngOfSize(std::span<const std::uint8_t> file, bool anySize) {
     PictureReading reading;
     std::unique_ptr<spng_ctx, ContextEnd> context(spng_ctx_new(0));
     if (!context) {
@@ -62,13 +59,24 @@ PictureReading readPng(std::span<const std::uint8_t> file) {
         reading.problem = libraryProblem(error);
         return reading;
     }
-    if (header.width != ImageSide || header.height != ImageSide) {
+    if (!anySize && (header.width != ImageSide || header.height != ImageSide)) {
         reading.problem = "the picture is " + std::to_string(header.width) + " x " + std::to_string(header.height) +
                           " pixels; it must be 512 x 512";
         return reading;
     }
 
+    // A sheet of the 4,096 tiles, however its cells are laid out, holds fewer pixels than two
+    // screens: a larger picture is refused before it is decoded.
+    if (anySize && std::uint64_t{header.width} * header.height > 2 * std::uint64_t{ImageSide} * ImageSide) {
+        reading.problem = "the picture is " + std::to_string(header.width) + " x " + std::to_string(header.height) +
+                          " pixels, more than a sheet of tiles can be";
+        return reading;
+    }
     InputPicture& picture = reading.picture;
+    picture.width = static_cast<int>(header.width);
+    picture.height = static_cast<int>(header.height);
+    const std::size_t width = header.width;
+    const std::size_t pixels = width * header.height;
     std::vector<std::uint8_t> decoded;
     auto decode = [&](int format) {
         std::size_t size = 0;
@@ -92,10 +100,10 @@ PictureReading readPng(std::span<const std::uint8_t> file) {
         for (std::uint32_t i = 0; i < plte.n_entries; ++i) {
             picture.palette.push_back({plte.entries[i].red, plte.entries[i].green, plte.entries[i].blue});
         }
-        unpackIndices(decoded, header.bit_depth, picture.values);
-        for (std::size_t pixel = 0; pixel < Pixels; ++pixel) {
+        unpackIndices(decoded, header.bit_depth, width, header.height, picture.values);
+        for (std::size_t pixel = 0; pixel < pixels; ++pixel) {
             if (picture.values[pixel] >= picture.palette.size()) {
-                reading.problem = "pixel " + std::to_string(pixel % ImageSide) + "," + std::to_string(pixel / ImageSide) +
+                reading.problem = "pixel " + std::to_string(pixel % width) + "," + std::to_string(pixel / width) +
                                   ": index " + std::to_string(picture.values[pixel]) + " is past the palette's " +
                                   std::to_string(picture.palette.size()) + " colours";
                 return reading;
@@ -117,16 +125,22 @@ PictureReading readPng(std::span<const std::uint8_t> file) {
                       header.color_type == SPNG_COLOR_TYPE_GRAYSCALE_ALPHA;
     if (gray) {
         picture.kind = PictureKind::Gray;
-        picture.values.resize(Pixels);
-        for (std::size_t pixel = 0; pixel < Pixels; ++pixel) picture.values[pixel] = sample(pixel, 0);
+        picture.values.resize(pixels);
+        for (std::size_t pixel = 0; pixel < pixels; ++pixel) picture.values[pixel] = sample(pixel, 0);
     } else {
         picture.kind = PictureKind::Color;
-        picture.colors.resize(Pixels);
-        for (std::size_t pixel = 0; pixel < Pixels; ++pixel) {
+        picture.colors.resize(pixels);
+        for (std::size_t pixel = 0; pixel < pixels; ++pixel) {
             picture.colors[pixel] = {sample(pixel, 0), sample(pixel, 1), sample(pixel, 2)};
         }
     }
     return reading;
 }
+
+}  // namespace
+
+PictureReading readPng(std::span<const std::uint8_t> file) { return readPngOfSize(file, false); }
+
+PictureReading readPngOfAnySize(std::span<const std::uint8_t> file) { return readPngOfSize(file, true); }
 
 }  // namespace s2draw

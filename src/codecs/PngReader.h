@@ -12,4 +12,8 @@ namespace s2draw {
 // samples below 8 bits are widened as PNG means them (a 1-bit 1 is 255).
 PictureReading readPng(std::span<const std::uint8_t> file);
 
+// The same of any size up to twice a screen's pixels (a sheet of tiles, as wide as its cells): the
+// picture's width and height are the PNG's.
+PictureReading readPngOfAnySize(std::span<const std::uint8_t> file);
+
 }  // namespace s2draw

@@ -20,8 +20,10 @@ enum class PictureKind {
 
 struct InputPicture {
     PictureKind kind = PictureKind::Gray;
-    std::vector<std::uint8_t> values;  // Indexed and Gray: ImageSide * ImageSide, row-major
-    std::vector<Rgb> colors;           // Color: ImageSide * ImageSide, row-major
+    int width = ImageSide;  // a screen's picture; a sheet of tiles has its own size
+    int height = ImageSide;
+    std::vector<std::uint8_t> values;  // Indexed and Gray: width * height, row-major
+    std::vector<Rgb> colors;           // Color: width * height, row-major
     std::vector<Rgb> palette;          // Indexed only
 
     // The pixel's colour where the picture has one (Indexed within the palette, Color).

@@ -1,0 +1,55 @@
+#include "wayback/PaletteEdit.h"
+
+#include <algorithm>
+
+namespace s2draw {
+
+namespace {
+
+int key(Rgb five) { return five.red << 10 | five.green << 5 | five.blue; }
+
+}  // namespace
+
+PaletteChange paletteChange(std::span<const ColorWord, ColorCount> table, std::span<const Rgb> colors,
+                            std::int64_t colorOffset) {
+    PaletteChange change;
+    std::copy(table.begin(), table.end(), change.table.begin());
+    const std::size_t count = std::min<std::size_t>(colors.size(), ColorCount);
+    for (std::size_t index = 0; index < count; ++index) {
+        const ColorWord old = table[index];
+        const ColorWord word = colorWordOf(fiveBitColor(colors[index]), (old & 0x8000u) != 0);
+        if (word == old) continue;
+        change.table[index] = word;
+        ++change.colorsChanged;
+        const std::int64_t offset = colorOffset + 2 * static_cast<std::int64_t>(index);
+        if (change.writes.empty() || change.writes.back().offset + std::ssize(change.writes.back().bytes) != offset) {
+            change.writes.push_back({offset, {}});
+        }
+        change.writes.back().bytes.push_back(static_cast<std::uint8_t>(word >> 8));
+        change.writes.back().bytes.push_back(static_cast<std::uint8_t>(word & 0xFF));
+    }
+    return change;
+}
+
+bool holdsTableReordered(std::span<const Rgb> palette, std::span<const ColorWord, ColorCount> table) {
+    const std::size_t count = std::min<std::size_t>(palette.size(), ColorCount);
+    std::vector<int> given, held;
+    for (std::size_t index = 0; index < count; ++index) {
+        given.push_back(key(fiveBitColor(palette[index])));
+        held.push_back(key(colorComponents(table[index])));
+    }
+    if (given == held) return false;
+    std::sort(given.begin(), given.end());
+    std::sort(held.begin(), held.end());
+    return given == held;
+}
+
+ColorTable tableOf(std::span<const Rgb> colors) {
+    ColorTable table{};
+    for (std::size_t index = 0; index < colors.size() && index < ColorCount; ++index) {
+        table[index] = colorWordOf(fiveBitColor(colors[index]));
+    }
+    return table;
+}
+
+}  // namespace s2draw
