@@ -1,13 +1,22 @@
 #include "commands/EditFile.h"
 
+#include <algorithm>
+#include <memory>
+
 #include <nlohmann/json.hpp>
 
+#include "commands/EditMessages.h"
 #include "commands/Messages.h"
 #include "commands/OutputPath.h"
 #include "commands/ScreenFileLoading.h"
 #include "format/MemorySource.h"
 #include "format/ScreenFile.h"
+#include "format/ScreenPicture.h"
+#include "format/TileWalk.h"
 #include "wayback/ImportPlan.h"
+#include "wayback/NearestColor.h"
+#include "wayback/PaletteEdit.h"
+#include "wayback/SheetEdit.h"
 
 namespace s2draw {
 
@@ -20,21 +29,162 @@ EditOutcome failed(std::string line) {
     return outcome;
 }
 
-EditOutcome refused(std::vector<EditProblem> problems) {
-    EditOutcome outcome;
-    outcome.end = EditEnd::Refused;
-    outcome.problems = std::move(problems);
-    return outcome;
+EditProblem problemOf(EditInput input, std::string reason) {
+    EditProblem problem;
+    problem.input = input;
+    problem.reason = std::move(reason);
+    return problem;
 }
 
-std::vector<EditProblem> problemsOf(const std::vector<std::string>& reasons, EditInput input) {
-    std::vector<EditProblem> problems;
-    for (const std::string& reason : reasons) {
-        EditProblem& problem = problems.emplace_back();
-        problem.input = input;
-        problem.reason = reason;
+// A file's bytes as the reader sees them: places, map words, indices and colours.
+struct Screen {
+    ScreenPlaces places;
+    MapWords words{};
+    std::unique_ptr<ScreenPicture> picture;
+
+    explicit Screen(std::span<const std::uint8_t> file) : picture(readPicture(file)) {
+        MemorySource source(file);
+        ScreenFile screen(source);
+        places = screen.readPlaces();
+        words = readMapWords(screen);
     }
+};
+
+// What the file shows once its map has these words and its table these colours, each pattern read
+// where the file has it now: what a map and palette edit must read back as.
+std::unique_ptr<ScreenPicture> pictureWith(std::span<const std::uint8_t> file, const MapWords& words,
+                                           const ColorTable& colors) {
+    MemorySource source(file);
+    ScreenFile screen(source);
+    screen.readPlaces();
+    auto picture = std::make_unique<ScreenPicture>();
+    for (int tile = 0; tile < TileCount; ++tile) {
+        const MapEntry word = words[static_cast<std::size_t>(tile)];
+        const TilePattern pattern = screen.readPattern(word);
+        placeTile(Tile{CellSize * (tile % MapTiles), CellSize * (tile / MapTiles), word, pattern}, *picture);
+    }
+    picture->colors = colors;
+    return picture;
+}
+
+// Which area of the file lies over which: a write to the upper one changes the other.
+std::vector<AreaOverlap> areaOverlaps(const ScreenPlaces& places) {
+    const std::array<std::pair<FileArea, ByteSpan>, 3> areas{
+        {{FileArea::Header, headerSpan()}, {FileArea::Map, mapSpan(places)}, {FileArea::ColorTable, colorSpan(places)}}};
+    std::vector<AreaOverlap> overlaps;
+    for (std::size_t lying = 1; lying < areas.size(); ++lying) {
+        for (std::size_t under = 0; under < lying; ++under) {
+            if (areas[lying].second.overlaps(areas[under].second)) overlaps.push_back({areas[lying].first, areas[under].first});
+        }
+    }
+    return overlaps;
+}
+
+// The tiles and colours of written that do not read back as plan's target, at most
+// MaxProblemLines of them, then the line that counts them and says why.
+std::vector<EditProblem> readBackRefusal(std::span<const std::uint8_t> written, const ImportPlan& plan,
+                                         const ScreenPlaces& places, EditInput input) {
+    const std::vector<std::string> lines = readBackProblems(written, plan);
+    std::vector<EditProblem> problems;
+    if (lines.empty()) return problems;
+    std::size_t colors = 0;
+    for (const std::string& line : lines) {
+        if (line.starts_with("colour ")) ++colors;
+        if (problems.size() < MaxProblemLines) problems.push_back(problemOf(input, line));
+    }
+    problems.push_back(problemOf(input, readBackReason(lines.size() - colors, colors, areaOverlaps(places))));
     return problems;
+}
+
+// The plan's refusal as problems: the lines of its tiles at most MaxProblemLines, and its last line,
+// which counts them; the ways on after the colours that the table lacks.
+std::vector<EditProblem> planRefusal(const ImportPlan& plan, const InputPicture& picture, EditInput input) {
+    std::vector<EditProblem> problems;
+    const std::size_t count = plan.problems.size();
+    bool colorsLacking = false;
+    for (std::size_t i = 0; i < count; ++i) {
+        const std::string& line = plan.problems[i];
+        if (line.ends_with("not in the colour table")) colorsLacking = true;
+        if (i < MaxProblemLines || i + 1 == count) problems.push_back(problemOf(input, line));
+    }
+    if (colorsLacking) problems.push_back(problemOf(input, missingColorsWaysOn(picture.kind == PictureKind::Indexed)));
+    return problems;
+}
+
+struct PlannedEdit {
+    ImportPlan plan;
+    EditSummary summary;
+    std::vector<EditProblem> problems;
+};
+
+// The map words and the colour table first, then the pixels of the file as those leave it: one
+// plan of every write, whose target is what the whole file must read back as.
+PlannedEdit planEdit(std::span<const std::uint8_t> file, const EditRequest& request) {
+    PlannedEdit planned;
+    const Screen screen(file);
+    ImportPlan& plan = planned.plan;
+    ColorTable table = screen.picture->colors;
+    MapWords words = screen.words;
+    if (request.palette) {
+        if (request.pictureIsPalette) {
+            planned.problems.push_back(problemOf(EditInput::Palette, twoPalettesReason()));
+            return planned;
+        }
+        PaletteChange change = paletteChange(table, *request.palette, colorSpan(screen.places).first);
+        table = change.table;
+        planned.summary.colorsChanged = change.colorsChanged;
+        plan.writes = std::move(change.writes);
+    }
+    if (!request.mapWords.empty()) {
+        MapChange change = mapChange(words, request.mapWords, mapSpan(screen.places).first);
+        words = change.words;
+        planned.summary.mapWordsChanged = change.wordsChanged;
+        plan.writes.insert(plan.writes.end(), change.writes.begin(), change.writes.end());
+    }
+    plan.target = pictureWith(file, words, table);
+    const EditInput wordsInput = request.mapWords.empty() ? EditInput::Palette : EditInput::Map;
+    const std::vector<std::uint8_t> staged = applyImport(file, plan);
+    if (!plan.writes.empty()) {
+        planned.problems = readBackRefusal(staged, plan, screen.places, wordsInput);
+        if (!planned.problems.empty()) return planned;
+    }
+    if (!request.picture && !request.sheet) return planned;
+
+    const EditInput input = request.sheet ? EditInput::Sheet : EditInput::Picture;
+    InputPicture picture;
+    if (request.sheet) {
+        SheetPicture sheet = pictureOfSheet(*request.sheet, words);
+        for (const SheetProblem& problem : sheet.problems) {
+            if (planned.problems.size() == MaxProblemLines) break;
+            EditProblem& told = planned.problems.emplace_back(problemOf(input, sheetProblemReason(problem)));
+            if (problem.what == SheetProblem::What::HalvesDiffer) told.words = {problem.word, problem.word + 1};
+        }
+        if (!planned.problems.empty()) return planned;
+        picture = std::move(sheet.picture);
+    } else {
+        picture = *request.picture;
+    }
+    if (request.pictureIsPalette && picture.kind == PictureKind::Indexed && holdsTableReordered(picture.palette, table)) {
+        planned.problems.push_back(problemOf(input, reorderedPaletteReason()));
+        return planned;
+    }
+    if (request.nearest && !request.pictureIsPalette) {
+        const NearestTaken taken = takeNearestColors(picture, table);
+        planned.summary.nearestPixels = taken.pixels;
+        planned.summary.largestDistance = taken.largestDistance;
+    }
+    ImportPlan pixels = planImport(staged, picture, {request.allocate, request.pictureIsPalette});
+    if (!pixels.problems.empty()) {
+        planned.problems = planRefusal(pixels, picture, input);
+        return planned;
+    }
+    planned.summary.tilesChanged = pixels.tilesChanged;
+    planned.summary.patternBytesWritten = pixels.patternBytesWritten;
+    planned.summary.patternsAllocated = pixels.patternsAllocated;
+    planned.summary.colorsChanged += pixels.colorsChanged;
+    pixels.writes.insert(pixels.writes.begin(), plan.writes.begin(), plan.writes.end());
+    plan = std::move(pixels);
+    return planned;
 }
 
 }  // namespace
@@ -62,21 +212,28 @@ EditOutcome editFile(const EditRequest& request, const EditTarget& target) {
         if (auto refusal = outputRefusalLine(put, inputIdentities(inputs))) return failed(*refusal);
     }
 
-    const InputPicture& picture = *request.picture;
-    const ImportPlan plan = planImport(file, picture, {request.allocate, request.pictureIsPalette});
-    if (!plan.problems.empty()) return refused(problemsOf(plan.problems, EditInput::Picture));
+    PlannedEdit planned = planEdit(file, request);
+    EditOutcome outcome;
+    if (!planned.problems.empty()) {
+        outcome.end = EditEnd::Refused;
+        outcome.problems = std::move(planned.problems);
+        return outcome;
+    }
     // An unchanged file stays as it is, link, times and all: replacing it would change nothing.
-    const bool changes = changesBytes(file, plan);
-    applyImportTo(file, plan);
-    if (auto problems = readBackProblems(file, plan); !problems.empty()) {
-        return refused(problemsOf(problems, EditInput::Picture));
+    const bool changes = changesBytes(file, planned.plan);
+    const ScreenPlaces places = Screen(file).places;
+    applyImportTo(file, planned.plan);
+    const EditInput input = request.sheet     ? EditInput::Sheet
+                            : request.picture ? EditInput::Picture
+                            : request.mapWords.empty() ? EditInput::Palette
+                                                       : EditInput::Map;
+    if (auto problems = readBackRefusal(file, planned.plan, places, input); !problems.empty()) {
+        outcome.end = EditEnd::Refused;
+        outcome.problems = std::move(problems);
+        return outcome;
     }
 
-    EditOutcome outcome;
-    outcome.summary.tilesChanged = plan.tilesChanged;
-    outcome.summary.patternBytesWritten = plan.patternBytesWritten;
-    outcome.summary.patternsAllocated = plan.patternsAllocated;
-    outcome.summary.colorsChanged = plan.colorsChanged;
+    outcome.summary = planned.summary;
     if (!target.dryRun && (changes || !inPlace)) {
         if (const OutputResult written = writeOutput(put, file); !written.written()) return failed(written.failure);
         outcome.summary.written = true;

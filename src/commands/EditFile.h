@@ -20,15 +20,9 @@
 #include "format/ScreenFormat.h"
 #include "image/Color.h"
 #include "image/InputPicture.h"
+#include "wayback/MapEdit.h"
 
 namespace s2draw {
-
-// A map word for one tile (row * 64 + column).
-struct TileWord {
-    int tile = 0;
-    MapEntry word = 0;
-    bool operator==(const TileWord&) const = default;
-};
 
 // What the edit asks for, every part optional; they are applied as one plan, in this order: the
 // colour table (palette), the map words, then the pixels (picture or sheet) of the file as the new

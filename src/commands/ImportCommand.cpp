@@ -4,11 +4,16 @@
 #include <string>
 #include <vector>
 
+#include "codecs/MapCsv.h"
+#include "codecs/PaletteFile.h"
+#include "codecs/PngReader.h"
 #include "commands/CommandOptions.h"
 #include "commands/EditFile.h"
+#include "commands/EditMessages.h"
 #include "commands/Messages.h"
 #include "commands/OutputChecks.h"
 #include "commands/PictureInput.h"
+#include "commands/ScreenFileLoading.h"
 #include "commands/SharedOptions.h"
 #include "commands/StandardOutput.h"
 
@@ -20,40 +25,73 @@ constexpr std::string_view Name = "s2draw import";
 
 struct Options {
     std::vector<std::string> files;  // [PICTURE] SCREENFILE
+    std::string sheet;
+    std::string map;
+    std::string paletteFile;
     std::string output;
     bool inPlace = false;
     bool force = false;
     std::optional<OutputKind> raw;
     bool allocate = false;
     bool palette = false;
+    bool nearest = false;
     bool dryRun = false;
     bool quiet = false;
     bool json = false;
 };
 
-// "12 tiles changed, 768 pattern bytes written, 2 patterns allocated, 0 colours changed", and what
-// the edit's kinds add to it.
-std::string summaryLine(const EditSummary& summary, bool dryRun) {
-    std::string line = counted(summary.tilesChanged, "tile", "tiles") + " changed, " +
-                       counted(static_cast<long long>(summary.patternBytesWritten), "pattern byte", "pattern bytes") +
-                       " written, " + counted(summary.patternsAllocated, "pattern", "patterns") + " allocated, " +
-                       counted(summary.colorsChanged, "colour", "colours") + " changed";
-    if (dryRun) line += "; a dry run: nothing written";
-    return line + "\n";
+// Each input named on the command line, read into the request; the failure lines of those that
+// cannot be.
+std::string readInputs(const Options& options, const std::string& pictureFile, EditRequest& request) {
+    std::string lines;
+    if (!pictureFile.empty()) {
+        InputPicture picture;
+        if (auto failure = readPictureFile(pictureFile, options.raw, picture)) return *failure;
+        request.picture = std::move(picture);
+    }
+    std::vector<std::uint8_t> bytes;
+    if (!options.sheet.empty()) {
+        if (auto failure = readWholeFile(options.sheet, bytes)) return *failure;
+        PictureReading reading = readPngOfAnySize(bytes);
+        if (!reading.problem.empty()) return failureLine(options.sheet, reading.problem);
+        request.sheet = std::move(reading.picture);
+    }
+    if (!options.map.empty()) {
+        if (auto failure = readWholeFile(options.map, bytes)) return *failure;
+        const MapCsvReading reading = readMapCsv({reinterpret_cast<const char*>(bytes.data()), bytes.size()});
+        for (std::size_t i = 0; i < reading.problems.size() && i < MaxProblemLines; ++i) {
+            lines += failureLine(options.map, mapCsvProblemReason(reading.problems[i]));
+        }
+        if (!lines.empty()) return lines;
+        for (int tile = 0; tile < TileCount; ++tile) request.mapWords.push_back({tile, reading.words[static_cast<std::size_t>(tile)]});
+    }
+    if (!options.paletteFile.empty()) {
+        if (auto failure = readWholeFile(options.paletteFile, bytes)) return *failure;
+        PaletteReading reading = readPaletteFile(bytes);
+        if (reading.problem) return failureLine(options.paletteFile, paletteProblemReason(*reading.problem));
+        request.palette = std::move(reading.colors);
+    }
+    return lines;
 }
 
 }  // namespace
 
 int runImportCommand(int argc, char** argv) {
     Options options;
-    CLI::App app{"Puts an edited picture back into a screen file, changing only the bytes that it must.",
+    CLI::App app{"Puts an edit back into a screen file (a picture, a sheet of its distinct tiles, its map or\n"
+                 "its colours), changing only the bytes that it must.",
                  std::string(Name)};
-    app.add_option("PICTURE", options.files,
-                   "PICTURE: a 512 x 512 PNG (indexed, grayscale or RGB), or a RAW with --raw;\n"
-                   "SCREENFILE: the screen file that the picture goes into")
+    app.add_option("FILES", options.files,
+                   "[PICTURE] SCREENFILE: the edited picture, a 512 x 512 PNG (indexed,\n"
+                   "grayscale or RGB) or a RAW with --raw, and the screen file that it goes into")
         ->required()
-        ->expected(2)
+        ->expected(1, 2)
         ->type_name("");
+    app.add_option("--tiles", options.sheet, "A sheet of the file's distinct tiles (as `s2draw tiles` writes it):\neach cell becomes the pattern of its map word")
+        ->type_name("SHEET");
+    app.add_option("--map", options.map, "The map words from a table of 64 lines of 64 words")->type_name("MAP.csv");
+    app.add_option("--palette-file", options.paletteFile, "The colour table from a palette file (gpl, pal, act, hex)")
+        ->type_name("FILE");
     auto* output = addOutputOption(app, options.output, "Write the result to FILE (- for standard output)");
     app.add_flag("--in-place", options.inPlace, "Replace SCREENFILE with the result")->excludes(output);
     addForceFlag(app, options.force, "Replace an existing FILE of -o");
@@ -61,16 +99,30 @@ int runImportCommand(int argc, char** argv) {
     app.add_flag("--allocate", options.allocate,
                  "A tile whose pattern another tile reads gets a pattern of its\nown (an equal one of the file, or a new one at its end)");
     app.add_flag("--palette", options.palette, "An indexed picture's palette becomes the colour table");
+    app.add_flag("--nearest", options.nearest, "A colour that the table lacks takes the nearest entry's");
     app.add_flag("--dry-run", options.dryRun, "Check and report; write nothing");
     addQuietFlag(app, options.quiet, "No summary");
     app.add_flag("--json", options.json, "The summary, or the refusal's problems, as one JSON object on standard output");
-    app.footer("Exactly one of -o and --in-place (neither is needed with --dry-run).\n"
+    app.footer("Exactly one of -o and --in-place (neither is needed with --dry-run). PICTURE and --tiles\n"
+               "exclude each other; without either, --map or --palette-file is the edit.\n"
                "Exit status: 0 imported, 1 refused (every file is left as it was), 2 usage error.");
     if (const auto status = parseCommandOptions(app, argc, argv)) return *status;
+    const bool twoFiles = options.files.size() == 2;
+    const std::string pictureFile = twoFiles ? options.files[0] : std::string();
+    const std::string& screenFile = options.files.back();
+    if (twoFiles && !options.sheet.empty()) return usageError(Name, "give a PICTURE or --tiles, not both");
+    if (!twoFiles && options.sheet.empty() && options.map.empty() && options.paletteFile.empty()) {
+        return usageError(Name, "give a PICTURE and a SCREENFILE, or --tiles, --map or --palette-file");
+    }
     if (!options.dryRun && options.output.empty() && !options.inPlace) return usageError(Name, "give -o FILE or --in-place");
-    const std::string& pictureFile = options.files[0];
-    const std::string& screenFile = options.files[1];
-    if (auto twice = standardInputTakenTwice(options.files)) return usageError(Name, *twice);
+    // The inputs besides the screen file, which only -o may not replace.
+    std::vector<std::string> inputs;
+    for (const std::string& input : {pictureFile, options.sheet, options.map, options.paletteFile}) {
+        if (!input.empty()) inputs.push_back(input);
+    }
+    inputs.push_back(screenFile);
+    if (auto twice = standardInputTakenTwice(inputs)) return usageError(Name, *twice);
+    inputs.pop_back();
     if (options.json && options.output == StandardStreamName) {
         return usageError(Name, "--json and -o - would both write to standard output");
     }
@@ -81,9 +133,10 @@ int runImportCommand(int argc, char** argv) {
     EditRequest request;
     request.allocate = options.allocate;
     request.pictureIsPalette = options.palette;
-    InputPicture picture;
-    if (auto failure = readPictureFile(pictureFile, options.raw, picture)) return reportFailure(*failure);
-    request.picture = std::move(picture);
+    request.nearest = options.nearest;
+    if (const std::string failure = readInputs(options, pictureFile, request); !failure.empty()) {
+        return reportFailure(failure);
+    }
 
     // In place, the screen file is replaced only when it is a file; another output never takes
     // the place of an input. A dry run with an output named checks it as well.
@@ -93,21 +146,31 @@ int runImportCommand(int argc, char** argv) {
     target.inPlace = options.inPlace;
     target.force = options.force;
     target.dryRun = options.dryRun;
-    target.inputs = {pictureFile};
+    target.inputs = inputs;
     const EditOutcome outcome = editFile(request, target);
     switch (outcome.end) {
         case EditEnd::Failed: return reportFailure(outcome.failure);
         case EditEnd::Changed: return reportFailure(failureLine(screenFile, "changed while it was read; nothing is written"));
         case EditEnd::Refused: {
             std::string lines;
-            for (const EditProblem& problem : outcome.problems) lines += failureLine(pictureFile, problem.reason);
+            for (const EditProblem& problem : outcome.problems) {
+                const std::string& name = problem.input == EditInput::Sheet     ? options.sheet
+                                          : problem.input == EditInput::Map     ? options.map
+                                          : problem.input == EditInput::Palette ? options.paletteFile
+                                          : problem.input == EditInput::Picture ? pictureFile
+                                                                                : screenFile;
+                lines += failureLine(name.empty() ? screenFile : name, problem.reason);
+            }
             if (options.json && !writeToStandardOutput(refusalJson(outcome.problems) + "\n")) return 1;
             return reportFailure(lines);
         }
         case EditEnd::Done: break;
     }
     if (options.json) return writeToStandardOutput(summaryJson(outcome.summary) + "\n") ? 0 : 1;
-    if (!options.quiet) std::fputs(summaryLine(outcome.summary, options.dryRun).c_str(), stderr);
+    if (!options.quiet) {
+        const std::string line = editSummaryLine(outcome.summary, !options.map.empty(), options.nearest, options.dryRun);
+        std::fputs(line.c_str(), stderr);
+    }
     return 0;
 }
 

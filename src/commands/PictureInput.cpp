@@ -5,6 +5,7 @@
 
 #include "codecs/PngReader.h"
 #include "codecs/RawReader.h"
+#include "commands/EditMessages.h"
 #include "commands/Messages.h"
 #include "commands/ScreenFileLoading.h"
 
@@ -14,7 +15,15 @@ std::optional<std::string> readPictureFile(const std::string& path, std::optiona
     std::vector<std::uint8_t> bytes;
     if (auto failure = readWholeFile(path, bytes)) return failure;
     PictureReading reading = raw ? readRaw(bytes, *raw) : readPng(bytes);
-    if (!reading.problem.empty()) return failureLine(path, reading.problem);
+    if (!reading.problem.empty()) {
+        // A RAW given as a PNG is told by its size, which no PNG of 512 x 512 pixels has by chance.
+        for (const auto kind : {OutputKind::Gray8, OutputKind::Rgb24}) {
+            if (!raw && bytes.size() == static_cast<std::size_t>(freshImageSize(kind))) {
+                return failureLine(path, rawWithoutOptionReason(kind == OutputKind::Gray8 ? "gray" : "rgb"));
+            }
+        }
+        return failureLine(path, reading.problem);
+    }
     picture = std::move(reading.picture);
     return std::nullopt;
 }

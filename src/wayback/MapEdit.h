@@ -6,6 +6,7 @@
 #include <span>
 #include <vector>
 
+#include "codecs/MapCsv.h"
 #include "format/ScreenFormat.h"
 #include "wayback/ImportPlan.h"
 
@@ -17,8 +18,6 @@ struct TileWord {
     MapEntry word = 0;
     bool operator==(const TileWord&) const = default;
 };
-
-using MapWords = std::array<MapEntry, TileCount>;
 
 struct MapChange {
     MapWords words{};     // the map afterwards

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "wayback/WordWrites.h"
+
 namespace s2draw {
 
 namespace {
@@ -21,12 +23,7 @@ PaletteChange paletteChange(std::span<const ColorWord, ColorCount> table, std::s
         if (word == old) continue;
         change.table[index] = word;
         ++change.colorsChanged;
-        const std::int64_t offset = colorOffset + 2 * static_cast<std::int64_t>(index);
-        if (change.writes.empty() || change.writes.back().offset + std::ssize(change.writes.back().bytes) != offset) {
-            change.writes.push_back({offset, {}});
-        }
-        change.writes.back().bytes.push_back(static_cast<std::uint8_t>(word >> 8));
-        change.writes.back().bytes.push_back(static_cast<std::uint8_t>(word & 0xFF));
+        appendWordWrite(change.writes, colorOffset + 2 * static_cast<std::int64_t>(index), word);
     }
     return change;
 }
