@@ -354,7 +354,7 @@ int runConvertCommand(int argc, char** argv) {
     const BatchEnd end = convertAll(options, outputs);
     // A signal that came once every output had its name stopped nothing: the run ends as it would
     // have without it. Otherwise the run dies of it.
-    if (end.allDone) forgetSignal();
+    if (end.allDone) settleAfterLastOutput();
     if (const int signal = pendingSignal()) dieOfSignal(signal);
     const std::size_t failed = end.failed;
     // The summary: only when there is more than one line to sum up.

@@ -191,6 +191,13 @@ PlannedEdit planEdit(std::span<const std::uint8_t> file, const EditRequest& requ
 
 EditOutcome editFile(const EditRequest& request, const EditTarget& target) {
     const bool inPlace = target.inPlace;
+    // In place, the file is read under the lock that its replacement takes, so that an edit made
+    // meanwhile by another run is never lost: this one waits, then reads what the other wrote.
+    std::optional<FileLock> lock;
+    if (inPlace && !target.dryRun) {
+        lock.emplace(target.screenFile);
+        if (lock->error() != 0) return failed(failureLine(target.screenFile, systemReason(lock->error())));
+    }
     std::vector<std::uint8_t> file;
     if (auto failure = readWholeFile(target.screenFile, file)) return failed(*failure);
     {
@@ -207,7 +214,11 @@ EditOutcome editFile(const EditRequest& request, const EditTarget& target) {
     const std::string& output = inPlace ? target.screenFile : target.output;
     std::vector<std::string> inputs = target.inputs;
     if (!inPlace) inputs.push_back(target.screenFile);
-    const OutputTarget put{.name = output, .replace = inPlace || target.force, .force = target.force, .holds = "a screen file"};
+    const OutputTarget put{.name = output,
+                           .replace = inPlace || target.force,
+                           .force = target.force,
+                           .holds = "a screen file",
+                           .lock = lock ? &*lock : nullptr};
     if (!output.empty()) {
         if (auto refusal = outputRefusalLine(put, inputIdentities(inputs))) return failed(*refusal);
     }

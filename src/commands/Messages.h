@@ -33,6 +33,9 @@ inline constexpr std::string_view NotScreenFile =
 inline constexpr std::string_view OutputExists = "already exists (use --force to replace it)";
 inline constexpr std::string_view OutputNotAFile = "is not a file; it is left as it is";
 inline constexpr std::string_view OutputIsAnInput = "is one of the inputs; it is left as it is";
+inline constexpr std::string_view OutputHasOtherNames =
+    "has other names (hard links), which would keep the old content; -o writes the result to a new file "
+    "(--force replaces it all the same)";
 inline constexpr std::string_view StandardOutputIsAnInput = "is one of the inputs; nothing is written to it";
 // holds: what the output is ("a picture", "a screen file").
 std::string standardOutputIsATerminal(std::string_view holds);

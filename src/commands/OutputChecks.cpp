@@ -38,15 +38,17 @@ std::vector<std::optional<FileIdentity>> inputIdentities(std::span<const std::st
     return identities;
 }
 
-std::optional<std::string> outputRefusal(const std::string& output, bool replace,
+std::optional<std::string> outputRefusal(const std::string& output, bool replace, bool force,
                                          std::span<const std::optional<FileIdentity>> inputs) {
-    switch (nameUse(output)) {
+    const NameFacts facts = lookUpName(output);
+    switch (facts.use) {
         case NameUse::Free: return std::nullopt;
         case NameUse::Other: return std::string(OutputNotAFile);
         case NameUse::File: break;
     }
-    if (isAnInput(identityOf(output), inputs)) return std::string(OutputIsAnInput);
+    if (isAnInput(facts.identity, inputs)) return std::string(OutputIsAnInput);
     if (!replace) return std::string(OutputExists);
+    if (facts.names > 1 && !force) return std::string(OutputHasOtherNames);
     return std::nullopt;
 }
 

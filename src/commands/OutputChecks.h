@@ -24,8 +24,9 @@ inline constexpr std::string_view StandardStreamName = "-";
 // a name that cannot be looked up (the reading reports why). Empty names are left out.
 std::vector<std::optional<FileIdentity>> inputIdentities(std::span<const std::string> inputs);
 
-// Why output may not be written, or nothing when it may.
-std::optional<std::string> outputRefusal(const std::string& output, bool replace,
+// Why output may not be written, or nothing when it may. replace: an existing file may be
+// replaced; force: even one that has other names (hard links), which would keep the old content.
+std::optional<std::string> outputRefusal(const std::string& output, bool replace, bool force,
                                          std::span<const std::optional<FileIdentity>> inputs);
 
 // Why an output may not go to standard output, or nothing when it may: a terminal shows no PNG or

@@ -1,12 +1,12 @@
 #include "commands/OutputPath.h"
 
 #include <cerrno>
-#include <filesystem>
-#include <system_error>
+#include <functional>
 #include <unistd.h>
 
 #include "base/StopRequest.h"
 #include "commands/Messages.h"
+#include "platform/Signals.h"
 
 namespace s2draw {
 
@@ -14,9 +14,11 @@ namespace {
 
 OutputResult stopped() { return {.failure = {}, .stopped = true}; }
 
-// The write is done: a signal from here on comes too late to stop anything of the run's last output.
+OutputResult failed(std::string line) { return {.failure = std::move(line), .stopped = false}; }
+
+// The write is done: a signal from here on comes too late to stop anything of the run.
 OutputResult written(const OutputTarget& target) {
-    if (target.last) forgetSignal();
+    if (target.last) settleAfterLastOutput();
     return {};
 }
 
@@ -24,10 +26,42 @@ OutputResult toStandardOutput(const OutputTarget& target, std::span<const std::u
     const int error = writeAll(STDOUT_FILENO, bytes);
     if (error == 0) return written(target);
     if (pendingSignal()) return stopped();
-    return {.failure = standardOutputFailure(systemReason(error))};
+    return failed(standardOutputFailure(systemReason(error)));
+}
+
+OutputResult toFile(const OutputTarget& target, const std::function<int(OutputFile&)>& fill) {
+    // The file that the output replaces is locked until the new content has its name, so that an
+    // edit of it (which reads it under the lock) is never lost, and it hands on its owner and mode.
+    std::optional<FileLock> ownLock;
+    const FileLock* lock = target.lock;
+    if (!lock && target.replace && nameUse(target.name) == NameUse::File) {
+        ownLock.emplace(target.name);
+        if (const int error = ownLock->error(); error == 0 && ownLock->held()) {
+            lock = &*ownLock;
+        } else if (error != ENOENT) {  // gone meanwhile: a new file, then
+            return pendingSignal() ? stopped() : failed(failureLine(target.name, systemReason(error)));
+        }
+    }
+    int error = 0;
+    {
+        OutputFile file(target.name, lock && lock->held() ? lock->ownership() : std::nullopt);
+        error = file.error();
+        if (error == 0) error = fill(file);
+        if (error == 0 && pendingSignal()) return stopped();  // the temporary file goes with file
+        if (error == 0) error = file.commit(target.replace);
+    }
+    if (error == 0) return written(target);
+    if (pendingSignal()) return stopped();  // a write that the signal interrupted
+    if (error == EEXIST) return failed(failureLine(target.name, OutputExists));
+    return failed(failureLine(target.name, systemReason(error)));
 }
 
 }  // namespace
+
+void settleAfterLastOutput() {
+    ignoreTerminationSignals();
+    forgetSignal();  // one that came before is too late as well
+}
 
 std::optional<std::string> outputRefusalLine(const OutputTarget& target,
                                              std::span<const std::optional<FileIdentity>> inputs) {
@@ -35,33 +69,21 @@ std::optional<std::string> outputRefusalLine(const OutputTarget& target,
         if (auto refusal = standardOutputRefusal(target.force, target.holds, inputs)) return standardOutputFailure(*refusal);
         return std::nullopt;
     }
-    if (auto refusal = outputRefusal(target.name, target.replace, inputs)) return failureLine(target.name, *refusal);
+    if (auto refusal = outputRefusal(target.name, target.replace, target.force, inputs)) {
+        return failureLine(target.name, *refusal);
+    }
     return std::nullopt;
 }
 
 OutputResult writeOutput(const OutputTarget& target, std::span<const std::uint8_t> bytes) {
     if (pendingSignal()) return stopped();
     if (target.name == StandardStreamName) return toStandardOutput(target, bytes);
-    std::error_code statusError;
-    const auto status = target.replace ? std::filesystem::status(target.name, statusError) : std::filesystem::file_status{};
-    int error = 0;
-    {
-        OutputFile file(target.name);
-        error = file.error();
-        if (error == 0) error = file.write(bytes);
-        if (error == 0 && pendingSignal()) return stopped();  // the temporary file goes with file
-        if (error == 0) error = file.commit(target.replace);
-    }
-    if (error == 0) {
-        if (target.replace && !statusError && std::filesystem::exists(status)) {
-            std::error_code ignored;  // the bytes are in place; a mode that cannot be kept is the file system's way
-            std::filesystem::permissions(target.name, status.permissions(), ignored);
-        }
-        return written(target);
-    }
-    if (pendingSignal()) return stopped();  // a write that the signal interrupted
-    if (error == EEXIST) return {.failure = failureLine(target.name, OutputExists)};
-    return {.failure = failureLine(target.name, systemReason(error))};
+    return toFile(target, [bytes](OutputFile& file) { return file.write(bytes); });
+}
+
+OutputResult writeEditedCopy(const OutputTarget& target, int source, std::span<const FileWrite> writes) {
+    if (pendingSignal()) return stopped();
+    return toFile(target, [source, writes](OutputFile& file) { return file.writeCopy(source, writes); });
 }
 
 }  // namespace s2draw

@@ -6,8 +6,10 @@
 //  - a signal that comes before the output has its name stops it: the temporary file goes, nothing
 //    is reported for it, and the command returns, so that the run ends through its end sequence
 //    and then dies of the signal (as the shell expects);
-//  - once the output has its name, the write is done: a signal that comes later no longer makes the
-//    run a killed one, and the command ends with its summary and exit 0.
+//  - once the run's last output has its name, the work is done: a signal that comes later is
+//    ignored, and the command ends with its summary and exit 0.
+// A file that the output replaces is locked (platform/FileLock) from before the temporary file is
+// made until the new content has its name, and the new file keeps its owner, group and mode.
 #include <cstdint>
 #include <optional>
 #include <span>
@@ -16,6 +18,7 @@
 #include <vector>
 
 #include "commands/OutputChecks.h"
+#include "platform/FileLock.h"
 
 namespace s2draw {
 
@@ -26,6 +29,9 @@ struct OutputTarget {
     std::string_view holds;    // what the output holds, as a refusal says it ("a picture")
     // The run's last output: once it has its name, a later signal does not end the run as killed.
     bool last = true;
+    // The lock that the caller holds on the file that the output replaces, having read it under
+    // that lock (an edit in place). Null: the output takes the lock itself when it replaces a file.
+    const FileLock* lock = nullptr;
 };
 
 struct OutputResult {
@@ -40,7 +46,16 @@ struct OutputResult {
 std::optional<std::string> outputRefusalLine(const OutputTarget& target,
                                              std::span<const std::optional<FileIdentity>> inputs);
 
+// The run's last output has its name: from here on a termination signal is ignored (convert, whose
+// outputs are many, says so once they all are in place; the others' last output does it itself).
+void settleAfterLastOutput();
+
 // Writes bytes to the target.
 OutputResult writeOutput(const OutputTarget& target, std::span<const std::uint8_t> bytes);
+
+// Writes to the target a copy of the file source with the writes applied in order: an edit that
+// keeps a large file's tail (and its holes) without holding the file in memory. Not for standard
+// output.
+OutputResult writeEditedCopy(const OutputTarget& target, int source, std::span<const FileWrite> writes);
 
 }  // namespace s2draw

@@ -1,5 +1,6 @@
 #include "platform/OutputFile.h"
 
+#include <algorithm>
 #include <atomic>
 #include <cerrno>
 #include <cstdio>
@@ -8,6 +9,7 @@
 #include <system_error>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <vector>
 
 namespace s2draw {
 
@@ -35,8 +37,8 @@ std::string whereNameLeads(const std::string& path) {
     return error ? path : target.string();
 }
 
-// A name that no other run, thread or earlier attempt uses: O_EXCL decides, this only makes a
-// clash unlikely.
+// A name that no other run, thread or earlier attempt uses: O_EXCL or the link decides, this only
+// makes a clash unlikely.
 std::string temporaryName(const std::string& path, unsigned attempt) {
     static std::atomic<unsigned> counter{0};
     char suffix[32];
@@ -46,17 +48,95 @@ std::string temporaryName(const std::string& path, unsigned attempt) {
     return folderPart(path) + "." + name + suffix;
 }
 
+constexpr unsigned Attempts = 100;
+
+int writeAllAt(int fd, std::span<const std::uint8_t> bytes, std::uint64_t offset) {
+    while (!bytes.empty()) {
+        const ssize_t done = ::pwrite(fd, bytes.data(), bytes.size(), static_cast<off_t>(offset));
+        if (done < 0) return errno;
+        bytes = bytes.subspan(static_cast<std::size_t>(done));
+        offset += static_cast<std::uint64_t>(done);
+    }
+    return 0;
+}
+
+// length bytes of source from offset to the same offset of target: by the file system where it
+// can (a clone or a copy in the kernel), through a bounded buffer where it cannot.
+int copyRange(int source, int target, std::uint64_t offset, std::uint64_t length) {
+    loff_t in = static_cast<loff_t>(offset), out = static_cast<loff_t>(offset);
+    while (length > 0) {
+        const ssize_t copied = ::copy_file_range(source, &in, target, &out, length, 0);
+        if (copied > 0) {
+            length -= static_cast<std::uint64_t>(copied);
+            continue;
+        }
+        if (copied == 0) return 0;  // the source is shorter than it was
+        if (errno != EXDEV && errno != EINVAL && errno != ENOSYS && errno != EOPNOTSUPP && errno != EBADF) return errno;
+        break;
+    }
+    std::vector<std::uint8_t> buffer(std::min<std::uint64_t>(length, std::uint64_t{1} << 20));
+    while (length > 0) {
+        const ssize_t got = ::pread(source, buffer.data(), std::min<std::uint64_t>(length, buffer.size()), in);
+        if (got < 0) return errno;
+        if (got == 0) return 0;
+        if (const int error = writeAllAt(target, std::span(buffer).first(static_cast<std::size_t>(got)),
+                                         static_cast<std::uint64_t>(out))) {
+            return error;
+        }
+        in += got;
+        out += got;
+        length -= static_cast<std::uint64_t>(got);
+    }
+    return 0;
+}
+
+// Links the unnamed file fd under name: through /proc (any user may), or by the descriptor itself
+// where /proc is missing (which needs a privilege). EEXIST when the name is taken.
+int linkUnnamed(int fd, const std::string& name) {
+    const std::string self = "/proc/self/fd/" + std::to_string(fd);
+    if (::linkat(AT_FDCWD, self.c_str(), AT_FDCWD, name.c_str(), AT_SYMLINK_FOLLOW) == 0) return 0;
+    const int error = errno;
+    if (error != ENOENT) return error;
+    if (::linkat(fd, "", AT_FDCWD, name.c_str(), AT_EMPTY_PATH) == 0) return 0;
+    return errno == ENOENT ? ENOENT : error;
+}
+
 }  // namespace
 
-OutputFile::OutputFile(const std::string& path) : path_(whereNameLeads(path)) {
-    for (unsigned attempt = 0; attempt < 100; ++attempt) {
+std::optional<FileOwnership> ownershipOf(int fd) {
+    struct stat status {};
+    if (::fstat(fd, &status) != 0) return std::nullopt;
+    return FileOwnership{status.st_uid, status.st_gid, static_cast<mode_t>(status.st_mode & 07777)};
+}
+
+OutputFile::OutputFile(const std::string& path, std::optional<FileOwnership> keep)
+    : path_(whereNameLeads(path)), keep_(keep) {
+    // Until the output has its owner and mode, only this user may read it: a replaced file may be
+    // one that others may not read.
+    const mode_t mode = keep_ ? 0600 : 0666;
+    const std::string folder = folderPart(path_);
+    fd_ = ::open(folder.empty() ? "." : folder.c_str(), O_TMPFILE | O_WRONLY | O_CLOEXEC, mode);
+    if (fd_ >= 0) {
+        unnamed_ = true;
+        return;
+    }
+    // No unnamed files here (EOPNOTSUPP), or a kernel that does not know the flag (EISDIR, EINVAL).
+    if (errno != EOPNOTSUPP && errno != EISDIR && errno != EINVAL) {
+        error_ = errno;
+        return;
+    }
+    error_ = openNamed();
+}
+
+int OutputFile::openNamed() {
+    for (unsigned attempt = 0; attempt < Attempts; ++attempt) {
         temporary_ = temporaryName(path_, attempt);
-        fd_ = ::open(temporary_.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOCTTY, 0666);
-        if (fd_ >= 0) return;
+        fd_ = ::open(temporary_.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOCTTY, keep_ ? 0600 : 0666);
+        if (fd_ >= 0) return 0;
         if (errno != EEXIST) break;
     }
-    error_ = errno;
     temporary_.clear();
+    return errno;
 }
 
 OutputFile::~OutputFile() { discard(); }
@@ -68,9 +148,58 @@ void OutputFile::discard() {
     temporary_.clear();
 }
 
-int OutputFile::write(std::span<const std::uint8_t> bytes) { return writeAll(fd_, bytes); }
+int OutputFile::write(std::span<const std::uint8_t> bytes) {
+    const int error = writeAllAt(fd_, bytes, written_);
+    if (error == 0) written_ += bytes.size();
+    return error;
+}
+
+int OutputFile::writeCopy(int source, std::span<const FileWrite> writes) {
+    struct stat status {};
+    if (::fstat(source, &status) != 0) return errno;
+    const auto size = static_cast<std::uint64_t>(status.st_size);
+    // The source's data, piece by piece between its holes; a file system that cannot tell them
+    // gives it as one piece.
+    for (std::uint64_t at = 0; at < size;) {
+        off_t data = ::lseek(source, static_cast<off_t>(at), SEEK_DATA);
+        if (data < 0 && errno == ENXIO) break;  // only a hole is left
+        if (data < 0) data = static_cast<off_t>(at);
+        off_t hole = ::lseek(source, data, SEEK_HOLE);
+        if (hole < 0) hole = static_cast<off_t>(size);
+        const auto end = std::min(static_cast<std::uint64_t>(hole), size);
+        if (const int error = copyRange(source, fd_, static_cast<std::uint64_t>(data), end - static_cast<std::uint64_t>(data))) {
+            return error;
+        }
+        at = end;
+    }
+    std::uint64_t length = size;
+    for (const FileWrite& write : writes) length = std::max<std::uint64_t>(length, write.offset + write.bytes.size());
+    if (::ftruncate(fd_, static_cast<off_t>(length)) != 0) return errno;  // a hole at the end stays one
+    for (const FileWrite& write : writes) {
+        if (const int error = writeAllAt(fd_, write.bytes, write.offset)) return error;
+    }
+    written_ = length;
+    return 0;
+}
 
 int OutputFile::commit(bool replace) {
+    if (keep_) {
+        const std::optional<FileOwnership> now = ownershipOf(fd_);
+        if (!now) return errno;
+        if ((now->owner != keep_->owner || now->group != keep_->group) && ::fchown(fd_, keep_->owner, keep_->group) != 0) {
+            return errno;
+        }
+        // After the owner: changing it takes away the set-user-ID and set-group-ID bits.
+        if (::fchmod(fd_, keep_->mode) != 0) return errno;
+    }
+    if (unnamed_) {
+        const int error = linkInPlace(replace);
+        if (error == 0) {
+            ::close(fd_);
+            fd_ = -1;
+        }
+        return error;
+    }
     const int fd = fd_;
     fd_ = -1;
     if (::close(fd) != 0) return errno;  // some file systems report a full disk only here
@@ -86,10 +215,38 @@ int OutputFile::commit(bool replace) {
     return 0;
 }
 
-NameUse nameUse(const std::string& path) {
+// A free name takes the file at once. A taken one is replaced through a hidden name, as no call
+// renames an unnamed file onto a name: only a run killed between the link and the rename leaves
+// the hidden name behind.
+int OutputFile::linkInPlace(bool replace) {
+    const int error = linkUnnamed(fd_, path_);
+    if (error != EEXIST || !replace) return error;
+    for (unsigned attempt = 0; attempt < Attempts; ++attempt) {
+        const std::string hidden = temporaryName(path_, attempt);
+        const int linked = linkUnnamed(fd_, hidden);
+        if (linked == EEXIST) continue;
+        if (linked != 0) return linked;
+        if (::rename(hidden.c_str(), path_.c_str()) != 0) {
+            const int renameError = errno;
+            ::unlink(hidden.c_str());
+            return renameError;
+        }
+        return 0;
+    }
+    return EEXIST;
+}
+
+NameFacts lookUpName(const std::string& path) {
+    NameFacts facts;
     struct stat status {};
-    if (::stat(path.c_str(), &status) == 0) return S_ISREG(status.st_mode) ? NameUse::File : NameUse::Other;
-    return ::lstat(path.c_str(), &status) == 0 ? NameUse::Other : NameUse::Free;
+    if (::stat(path.c_str(), &status) != 0) {
+        facts.use = ::lstat(path.c_str(), &status) == 0 ? NameUse::Other : NameUse::Free;
+    } else if (!S_ISREG(status.st_mode)) {
+        facts.use = NameUse::Other;
+    } else {
+        facts = {NameUse::File, identityIn(status), status.st_nlink};
+    }
+    return facts;
 }
 
 std::optional<FileIdentity> identityOf(const std::string& path) {

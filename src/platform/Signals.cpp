@@ -136,6 +136,10 @@ void installSignalHandlers() {
     std::signal(SIGPIPE, SIG_IGN);
 }
 
+void ignoreTerminationSignals() {
+    for (int signalNumber : {SIGINT, SIGTERM, SIGHUP, SIGQUIT}) std::signal(signalNumber, SIG_IGN);
+}
+
 void dieOfSignal(int signalNumber) {
     std::signal(signalNumber, SIG_DFL);
     sigset_t only;

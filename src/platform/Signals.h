@@ -19,6 +19,11 @@ namespace s2draw {
 
 void installSignalHandlers();
 
+// The run's work is done (its last output has its name): SIGINT, SIGTERM, SIGHUP and SIGQUIT are
+// ignored from here on, so that they neither interrupt what is left (a summary being written) nor
+// end the run as a killed one.
+void ignoreTerminationSignals();
+
 // After the end sequence of a signal end: die of the same signal, as callers expect.
 [[noreturn]] void dieOfSignal(int signalNumber);
 

@@ -7,7 +7,11 @@
 
 #include <cerrno>
 #include <filesystem>
+#include <csignal>
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include "support/TempDir.h"
 
@@ -29,11 +33,106 @@ TEST(OutputFile, AFileNotCommittedLeavesNothing) {
     {
         OutputFile file((dir / "out.png").string());
         ASSERT_EQ(file.error(), 0);
+        EXPECT_TRUE(file.unnamed()) << "the tests' folder offers unnamed files";
         EXPECT_EQ(file.write(asBytes("half")), 0);
-        EXPECT_EQ(entries(dir.path()), 1u) << "the temporary file";
-        EXPECT_FALSE(fs::exists(dir / "out.png"));
+        EXPECT_EQ(entries(dir.path()), 0u) << "the temporary file has no name";
     }
     EXPECT_EQ(entries(dir.path()), 0u);
+}
+
+// A run killed (SIGKILL, which nothing can catch) while it writes an output, new or replacing a
+// file: the folder holds what it held before, byte for byte.
+TEST(OutputFile, AKilledWriterLeavesNothingBehind) {
+    for (const bool replacing : {false, true}) {
+        SCOPED_TRACE(replacing ? "replacing a file" : "a new file");
+        TempDir dir;
+        if (replacing) writeFile(dir / "out.s2d", "old");
+        int ready[2];
+        ASSERT_EQ(::pipe(ready), 0);
+        const pid_t child = ::fork();
+        ASSERT_GE(child, 0);
+        if (child == 0) {
+            OutputFile file((dir / "out.s2d").string(), replacing ? ownershipOf(STDIN_FILENO) : std::nullopt);
+            const bool wrote = file.error() == 0 && file.write(asBytes("half of the new")) == 0;
+            const char said = wrote ? 'w' : 'f';
+            (void)!::write(ready[1], &said, 1);
+            for (;;) ::pause();
+        }
+        ::close(ready[1]);
+        char said = 0;
+        ASSERT_EQ(::read(ready[0], &said, 1), 1);
+        ::close(ready[0]);
+        EXPECT_EQ(said, 'w');
+        ::kill(child, SIGKILL);
+        int status = 0;
+        ::waitpid(child, &status, 0);
+        EXPECT_EQ(entries(dir.path()), replacing ? 1u : 0u);
+        if (replacing) {
+            EXPECT_EQ(readFile(dir / "out.s2d"), "old");
+        }
+    }
+}
+
+// Run as root (as CI runs): the owner and group of the file replaced are another user's, and its
+// mode is what no new file would get.
+TEST(OutputFile, AReplacementKeepsTheOwnerGroupAndModeOfTheFileItReplaces) {
+    TempDir dir;
+    writeFile(dir / "out.s2d", "old");
+    if (::geteuid() != 0) GTEST_SKIP() << "only root can give a file to another user";
+    ASSERT_EQ(::chown((dir / "out.s2d").c_str(), 1234, 5678), 0);
+    ASSERT_EQ(::chmod((dir / "out.s2d").c_str(), 02604), 0);
+    const int old = ::open((dir / "out.s2d").c_str(), O_RDONLY | O_CLOEXEC);
+    ASSERT_GE(old, 0);
+    {
+        OutputFile file((dir / "out.s2d").string(), ownershipOf(old));
+        EXPECT_EQ(file.write(asBytes("new")), 0);
+        EXPECT_EQ(file.commit(true), 0);
+    }
+    ::close(old);
+    struct stat status {};
+    ASSERT_EQ(::stat((dir / "out.s2d").c_str(), &status), 0);
+    EXPECT_EQ(status.st_uid, 1234u);
+    EXPECT_EQ(status.st_gid, 5678u);
+    EXPECT_EQ(status.st_mode & 07777, 02604u);
+    EXPECT_EQ(readFile(dir / "out.s2d"), "new");
+    EXPECT_EQ(entries(dir.path()), 1u);
+}
+
+// A copy with writes applied: the source's holes stay holes (the copy takes no more room than the
+// source), a write past the end extends it, and the bytes between are the source's.
+TEST(OutputFile, ACopyWithWritesKeepsTheSourcesTailAndHoles) {
+    TempDir dir;
+    constexpr off_t Far = off_t{256} << 20;  // 256 MB, nearly all of it a hole
+    {
+        const int fd = ::open((dir / "in.s2d").c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, 0644);
+        ASSERT_GE(fd, 0);
+        ASSERT_EQ(::pwrite(fd, "head of the file", 16, 0), 16);
+        ASSERT_EQ(::pwrite(fd, "tail", 4, Far), 4);
+        ::close(fd);
+    }
+    const int source = ::open((dir / "in.s2d").c_str(), O_RDONLY | O_CLOEXEC);
+    ASSERT_GE(source, 0);
+    const FileWrite writes[] = {{5, asBytes("HEAD")}, {static_cast<std::uint64_t>(Far) + 6, asBytes("end")}};
+    {
+        OutputFile file((dir / "out.s2d").string());
+        ASSERT_EQ(file.writeCopy(source, writes), 0);
+        ASSERT_EQ(file.commit(false), 0);
+    }
+    ::close(source);
+    struct stat in {}, out {};
+    ASSERT_EQ(::stat((dir / "in.s2d").c_str(), &in), 0);
+    ASSERT_EQ(::stat((dir / "out.s2d").c_str(), &out), 0);
+    EXPECT_EQ(out.st_size, Far + 9);
+    EXPECT_LE(out.st_blocks, in.st_blocks + 16) << "the hole was written out";
+    const int fd = ::open((dir / "out.s2d").c_str(), O_RDONLY | O_CLOEXEC);
+    char head[16] = {}, tail[9] = {}, middle[4] = {1, 1, 1, 1};
+    EXPECT_EQ(::pread(fd, head, sizeof head, 0), 16);
+    EXPECT_EQ(::pread(fd, middle, sizeof middle, Far / 2), 4);
+    EXPECT_EQ(::pread(fd, tail, sizeof tail, Far), 9);
+    ::close(fd);
+    EXPECT_EQ(std::string(head, 16), "head HEADhe file");
+    EXPECT_EQ(std::string(middle, 4), std::string(4, '\0'));
+    EXPECT_EQ(std::string(tail, 9), std::string("tail\0\0end", 9));
 }
 
 TEST(OutputFile, CommitPutsTheBytesInPlaceOrRefusesATakenName) {

@@ -1,0 +1,159 @@
+// A screen file replaced in place loses nothing: an edit waits for another writer's lock and then
+// reads what that writer left, the new file keeps the owner, group and mode of the old, a file with
+// other names is refused unless forced, and a signal that comes once the new content has its name
+// no longer makes the run a killed one.
+#include <gtest/gtest.h>
+
+#include <csignal>
+#include <fcntl.h>
+#include <fstream>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include "generator/ScreenFileBuilder.h"
+#include "platform/FileLock.h"
+#include "support/CommandRun.h"
+#include "support/PtyProcess.h"
+#include "support/TempDir.h"
+#include "support/WaitUntil.h"
+
+namespace s2draw::test {
+namespace {
+
+namespace fs = std::filesystem;
+
+std::span<const std::uint8_t> asBytes(std::string_view text) {
+    return {reinterpret_cast<const std::uint8_t*>(text.data()), text.size()};
+}
+
+bool aTakerWaits(ino_t inode) {
+    std::ifstream locks("/proc/locks");
+    const std::string file = ":" + std::to_string(inode) + " ";
+    for (std::string line; std::getline(locks, line);) {
+        if (line.find("-> FLOCK") != std::string::npos && line.find(file) != std::string::npos) return true;
+    }
+    return false;
+}
+
+ino_t inodeOf(const fs::path& path) {
+    struct stat status {};
+    return ::stat(path.c_str(), &status) == 0 ? status.st_ino : 0;
+}
+
+// A screen file whose tiles share little, its gray RAW with one pixel of tile 25,12 changed, and
+// the file's last byte, which no tile reads.
+struct EditFixture {
+    TempDir dir;
+    std::string original;
+    std::string edited;  // the gray RAW that import puts back
+    EditFixture() {
+        original = randomScreenFile(21, 1 << 20).bytes() + std::string("tail");
+        writeFile(dir / "in.s2d", original);
+        EXPECT_EQ(runCommand(dir, "convert -q -f gray -o gray.raw in.s2d").exitCode, 0);
+        edited = readFile(dir / "gray.raw");
+        const std::size_t pixel = 512 + 512 * 100 + 200;
+        edited[pixel] = static_cast<char>(edited[pixel] + 1);
+        writeFile(dir / "edited.raw", edited);
+    }
+    bool editIsIn() {
+        fs::remove(dir / "back.raw");
+        return runCommand(dir, "convert -q -f gray -o back.raw in.s2d").exitCode == 0 && readFile(dir / "back.raw") == edited;
+    }
+};
+
+// Another writer (the studio's save, another import) holds the file's lock and replaces the file
+// with its own edit (the tail's bytes) while import waits: import then reads that file, so both
+// edits are in the end.
+TEST(WritesInPlace, AnEditWaitsForTheLockAndReadsWhatTheOtherWriterLeft) {
+    EditFixture f;
+    const std::string path = (f.dir / "in.s2d").string();
+    auto other = std::make_unique<FileLock>(path);
+    ASSERT_EQ(other->error(), 0);
+    PtyOptions options;
+    options.arguments = {"import", "-q", "--raw", "gray", "edited.raw", "in.s2d", "--in-place"};
+    options.workingDirectory = f.dir.path();
+    options.standardInput = "/dev/null";
+    options.standardError = f.dir / "errors";
+    PtyProcess run(options);
+    ASSERT_TRUE(waitUntil([&] { return aTakerWaits(other->identity()->inode) || run.hasEnded(); }));
+    EXPECT_TRUE(run.running()) << "import waits for the lock";
+    {
+        std::string theirs = f.original;
+        theirs.replace(theirs.size() - 4, 4, "TAIL");
+        OutputFile replacement(path, other->ownership());
+        ASSERT_EQ(replacement.write(asBytes(theirs)), 0);
+        ASSERT_EQ(replacement.commit(true), 0);
+    }
+    other.reset();
+    const PtyExit exit = run.waitForExit();
+    EXPECT_EQ(exit.exitCode, 0) << readFile(f.dir / "errors");
+    EXPECT_TRUE(readFile(f.dir / "in.s2d").ends_with("TAIL")) << "the other writer's edit is kept";
+    EXPECT_TRUE(f.editIsIn()) << "import's edit is in";
+}
+
+TEST(WritesInPlace, TheNewFileKeepsTheOwnerGroupAndModeOfTheOld) {
+    EditFixture f;
+    if (::geteuid() != 0) GTEST_SKIP() << "only root can give a file to another user";
+    ASSERT_EQ(::chown((f.dir / "in.s2d").c_str(), 1234, 5678), 0);
+    ASSERT_EQ(::chmod((f.dir / "in.s2d").c_str(), 0604), 0);
+    const CommandRun run = runCommand(f.dir, "import -q --raw gray edited.raw in.s2d --in-place");
+    ASSERT_EQ(run.exitCode, 0) << run.errors;
+    struct stat status {};
+    ASSERT_EQ(::stat((f.dir / "in.s2d").c_str(), &status), 0);
+    EXPECT_EQ(status.st_uid, 1234u);
+    EXPECT_EQ(status.st_gid, 5678u);
+    EXPECT_EQ(status.st_mode & 07777, 0604u);
+    EXPECT_TRUE(f.editIsIn());
+}
+
+TEST(WritesInPlace, AFileWithOtherNamesIsRefusedUnlessForced) {
+    EditFixture f;
+    fs::create_hard_link(f.dir / "in.s2d", f.dir / "other-name.s2d");
+    const CommandRun refused = runCommand(f.dir, "import --raw gray edited.raw in.s2d --in-place");
+    EXPECT_EQ(refused.exitCode, 1);
+    EXPECT_EQ(refused.errors,
+              "s2draw: in.s2d: has other names (hard links), which would keep the old content; -o writes the result "
+              "to a new file (--force replaces it all the same)\n");
+    EXPECT_TRUE(readFile(f.dir / "in.s2d") == f.original);
+
+    const CommandRun forced = runCommand(f.dir, "import -q --force --raw gray edited.raw in.s2d --in-place");
+    EXPECT_EQ(forced.exitCode, 0) << forced.errors;
+    EXPECT_TRUE(f.editIsIn());
+    EXPECT_TRUE(readFile(f.dir / "other-name.s2d") == f.original) << "the other name keeps the old content";
+}
+
+// The summary is held up by a standard error that nobody reads (a full pipe) once the new file
+// has its name; a SIGTERM then changes nothing: the summary comes out and the run ends with 0.
+TEST(WritesInPlace, ASignalOnceTheNewFileHasItsNameEndsNothing) {
+    EditFixture f;
+    ASSERT_EQ(::mkfifo((f.dir / "errors").c_str(), 0600), 0);
+    const int pipe = ::open((f.dir / "errors").c_str(), O_RDWR | O_NONBLOCK | O_CLOEXEC);
+    ASSERT_GE(pipe, 0);
+    const std::string filler(4096, 'x');
+    while (::write(pipe, filler.data(), filler.size()) > 0) {
+    }
+    const ino_t before = inodeOf(f.dir / "in.s2d");
+    PtyOptions options;
+    options.arguments = {"import", "--raw", "gray", "edited.raw", "in.s2d", "--in-place"};
+    options.workingDirectory = f.dir.path();
+    options.standardInput = "/dev/null";
+    options.standardError = f.dir / "errors";
+    PtyProcess run(options);
+    ASSERT_TRUE(waitUntil([&] { return inodeOf(f.dir / "in.s2d") != before || run.hasEnded(); }));
+    run.signal(SIGTERM);
+    std::string said;
+    ASSERT_TRUE(waitUntil([&] {
+        char bytes[65536];
+        for (ssize_t got; (got = ::read(pipe, bytes, sizeof bytes)) > 0;) said.append(bytes, static_cast<std::size_t>(got));
+        return said.find("changed") != std::string::npos || run.hasEnded();
+    }));
+    const PtyExit exit = run.waitForExit();
+    ::close(pipe);
+    EXPECT_EQ(exit.signal, 0);
+    EXPECT_EQ(exit.exitCode, 0);
+    EXPECT_NE(said.find("1 tile changed"), std::string::npos) << "the summary";
+    EXPECT_TRUE(f.editIsIn());
+}
+
+}  // namespace
+}  // namespace s2draw::test
