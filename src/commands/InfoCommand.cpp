@@ -4,6 +4,7 @@
 
 #include <cstdio>
 #include <new>
+#include <utility>
 #include <string>
 #include <vector>
 
@@ -20,6 +21,8 @@
 namespace s2draw {
 
 namespace {
+
+constexpr const char* CommandName = "s2draw info";
 
 nlohmann::ordered_json asJson(const std::string& name, const ScreenFacts& facts) {
     nlohmann::ordered_json object = {{"file", name}, {"screen_file", facts.screenFile}, {"size", facts.size}};
@@ -47,6 +50,31 @@ nlohmann::ordered_json asJson(const std::string& name, const ScreenFacts& facts)
 // One line of JSON Lines. A name's bytes that are not UTF-8 become U+FFFD.
 std::string jsonLine(const nlohmann::ordered_json& object) {
     return object.dump(-1, ' ', false, nlohmann::ordered_json::error_handler_t::replace) + "\n";
+}
+
+// The facts of each tile, one JSON object a line in map order: its place, its word, its pattern's
+// bytes [start, end), how many other tiles read any of them, and the areas that they lie on.
+std::string tileLines(const ScreenReading& reading) {
+    const TileSharing sharing(reading.words, reading.places.patternBase);
+    const std::pair<const char*, ByteSpan> areas[] = {
+        {"header", headerSpan()}, {"map", mapSpan(reading.places)}, {"colors", colorSpan(reading.places)}};
+    std::string lines;
+    lines.reserve(std::size_t{TileCount} * 96);
+    for (int tile = 0; tile < TileCount; ++tile) {
+        const ByteSpan pattern = reading.places.patternOf(sharing.word(tile));
+        nlohmann::ordered_json overlaps = nlohmann::ordered_json::array();
+        for (const auto& [area, span] : areas) {
+            if (pattern.overlaps(span)) overlaps.push_back(area);
+        }
+        lines += nlohmann::ordered_json{{"tile", {tile % MapTiles, tile / MapTiles}},
+                                        {"word", sharing.word(tile)},
+                                        {"pattern", {pattern.first, pattern.end}},
+                                        {"shares_with", sharing.sharedWith(tile)},
+                                        {"overlaps", std::move(overlaps)}}
+                     .dump();
+        lines += '\n';
+    }
+    return lines;
 }
 
 std::string asText(const std::string& name, const ScreenFacts& facts) {
@@ -79,45 +107,69 @@ std::string asText(const std::string& name, const ScreenFacts& facts) {
 
 std::string infoJsonLine(const std::string& name, const ScreenFacts& facts) { return jsonLine(asJson(name, facts)); }
 
+InfoText tellScreenFile(const std::string& name, InfoKind kind, ScreenReading& reading) {
+    InfoText told;
+    try {
+        const ScreenFileBytes read = readScreenFile(name, reading);
+        if (read.error != 0) {
+            told.problem = systemReason(read.error);
+        } else if (kind == InfoKind::Tiles) {
+            if (read.screenFile) {
+                told.out = tileLines(reading);
+                told.screenFile = true;
+            } else {
+                told.problem = std::string(NotScreenFile);
+            }
+        } else {
+            const ScreenFacts facts = read.screenFile ? screenFacts(reading) : otherFileFacts(read.size);
+            told.out = kind == InfoKind::Json ? infoJsonLine(name, facts) : asText(name, facts);
+            told.screenFile = facts.screenFile;
+        }
+    } catch (const std::bad_alloc&) {
+        reading.areas = ScreenAreas();  // its buffers go back for the files after it
+        told.out.clear();
+        told.problem = notEnoughMemory("read it");
+    }
+    if (!told.problem.empty()) {
+        told.screenFile = false;
+        if (kind == InfoKind::Json) told.out = jsonLine(nlohmann::ordered_json{{"file", name}, {"error", told.problem}});
+    }
+    return told;
+}
+
+InfoText tellScreenFile(const std::string& name, InfoKind kind) {
+    ScreenReading reading;
+    return tellScreenFile(name, kind, reading);
+}
+
 int runInfoCommand(int argc, char** argv) {
     std::vector<std::string> files;
     bool json = false;
-    CLI::App app{"Tells what screen files hold, without converting them.", "s2draw info"};
+    bool tiles = false;
+    CLI::App app{"Tells what screen files hold, without converting them.", CommandName};
     app.add_option("FILE", files, "Files to look at")->required()->type_name("");
     app.add_flag("--json", json, "One JSON object per file, one per line (JSON Lines)");
+    app.add_flag("--tiles", tiles,
+                 "The facts of each of the one FILE's 4,096 tiles, one JSON object per line in map order");
     app.footer("Exit status: 0 every file is a screen file, 1 some file is not or cannot be\n"
                "read, 2 usage error.");
     if (const auto status = parseCommandOptions(app, argc, argv)) return *status;
+    if (tiles && files.size() != 1) return usageError(CommandName, "--tiles tells of one FILE only");
+    const InfoKind kind = tiles ? InfoKind::Tiles : json ? InfoKind::Json : InfoKind::Text;
 
     int status = 0;
     ScreenReading reading;
     bool first = true;
     for (const std::string& name : files) {
-        std::string out;
-        std::string problem;  // why the file cannot be told; empty when it can
-        try {
-            const ScreenFileBytes read = readScreenFile(name, reading);
-            // A termination signal only noted (as for every command): it ends the command here.
-            if (const int signalNumber = pendingSignal()) dieOfSignal(signalNumber);
-            if (read.error != 0) {
-                problem = systemReason(read.error);
-            } else {
-                const ScreenFacts facts = read.screenFile ? screenFacts(reading) : otherFileFacts(read.size);
-                if (!facts.screenFile) status = 1;
-                out = json ? infoJsonLine(name, facts) : (first ? "" : "\n") + asText(name, facts);
-                first = false;
-            }
-        } catch (const std::bad_alloc&) {
-            reading.areas = ScreenAreas();  // its buffers go back for the files after it
-            out.clear();
-            problem = notEnoughMemory("read it");
-        }
-        if (!problem.empty()) {
-            std::fputs(failureLine(name, problem).c_str(), stderr);
-            if (json) out = jsonLine(nlohmann::ordered_json{{"file", name}, {"error", problem}});
-            status = 1;
-        }
-        if (!writeToStandardOutput(out)) return 1;  // the lines after it would fail alike
+        const InfoText told = tellScreenFile(name, kind, reading);
+        // A termination signal only noted (as for every command): it ends the command here.
+        if (const int signalNumber = pendingSignal()) dieOfSignal(signalNumber);
+        if (!told.problem.empty()) std::fputs(failureLine(name, told.problem).c_str(), stderr);
+        if (!told.screenFile) status = 1;
+        // The text of each file after the first follows an empty line.
+        const bool apart = kind == InfoKind::Text && !first && !told.out.empty();
+        if (!told.out.empty()) first = false;
+        if (!writeToStandardOutput((apart ? "\n" : "") + told.out)) return 1;  // the lines after it would fail alike
     }
     return status;
 }

@@ -5,12 +5,14 @@
 
 #include <nlohmann/json.hpp>
 
+#include <cstdlib>
 #include <map>
 #include <numeric>
 #include <set>
 #include <sstream>
 #include <string>
 
+#include "commands/InfoCommand.h"
 #include "generator/ScreenFileBuilder.h"
 #include "support/AddressSpace.h"
 #include "support/CommandRun.h"
@@ -190,6 +192,78 @@ TEST(InfoCommand, TheTileFactsOfMapsThatSharePatternsInEachWay) {
     // The cases do what their names say.
     const int shared[] = {0, 0, 3, 2, 2, 2};
     for (std::size_t i = 0; i < lines.size(); ++i) EXPECT_EQ(lines[i]["shared_tiles"], shared[i]) << cases[i].name;
+}
+
+// Patterns counted from offset 52, so that low words lie on the header, the map ([100, 8292)) and
+// the colour table ([8308, 8820)); the other tiles two words apart but for two pairs that share.
+TEST(InfoCommand, TilesGivesEachTilesFactsInMapOrder) {
+    ScreenFileBuilder builder(ScreenLayout{.mapField = 64, .patternField = 0, .colorField = 8292});
+    std::vector<MapEntry> words(4096);
+    for (int k = 0; k < 4096; ++k) words[k] = static_cast<MapEntry>(1000 + 2 * k);
+    words[0] = 0;     // [52, 116): the header's end and the map's start
+    words[1] = 10;    // [372, 436): the map
+    words[2] = 258;   // [8308, 8372): the colour table
+    words[3] = 257;   // [8276, 8340): the map's end and the colour table; shares with tile 2
+    words[5] = words[4];                      // the same pattern
+    words[70] = static_cast<MapEntry>(words[71] - 1);  // the odd word below tile 71's, whose own is gone
+    for (int k = 0; k < 4096; ++k) builder.setMapEntry(k % 64, k / 64, words[k]);
+    TempDir dir;
+    writeFile(dir / "low.s2d", std::string(builder.bytes().begin(), builder.bytes().end()));
+
+    const CommandRun run = runCommand(dir, "info --tiles low.s2d");
+    EXPECT_EQ(run.exitCode, 0) << run.errors;
+    EXPECT_EQ(run.errors, "");
+    const std::vector<json> lines = jsonLines(run.out);
+    ASSERT_EQ(lines.size(), 4096u);
+    auto overlapsOf = [](std::int64_t start) {
+        const std::int64_t end = start + 64;
+        json areas = json::array();
+        if (start < 68) areas.push_back("header");
+        if (start < 8292 && end > 100) areas.push_back("map");
+        if (start < 8820 && end > 8308) areas.push_back("colors");
+        return areas;
+    };
+    for (int k = 0; k < 4096; ++k) {
+        int others = 0;
+        for (int j = 0; j < 4096; ++j) others += j != k && std::abs(int{words[j]} - int{words[k]}) <= 1;
+        const std::int64_t start = 52 + 32 * std::int64_t{words[k]};
+        const json expected = {{"tile", {k % 64, k / 64}}, {"word", words[k]}, {"pattern", {start, start + 64}},
+                               {"shares_with", others}, {"overlaps", overlapsOf(start)}};
+        EXPECT_EQ(lines[k], expected) << "tile " << k;
+    }
+    EXPECT_EQ(lines[0]["overlaps"], json({"header", "map"}));
+    EXPECT_EQ(lines[3]["overlaps"], json({"map", "colors"}));
+    for (const int k : {2, 3, 4, 5, 70, 71}) EXPECT_EQ(lines[k]["shares_with"], 1) << "tile " << k;
+    EXPECT_EQ(run.out.find("{\"tile\":[0,0],\"word\":0,\"pattern\":[52,116],"), 0u) << "the members in their order";
+
+    // What the studio serves is the command's output.
+    EXPECT_EQ(tellScreenFile((dir / "low.s2d").string(), InfoKind::Tiles).out, run.out);
+    const CommandRun facts = runCommand(dir, "info --json low.s2d");
+    json told = json::parse(tellScreenFile((dir / "low.s2d").string(), InfoKind::Json).out);
+    told["file"] = "low.s2d";
+    EXPECT_EQ(told, json::parse(facts.out));
+}
+
+TEST(InfoCommand, TilesRefusesWhatItCannotTell) {
+    TempDir dir;
+    writeFile(dir / "short", "SEGA SATURN");
+    writeFile(dir / "good.s2d", generatedInputs().front().bytes);
+    const struct {
+        const char* arguments;
+        int exitCode;
+        const char* errors;
+    } cases[] = {
+        {"info --tiles short", 1, "s2draw: short: not a screen file (it does not start with \"SEGA SATURN SCR\")\n"},
+        {"info --tiles gone", 1, "s2draw: gone: No such file or directory\n"},
+        {"info --tiles good.s2d good.s2d", 2,
+         "s2draw info: --tiles tells of one FILE only\nTry 's2draw info --help' for more information.\n"},
+    };
+    for (const auto& c : cases) {
+        const CommandRun run = runCommand(dir, c.arguments);
+        EXPECT_EQ(run.exitCode, c.exitCode) << c.arguments;
+        EXPECT_EQ(run.errors, c.errors) << c.arguments;
+        EXPECT_EQ(run.out, "") << c.arguments;
+    }
 }
 
 TEST(InfoCommand, FilesThatAreNoScreenFilesOrCannotBeRead) {
