@@ -190,8 +190,14 @@ private:
             rawImage(*options_.raw, picture, buffers_->raw);
             return buffers_->raw;
         }
+        std::array<Rgb, PngWriter::PaletteSize> palette;
+        for (std::size_t i = 0; i < palette.size(); ++i) {
+            // By default the colours of the RGB RAW kind; --full-range makes 31 give 255.
+            const ColorWord word = picture.colors[i];
+            palette[i] = options_.fullRange ? fullRangeColor(word) : rawColor(word);
+        }
         if (!buffers_->png) buffers_->png.emplace();
-        return buffers_->png->encode(picture.indices, pngPalette(picture, options_.fullRange));
+        return buffers_->png->encode(picture.indices, palette);
     }
 
     const Options& options_;
@@ -331,15 +337,6 @@ BatchEnd convertAll(const Options& options, const std::vector<std::string>& outp
 }
 
 }  // namespace
-
-std::array<Rgb, PngWriter::PaletteSize> pngPalette(const ScreenPicture& picture, bool fullRange) {
-    std::array<Rgb, PngWriter::PaletteSize> palette;
-    for (std::size_t i = 0; i < palette.size(); ++i) {
-        const ColorWord word = picture.colors[i];
-        palette[i] = fullRange ? fullRangeColor(word) : rawColor(word);
-    }
-    return palette;
-}
 
 int runConvertCommand(int argc, char** argv) {
     keepLargeAllocationsInTheHeap();

@@ -50,31 +50,47 @@ std::string readInputs(const Options& options, const std::string& pictureFile, E
         request.picture = std::move(picture);
     }
     std::vector<std::uint8_t> bytes;
-    if (!options.sheet.empty()) {
-        if (auto failure = readWholeFile(options.sheet, bytes)) return *failure;
-        PictureReading reading = readPngOfAnySize(bytes);
-        if (!reading.problem.empty()) return failureLine(options.sheet, reading.problem);
-        request.sheet = std::move(reading.picture);
-    }
-    if (!options.map.empty()) {
-        if (auto failure = readWholeFile(options.map, bytes)) return *failure;
-        const MapCsvReading reading = readMapCsv({reinterpret_cast<const char*>(bytes.data()), bytes.size()});
-        for (std::size_t i = 0; i < reading.problems.size() && i < MaxProblemLines; ++i) {
-            lines += failureLine(options.map, mapCsvProblemReason(reading.problems[i]));
-        }
+    for (const auto& [input, name] : {std::pair{EditInput::Sheet, &options.sheet}, std::pair{EditInput::Map, &options.map},
+                                      std::pair{EditInput::Palette, &options.paletteFile}}) {
+        if (name->empty()) continue;
+        if (auto failure = readWholeFile(*name, bytes)) return *failure;
+        for (const std::string& reason : readEditInput(input, bytes, request)) lines += failureLine(*name, reason);
         if (!lines.empty()) return lines;
-        for (int tile = 0; tile < TileCount; ++tile) request.mapWords.push_back({tile, reading.words[static_cast<std::size_t>(tile)]});
-    }
-    if (!options.paletteFile.empty()) {
-        if (auto failure = readWholeFile(options.paletteFile, bytes)) return *failure;
-        PaletteReading reading = readPaletteFile(bytes);
-        if (reading.problem) return failureLine(options.paletteFile, paletteProblemReason(*reading.problem));
-        request.palette = std::move(reading.colors);
     }
     return lines;
 }
 
 }  // namespace
+
+std::vector<std::string> readEditInput(EditInput input, std::span<const std::uint8_t> bytes, EditRequest& request) {
+    std::vector<std::string> reasons;
+    switch (input) {
+        case EditInput::Picture:
+        case EditInput::Sheet: {
+            PictureReading reading = input == EditInput::Sheet ? readPngOfAnySize(bytes) : readPng(bytes);
+            if (!reading.problem.empty()) return {reading.problem};
+            (input == EditInput::Sheet ? request.sheet : request.picture) = std::move(reading.picture);
+            break;
+        }
+        case EditInput::Map: {
+            const MapCsvReading reading = readMapCsv({reinterpret_cast<const char*>(bytes.data()), bytes.size()});
+            for (std::size_t i = 0; i < reading.problems.size() && i < MaxProblemLines; ++i) {
+                reasons.push_back(mapCsvProblemReason(reading.problems[i]));
+            }
+            if (!reasons.empty()) return reasons;
+            for (int tile = 0; tile < TileCount; ++tile) request.mapWords.push_back({tile, reading.words[static_cast<std::size_t>(tile)]});
+            break;
+        }
+        case EditInput::Palette: {
+            PaletteReading reading = readPaletteFile(bytes);
+            if (reading.problem) return {paletteProblemReason(*reading.problem)};
+            request.palette = std::move(reading.colors);
+            break;
+        }
+        case EditInput::ScreenFile: break;
+    }
+    return reasons;
+}
 
 int runImportCommand(int argc, char** argv) {
     Options options;

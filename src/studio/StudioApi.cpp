@@ -4,13 +4,15 @@
 
 #include <memory>
 
-#include "codecs/PngReader.h"
 #include "codecs/PngWriter.h"
-#include "commands/ConvertCommand.h"
 #include "commands/EditFile.h"
+#include "commands/ImportCommand.h"
 #include "commands/InfoCommand.h"
 #include "commands/Messages.h"
+#include "commands/ScreenFileExport.h"
 #include "commands/ScreenFileLoading.h"
+#include "commands/TilesCommand.h"
+#include "codecs/TileSheet.h"
 #include "commands/ScreenFileBytes.h"
 #include "studio/StudioFile.h"
 #include "wayback/ScreenFacts.h"
@@ -21,20 +23,17 @@ namespace {
 
 constexpr std::string_view Json = "application/json";
 
-// {"problems":[{"reason":"..."}]}
-std::string problemJson(std::string_view reason) {
-    return nlohmann::json{{"problems", {{{"reason", reason}}}}}.dump();
+// {"problems":[{"reason":"..."}, ...]}
+std::string problemsJson(const std::vector<std::string>& reasons) {
+    nlohmann::json problems = nlohmann::json::array();
+    for (const std::string& reason : reasons) problems.push_back({{"reason", reason}});
+    return nlohmann::json{{"problems", std::move(problems)}}.dump();
 }
 
 // An answer of a file that cannot be read any more (gone, unreadable, no longer a screen file).
 StudioAnswer unreadable(const StudioFile& file, const std::string& reason) {
-    return {500, Json, problemJson(quotedName(file.name()) + ": " + reason)};
+    return {500, Json, problemsJson({quotedName(file.name()) + ": " + reason})};
 }
-
-struct Picture {
-    ScreenAreas areas;
-    ScreenPicture picture;
-};
 
 StudioAnswer info(StudioFile& file) {
     auto reading = std::make_unique<ScreenReading>();
@@ -49,21 +48,25 @@ StudioAnswer info(StudioFile& file) {
     return {200, Json, std::move(line)};
 }
 
-// The answers made from the file's picture: the PNG that convert writes, its indices, its palette.
+// The answers made from the file's picture and map words: the PNG that convert writes, the sheet
+// that tiles writes, the picture's indices, its palette.
 StudioAnswer fromPicture(StudioFile& file, std::string_view name) {
-    auto read = std::make_unique<Picture>();  // 256 KB and more: kept off the stack
-    const std::string problem =
-        file.read([&](const std::string& path) { return loadScreenPicture(path, read->areas, read->picture); });
+    auto reading = std::make_unique<ScreenReading>();  // 256 KB and more: kept off the stack
+    const std::string problem = file.read([&](const std::string& path) { return loadScreen(path, *reading); });
     if (!problem.empty()) return unreadable(file, problem);
-    const auto palette = pngPalette(read->picture);
+    const ScreenPicture& picture = *reading->picture;
+    const auto palette = convertPalette(picture);
     if (name == "picture.png") {
         PngWriter writer;
-        const auto png = writer.encode(read->picture.indices, palette);
+        const auto png = writer.encode(picture.indices, palette);
+        return {200, "image/png", std::string(png.begin(), png.end())};
+    }
+    if (name == "sheet.png") {
+        const auto png = tileSheetPng(picture, reading->words, TileSheet::DefaultColumns);
         return {200, "image/png", std::string(png.begin(), png.end())};
     }
     if (name == "indices") {
-        const auto& indices = read->picture.indices;
-        return {200, "application/octet-stream", std::string(indices.begin(), indices.end())};
+        return {200, "application/octet-stream", std::string(picture.indices.begin(), picture.indices.end())};
     }
     nlohmann::json colors = nlohmann::json::array();
     for (const Rgb& color : palette) colors.push_back({color.red, color.green, color.blue});
@@ -77,33 +80,27 @@ std::optional<bool> switchOf(std::string_view value) {
     return std::nullopt;
 }
 
-StudioAnswer badRequest(std::string_view reason) { return {400, Json, problemJson(reason)}; }
+StudioAnswer badRequest(const std::string& reason) { return {400, Json, problemsJson({reason})}; }
 
-// The body as the edit's input of its kind, or the reason why it cannot be read.
-std::string readBody(std::string_view kind, std::string_view body, EditRequest& request) {
-    const std::span<const std::uint8_t> bytes(reinterpret_cast<const std::uint8_t*>(body.data()), body.size());
-    if (kind == "picture" || kind == "tiles") {
-        PictureReading reading = readPng(bytes);
-        if (!reading.problem.empty()) return reading.problem;
-        (kind == "picture" ? request.picture : request.sheet) = std::move(reading.picture);
-        return {};
-    }
-    return "the studio does not take a " + std::string(kind) + " yet";
+std::optional<EditInput> inputOfKind(std::string_view kind) {
+    if (kind.empty() || kind == "picture") return EditInput::Picture;
+    if (kind == "tiles") return EditInput::Sheet;
+    if (kind == "map") return EditInput::Map;
+    if (kind == "palette") return EditInput::Palette;
+    return std::nullopt;
 }
 
 }  // namespace
 
 std::optional<StudioAnswer> StudioApi::get(std::string_view name) {
     if (name == "info") return info(file_);
-    if (name == "picture.png" || name == "indices" || name == "palette") return fromPicture(file_, name);
+    if (name == "picture.png" || name == "sheet.png" || name == "indices" || name == "palette") return fromPicture(file_, name);
     return std::nullopt;
 }
 
 StudioAnswer StudioApi::import(const ImportQuery& query, std::string_view body) {
-    const std::string_view kind = query.kind.empty() ? "picture" : query.kind;
-    if (kind != "picture" && kind != "tiles" && kind != "map" && kind != "palette") {
-        return badRequest("kind is picture, tiles, map or palette, not " + quotedWord(kind));
-    }
+    const auto input = inputOfKind(query.kind);
+    if (!input) return badRequest("kind is picture, tiles, map or palette, not " + quotedWord(query.kind));
     const auto allocate = switchOf(query.allocate);
     const auto nearest = switchOf(query.nearest);
     if (!allocate || !nearest) return badRequest("allocate and nearest are 1 or 0");
@@ -111,7 +108,8 @@ StudioAnswer StudioApi::import(const ImportQuery& query, std::string_view body) 
     EditRequest request;
     request.allocate = *allocate;
     request.nearest = *nearest;
-    if (const std::string problem = readBody(kind, body, request); !problem.empty()) return badRequest(problem);
+    const std::span<const std::uint8_t> bytes(reinterpret_cast<const std::uint8_t*>(body.data()), body.size());
+    if (const auto reasons = readEditInput(*input, bytes, request); !reasons.empty()) return {400, Json, problemsJson(reasons)};
 
     const EditOutcome outcome = file_.save(request);
     switch (outcome.end) {
@@ -129,7 +127,7 @@ StudioAnswer StudioApi::import(const ImportQuery& query, std::string_view body) 
     std::string_view line = outcome.failure;
     if (line.starts_with("s2draw: ")) line.remove_prefix(8);
     if (line.ends_with('\n')) line.remove_suffix(1);
-    return {500, Json, problemJson(line)};
+    return {500, Json, problemsJson({std::string(line)})};
 }
 
 }  // namespace s2draw

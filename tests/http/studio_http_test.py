@@ -198,6 +198,7 @@ class Api(StudioTestCase):
         expected = {
             "/api/info": (run("info", "--json", path).stdout, "application/json"),
             "/api/picture.png": (run("convert", "-o", "-", path).stdout, "image/png"),
+            "/api/sheet.png": (run("tiles", path, "-o", "-").stdout, "image/png"),
             "/api/indices": (gray[-512 * 512:], "application/octet-stream"),
         }
         for url, (content, content_type) in expected.items():
@@ -218,25 +219,47 @@ class Api(StudioTestCase):
         self.assertIn(b"<html", body)
         self.assertEqual(self.studio.get("/index.html")[2], body)
 
-    def test_a_save_is_the_command_lines_import(self):
-        edited = self.edited_picture([((3, 5), 7), ((100, 200), 42), ((511, 511), 1)])
-        picture = os.path.join(self.folder, "edited.png")
-        with open(picture, "wb") as out:
-            out.write(edited)
-        by_command = os.path.join(self.folder, "by-command.s2d")
-        shutil.copyfile(self.studio.path, by_command)
-        summary = run("import", "--allocate", "--json", "--in-place", picture, by_command).stdout
+    def edits_of_every_kind(self):
+        """(query, body, import's options before the body's file) for each kind of edit, each made
+        from what the commands export of the studio's file."""
+        path = self.studio.path
+        sheet = Image.open(io.BytesIO(run("tiles", path, "-o", "-").stdout))
+        sheet.putpixel((9, 2), 5)
+        sheet_png = io.BytesIO()
+        sheet.save(sheet_png, format="PNG")
+        rows = [line.split(",") for line in run("map", path, "-o", "-").stdout.decode().splitlines()]
+        rows[0][0], rows[0][1] = rows[0][1], rows[0][0]
+        rows[10][20] = "0x12"
+        colors = run("palette", path, "--format", "hex", "-o", "-").stdout.decode().splitlines()
+        colors[3] = "f80008"
+        return [
+            ("?allocate=1", self.edited_picture([((3, 5), 7), ((100, 200), 42), ((511, 511), 1)]), []),
+            ("?kind=picture&allocate=1&nearest=1", self.edited_picture([((64, 64), 9)]), ["--nearest"]),
+            ("?kind=tiles", sheet_png.getvalue(), ["--tiles"]),
+            ("?kind=map", ("\n".join(",".join(row) for row in rows) + "\n").encode(), ["--map"]),
+            ("?kind=palette", ("\n".join(colors) + "\n").encode(), ["--palette-file"]),
+        ]
 
-        status, headers, body = self.studio.post("/api/import?allocate=1", edited)
-        self.assertEqual(status, 200, body)
-        self.assertEqual(headers["Content-Type"], "application/json")
-        self.assertEqual(json.loads(body), json.loads(summary))
-        self.assertTrue(json.loads(body)["written"])
-        with open(self.studio.path, "rb") as saved, open(by_command, "rb") as imported:
-            self.assertEqual(saved.read(), imported.read())
-        # What is read now is what was saved, and a second save goes on from it.
-        self.assertEqual(self.studio.get("/api/picture.png")[2], run("convert", "-o", "-", by_command).stdout)
-        self.assertEqual(self.studio.post("/api/import?allocate=1", edited)[0], 200)
+    def test_a_save_is_the_command_lines_import(self):
+        for query, body, options in self.edits_of_every_kind():
+            with self.subTest(query=query):
+                given = os.path.join(self.folder, "given")
+                with open(given, "wb") as out:
+                    out.write(body)
+                by_command = os.path.join(self.folder, "by-command.s2d")
+                shutil.copyfile(self.studio.path, by_command)
+                allocate = ["--allocate"] if "allocate=1" in query else []
+                summary = run("import", *allocate, "--json", "--in-place", *options, given, by_command).stdout
+
+                status, headers, answer = self.studio.post("/api/import" + query, body)
+                self.assertEqual(status, 200, answer)
+                self.assertEqual(headers["Content-Type"], "application/json")
+                self.assertEqual(json.loads(answer), json.loads(summary))
+                self.assertTrue(json.loads(answer)["written"])
+                with open(self.studio.path, "rb") as saved, open(by_command, "rb") as imported:
+                    self.assertEqual(saved.read(), imported.read())
+                # What is read now is what was saved.
+                self.assertEqual(self.studio.get("/api/picture.png")[2], run("convert", "-o", "-", by_command).stdout)
 
     def test_a_refusal_leaves_the_file_untouched(self):
         before = os.stat(self.studio.path)
