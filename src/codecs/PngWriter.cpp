@@ -79,18 +79,26 @@ std::size_t byteSum(std::uint64_t counts) {
     return static_cast<std::size_t>((halves * 0x0001000100010001u) >> 48);
 }
 
-// How many pixels equal the one to their left (from each row's ninth pixel on) or the one above.
-std::size_t alikeNeighbours(std::span<const std::uint8_t, PngWriter::PixelCount> indices) {
-    constexpr std::size_t Side = PngWriter::Side;
+// How many pixels equal the one to their left (from each row's ninth pixel on) or the one above,
+// in a picture width pixels across (a multiple of 8). A row is counted in stretches of 512 pixels,
+// so that no byte of the counts passes 2 x 64.
+std::size_t alikeNeighbours(std::span<const std::uint8_t> indices, std::size_t width) {
+    constexpr std::size_t Stretch = 512;
+    const std::size_t height = indices.size() / width;
     std::size_t alike = 0;
-    for (std::size_t y = 0; y < Side; ++y) {
-        const std::uint8_t* row = &indices[y * Side];
-        std::uint64_t counts = 0;  // each byte at most 2 x 64
-        for (std::size_t x = 8; x < Side; x += 8) counts += sameBytes(load8(row + x), load8(row + x - 1));
-        if (y > 0) {
-            for (std::size_t x = 0; x < Side; x += 8) counts += sameBytes(load8(row + x), load8(row + x - Side));
+    for (std::size_t y = 0; y < height; ++y) {
+        const std::uint8_t* row = &indices[y * width];
+        for (std::size_t start = 0; start < width; start += Stretch) {
+            const std::size_t end = std::min(width, start + Stretch);
+            std::uint64_t counts = 0;  // each byte at most 2 x 64
+            for (std::size_t x = std::max<std::size_t>(start, 8); x < end; x += 8) {
+                counts += sameBytes(load8(row + x), load8(row + x - 1));
+            }
+            if (y > 0) {
+                for (std::size_t x = start; x < end; x += 8) counts += sameBytes(load8(row + x), load8(row + x - width));
+            }
+            alike += byteSum(counts);
         }
-        alike += byteSum(counts);
     }
     return alike;
 }
@@ -124,22 +132,27 @@ void PngWriter::FreeCompressor::operator()(libdeflate_compressor* compressor) co
 //    at the tile rows' starts alone (random patterns over 256 KB, where every tenth tile row
 //    repeats: zlib's size, at a fifth of the time of libdeflate's fastest level).
 PngEncoding PngWriter::encodingFor(std::span<const std::uint8_t, PixelCount> indices) {
-    if (alikeNeighbours(indices) * 20 >= 2 * PixelCount) return PngEncoding::EveryByte;
+    return encodingFor(indices, Side);
+}
+
+PngEncoding PngWriter::encodingFor(std::span<const std::uint8_t> indices, std::size_t width) {
+    const std::size_t pixels = indices.size();
+    if (alikeNeighbours(indices, width) * 20 >= 2 * pixels) return PngEncoding::EveryByte;
     std::fill(lastSeen_.begin(), lastSeen_.end(), 0);
     std::size_t repeats = 0;
-    for (std::size_t at = 0; at < PixelCount; at += TileRow) {
+    for (std::size_t at = 0; at < pixels; at += TileRow) {
         std::uint64_t value;
         std::memcpy(&value, &indices[at], TileRow);
         std::uint32_t& slot = lastSeen_[(value * 0x9E3779B97F4A7C15u) >> 48];
         if (slot != 0) {
             const std::size_t before = slot - 1;
             // Distances in the stream, where every row has its filter type byte in front.
-            const std::size_t distance = at + at / Side - (before + before / Side);
+            const std::size_t distance = at + at / width - (before + before / width);
             repeats += distance <= Window && std::memcmp(&indices[before], &indices[at], TileRow) == 0;
         }
         slot = static_cast<std::uint32_t>(at + 1);
     }
-    const double tileRows = static_cast<double>(PixelCount / TileRow);
+    const double tileRows = static_cast<double>(pixels / TileRow);
     const double saving = (8 - entropyBits(indices)) / 8 + 5.0 / 8 * static_cast<double>(repeats) / tileRows;
     return saving < 0.01 ? PngEncoding::Stored : PngEncoding::TileRows;
 }
@@ -151,7 +164,7 @@ std::span<const std::uint8_t> PngWriter::encode(std::span<const std::uint8_t, Pi
 
 std::span<const std::uint8_t> PngWriter::encode(std::span<const std::uint8_t> indices, std::size_t width,
                                                  std::size_t height, std::span<const Rgb, PaletteSize> palette) {
-    return encode(indices, width, height, PngEncoding::EveryByte, palette);
+    return encode(indices, width, height, encodingFor(indices, width), palette);
 }
 
 std::span<const std::uint8_t> PngWriter::encode(std::span<const std::uint8_t> indices, std::size_t width,

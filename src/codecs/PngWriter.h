@@ -43,8 +43,8 @@ public:
     std::span<const std::uint8_t> encode(std::span<const std::uint8_t, PixelCount> indices,
                                          std::span<const Rgb, PaletteSize> palette);
 
-    // The same of indices of any size, width x height pixels (a sheet of tiles, 8 pixels to a tile),
-    // looked at for matches at every byte: what encodingFor tells apart is pictures of 512 x 512.
+    // The same of indices of any size, width x height pixels (a sheet of tiles): width a multiple
+    // of 8, the tiles' rows at its multiples of 8.
     std::span<const std::uint8_t> encode(std::span<const std::uint8_t> indices, std::size_t width, std::size_t height,
                                          std::span<const Rgb, PaletteSize> palette);
 
@@ -52,6 +52,7 @@ public:
     PngEncoding encodingFor(std::span<const std::uint8_t, PixelCount> indices);
 
 private:
+    PngEncoding encodingFor(std::span<const std::uint8_t> indices, std::size_t width);
     std::span<const std::uint8_t> encode(std::span<const std::uint8_t> indices, std::size_t width, std::size_t height,
                                          PngEncoding encoding, std::span<const Rgb, PaletteSize> palette);
 

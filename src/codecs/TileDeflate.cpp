@@ -278,7 +278,9 @@ void TileDeflate::append(std::span<const std::uint8_t> rows, std::size_t rowByte
         // The nearest first: of two as long, the one found first is kept.
         Match match = matchFrom(at, 1, most);
         if (lastDistance > 1 && match.length < most) match = longer(match, matchFrom(at, lastDistance, most));
-        if (match.length < most) match = longer(match, matchFrom(at, rowBytes, most));
+        // The row above, where a match may reach it: rows wider than the window (a sheet of
+        // thousands of tiles across) have none.
+        if (match.length < most && rowBytes <= Window) match = longer(match, matchFrom(at, rowBytes, most));
         while (at >= rowStart + rowBytes) rowStart += rowBytes;
         const std::size_t column = at - rowStart;
         if (column >= 1 && (column - 1) % TileRow == 0 && column + TileRow <= rowBytes && at + TileRow <= end) {

@@ -1,6 +1,7 @@
 #include "codecs/TileSheet.h"
 
 #include <algorithm>
+#include <bit>
 #include <cstring>
 
 namespace s2draw {
@@ -14,18 +15,24 @@ std::size_t cellOrigin(std::size_t column, std::size_t row, std::size_t width) {
 
 }  // namespace
 
-TileSheet::TileSheet(std::span<const MapEntry, TileCount> map, int columns)
-    : words_(map.begin(), map.end()), columns_(std::max(columns, 1)) {
-    std::sort(words_.begin(), words_.end());
-    words_.erase(std::unique(words_.begin(), words_.end()), words_.end());
+TileSheet::TileSheet(std::span<const MapEntry, TileCount> map, int columns) : columns_(std::max(columns, 1)) {
+    for (const MapEntry word : map) held_[word / 64] |= std::uint64_t{1} << (word % 64);
+    words_.reserve(TileCount);
+    for (std::size_t block = 0; block < WordBlocks; ++block) {
+        heldBefore_[block] = static_cast<std::uint16_t>(words_.size());
+        for (std::uint64_t bits = held_[block]; bits != 0; bits &= bits - 1) {
+            words_.push_back(static_cast<MapEntry>(block * 64 + static_cast<std::size_t>(std::countr_zero(bits))));
+        }
+    }
 }
 
 int TileSheet::rows() const { return static_cast<int>((words_.size() + columns_ - 1) / columns_); }
 
 std::optional<std::size_t> TileSheet::cellOf(MapEntry word) const {
-    const auto found = std::lower_bound(words_.begin(), words_.end(), word);
-    if (found == words_.end() || *found != word) return std::nullopt;
-    return static_cast<std::size_t>(found - words_.begin());
+    const std::uint64_t bits = held_[word / 64];
+    const std::uint64_t bit = std::uint64_t{1} << (word % 64);
+    if ((bits & bit) == 0) return std::nullopt;
+    return heldBefore_[word / 64] + static_cast<std::size_t>(std::popcount(bits & (bit - 1)));
 }
 
 std::vector<std::uint8_t> TileSheet::draw(std::span<const MapEntry, TileCount> map,

@@ -4,6 +4,7 @@
 // cells a row from the top left; the cells past the last word are of index 0. A glyph that the map
 // shows in forty places is one cell here, so that it is drawn once. The way back (the cell of each
 // word) is the same layout read the other way.
+#include <array>
 #include <cstddef>
 #include <cstdint>
 #include <optional>
@@ -39,6 +40,11 @@ public:
     TilePattern cellPattern(std::span<const std::uint8_t> sheetIndices, std::size_t cell) const;
 
 private:
+    // A bit for each of the 65,536 words that the map holds, and the count of words held before
+    // each 64 of them: a word's cell is its rank among the held ones, found at once.
+    static constexpr std::size_t WordBlocks = 65536 / 64;
+    std::array<std::uint64_t, WordBlocks> held_{};
+    std::array<std::uint16_t, WordBlocks> heldBefore_{};
     std::vector<MapEntry> words_;
     int columns_;
 };

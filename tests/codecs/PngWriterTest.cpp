@@ -121,5 +121,31 @@ TEST(PngWriter, EveryEncodingReadsBackAsTheSameIndicesAndPalette) {
     }
 }
 
+// Pictures of other sizes (sheets of tiles): wider than 512 (a row counted in stretches), one tile
+// across, each drawn and random, read back as they were, after a 512 x 512 one by the same writer.
+TEST(PngWriter, PicturesOfAnySizeReadBackAsTheirIndices) {
+    std::array<Rgb, PngWriter::PaletteSize> palette{};
+    palette[1] = {8, 16, 24};
+    std::mt19937 random(3);
+    PngWriter writer;
+    writer.encode(std::vector<std::uint8_t>(PngWriter::PixelCount, 9), 512, 512, palette);
+    for (const auto& [width, height] : {std::pair<std::size_t, std::size_t>{32768, 8}, {8, 16384}, {40, 24}}) {
+        for (const bool drawn : {true, false}) {
+            SCOPED_TRACE(std::to_string(width) + " x " + std::to_string(height) + (drawn ? " drawn" : " random"));
+            std::vector<std::uint8_t> indices(width * height);
+            for (std::size_t i = 0; i < indices.size(); ++i) {
+                indices[i] = static_cast<std::uint8_t>(drawn ? (i / width / 3 + i % width / 5) % 4 : random());
+            }
+            const auto bytes = writer.encode(indices, width, height, palette);
+            const PngImage image = readPngWithLibpng(std::string(bytes.begin(), bytes.end()));
+            ASSERT_EQ(image.error, "");
+            EXPECT_EQ(image.width, width);
+            EXPECT_EQ(image.height, height);
+            EXPECT_TRUE(image.pixels == indices);
+            EXPECT_EQ(image.palette[1], (std::array<std::uint8_t, 3>{8, 16, 24}));
+        }
+    }
+}
+
 }  // namespace
 }  // namespace s2draw::test
