@@ -5,9 +5,13 @@
 
 #include <nlohmann/json.hpp>
 
+#include "codecs/MapCsv.h"
+#include "codecs/PaletteFile.h"
+#include "codecs/PngReader.h"
 #include "commands/EditMessages.h"
 #include "commands/Messages.h"
 #include "commands/OutputPath.h"
+#include "commands/PictureInput.h"
 #include "commands/ScreenFileLoading.h"
 #include "format/MemorySource.h"
 #include "format/ScreenFile.h"
@@ -250,6 +254,52 @@ EditOutcome editFile(const EditRequest& request, const EditTarget& target) {
         outcome.summary.written = true;
     }
     return outcome;
+}
+
+std::vector<std::string> readEditInput(EditInput kind, std::span<const std::uint8_t> bytes, EditRequest& request,
+                                       std::optional<OutputKind> raw) {
+    std::vector<std::string> reasons;
+    switch (kind) {
+        case EditInput::Picture: {
+            InputPicture picture;
+            if (std::string problem = readPictureBytes(bytes, raw, picture); !problem.empty()) {
+                reasons.push_back(std::move(problem));
+            } else {
+                request.picture = std::move(picture);
+            }
+            break;
+        }
+        case EditInput::Sheet: {
+            PictureReading reading = readPngOfAnySize(bytes);
+            if (!reading.problem.empty()) {
+                reasons.push_back(std::move(reading.problem));
+            } else {
+                request.sheet = std::move(reading.picture);
+            }
+            break;
+        }
+        case EditInput::Map: {
+            const MapCsvReading reading = readMapCsv({reinterpret_cast<const char*>(bytes.data()), bytes.size()});
+            for (std::size_t i = 0; i < reading.problems.size() && i < MaxProblemLines; ++i) {
+                reasons.push_back(mapCsvProblemReason(reading.problems[i]));
+            }
+            if (!reasons.empty()) break;
+            request.mapWords.clear();
+            for (int tile = 0; tile < TileCount; ++tile) request.mapWords.push_back({tile, reading.words[static_cast<std::size_t>(tile)]});
+            break;
+        }
+        case EditInput::Palette: {
+            PaletteReading reading = readPaletteFile(bytes);
+            if (reading.problem) {
+                reasons.push_back(paletteProblemReason(*reading.problem));
+            } else {
+                request.palette = std::move(reading.colors);
+            }
+            break;
+        }
+        case EditInput::ScreenFile: break;
+    }
+    return reasons;
 }
 
 std::string summaryJson(const EditSummary& summary) {

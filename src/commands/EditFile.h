@@ -14,9 +14,11 @@
 #include <cstdint>
 #include <functional>
 #include <optional>
+#include <span>
 #include <string>
 #include <vector>
 
+#include "codecs/RawLayout.h"
 #include "format/ScreenFormat.h"
 #include "image/Color.h"
 #include "image/InputPicture.h"
@@ -89,6 +91,14 @@ struct EditTarget {
 };
 
 EditOutcome editFile(const EditRequest& request, const EditTarget& target);
+
+// One input's bytes read into request as its kind says: a picture (a PNG, or with raw a RAW of the
+// dialogue's layouts), a sheet (a PNG of the sheet's size), a map (its CSV table) or a palette (a
+// palette file of any kind that palette files come in). The reasons why it cannot be, worded as
+// import says them after "s2draw: NAME: " (a map table's at most 10); empty when it is read. The
+// studio reads its bodies through it.
+std::vector<std::string> readEditInput(EditInput kind, std::span<const std::uint8_t> bytes, EditRequest& request,
+                                       std::optional<OutputKind> raw = std::nullopt);
 
 // The summary as one JSON object, as `import --json` prints it and the studio answers it:
 // {"tiles_changed":1,"pattern_bytes_written":64,"patterns_allocated":0,"colors_changed":0,

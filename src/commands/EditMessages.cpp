@@ -1,5 +1,7 @@
 #include "commands/EditMessages.h"
 
+#include <cstdio>
+
 #include "commands/EditFile.h"
 #include "commands/Messages.h"
 
@@ -76,6 +78,21 @@ std::string missingColorsWaysOn(bool indexedPicture) {
     return line;
 }
 
+std::string colorNotInPaletteFile(std::size_t pixel, Rgb color) {
+    char hex[8];
+    std::snprintf(hex, sizeof hex, "#%02X%02X%02X", color.red, color.green, color.blue);
+    return "pixel " + std::to_string(pixel % ImageSide) + "," + std::to_string(pixel / ImageSide) + ": colour " + hex +
+           " is not in the palette file";
+}
+
+std::string colorsNotInPaletteFile(std::size_t pixels) {
+    return counted(static_cast<long long>(pixels), "pixel", "pixels") + " in all have colours that are not in the palette file";
+}
+
+std::string paletteFileWaysOn() { return "--nearest takes the nearest colour of the palette file for each"; }
+
+std::string nearestWithoutPaletteFile() { return "--nearest finds colours in a palette file; give --palette-file"; }
+
 std::string rawWithoutOptionReason(std::string_view kind) {
     return "not a PNG; its size is that of a " + std::string(kind) + " RAW of the dialogue (give --raw " +
            std::string(kind) + ")";
@@ -99,12 +116,21 @@ std::string editSummaryLine(const EditSummary& summary, bool mapWords, bool near
                        " written, " + counted(summary.patternsAllocated, "pattern", "patterns") + " allocated, " +
                        counted(summary.colorsChanged, "colour", "colours") + " changed";
     if (mapWords) line += ", " + counted(summary.mapWordsChanged, "map word", "map words") + " changed";
-    if (nearest) {
-        line += ", " + counted(summary.nearestPixels, "pixel", "pixels") + " took a nearest colour";
-        if (summary.nearestPixels > 0) line += " (largest distance " + std::to_string(summary.largestDistance) + ")";
-    }
+    if (nearest) line += nearestSummary(summary.nearestPixels, summary.largestDistance);
     if (dryRun) line += "; a dry run: nothing written";
     return line + "\n";
+}
+
+std::string nearestSummary(int pixels, int largestDistance) {
+    std::string text = ", " + counted(pixels, "pixel", "pixels") + " took a nearest colour";
+    if (pixels > 0) text += " (largest distance " + std::to_string(largestDistance) + ")";
+    return text;
+}
+
+std::string madeSummaryLine(std::size_t distinctTiles, std::size_t patternBytes, std::size_t plainBytes, int colors) {
+    return counted(static_cast<long long>(distinctTiles), "distinct tile", "distinct tiles") + ", " +
+           counted(static_cast<long long>(patternBytes), "pattern byte", "pattern bytes") + " (" +
+           std::to_string(plainBytes) + " with one pattern per distinct tile), " + counted(colors, "colour", "colours");
 }
 
 }  // namespace s2draw

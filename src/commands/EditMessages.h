@@ -11,6 +11,7 @@
 
 #include "codecs/MapCsv.h"
 #include "codecs/PaletteFile.h"
+#include "image/Color.h"
 #include "wayback/SheetEdit.h"
 
 namespace s2draw {
@@ -28,6 +29,13 @@ std::string reorderedPaletteReason();
 std::string twoPalettesReason();
 // The line after the pixels whose colours the table lacks: the ways on.
 std::string missingColorsWaysOn(bool indexedPicture);
+// make with a palette file: a pixel whose colour the file lacks, the count of them all, the way on.
+std::string colorNotInPaletteFile(std::size_t pixel, Rgb color);
+std::string colorsNotInPaletteFile(std::size_t pixels);
+std::string paletteFileWaysOn();
+// --nearest without a table to find the nearest colours in.
+std::string nearestWithoutPaletteFile();
+
 // A file that is no PNG, whose size is that of a RAW kind ("gray" or "rgb"): the way on.
 std::string rawWithoutOptionReason(std::string_view kind);
 
@@ -45,5 +53,11 @@ std::string readBackReason(std::size_t tiles, std::size_t colors, const std::vec
 // them, and "; a dry run: nothing written" for a dry run.
 struct EditSummary;
 std::string editSummaryLine(const EditSummary& summary, bool mapWords, bool nearest, bool dryRun);
+// ", 3 pixels took a nearest colour (largest distance 2560)", as both summaries end with --nearest.
+std::string nearestSummary(int pixels, int largestDistance);
+
+// The summary that make prints: "283 distinct tiles, 18016 pattern bytes (18112 with one pattern
+// per distinct tile), 256 colours".
+std::string madeSummaryLine(std::size_t distinctTiles, std::size_t patternBytes, std::size_t plainBytes, int colors);
 
 }  // namespace s2draw

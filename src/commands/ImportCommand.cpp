@@ -4,15 +4,11 @@
 #include <string>
 #include <vector>
 
-#include "codecs/MapCsv.h"
-#include "codecs/PaletteFile.h"
-#include "codecs/PngReader.h"
 #include "commands/CommandOptions.h"
 #include "commands/EditFile.h"
 #include "commands/EditMessages.h"
 #include "commands/Messages.h"
 #include "commands/OutputChecks.h"
-#include "commands/PictureInput.h"
 #include "commands/ScreenFileLoading.h"
 #include "commands/SharedOptions.h"
 #include "commands/StandardOutput.h"
@@ -40,57 +36,25 @@ struct Options {
     bool json = false;
 };
 
-// Each input named on the command line, read into the request; the failure lines of those that
+// Each input named on the command line, read into the request; the failure lines of the first that
 // cannot be.
 std::string readInputs(const Options& options, const std::string& pictureFile, EditRequest& request) {
-    std::string lines;
-    if (!pictureFile.empty()) {
-        InputPicture picture;
-        if (auto failure = readPictureFile(pictureFile, options.raw, picture)) return *failure;
-        request.picture = std::move(picture);
-    }
+    const std::pair<EditInput, const std::string*> inputs[] = {{EditInput::Picture, &pictureFile},
+                                                              {EditInput::Sheet, &options.sheet},
+                                                              {EditInput::Map, &options.map},
+                                                              {EditInput::Palette, &options.paletteFile}};
     std::vector<std::uint8_t> bytes;
-    for (const auto& [input, name] : {std::pair{EditInput::Sheet, &options.sheet}, std::pair{EditInput::Map, &options.map},
-                                      std::pair{EditInput::Palette, &options.paletteFile}}) {
+    for (const auto& [kind, name] : inputs) {
         if (name->empty()) continue;
         if (auto failure = readWholeFile(*name, bytes)) return *failure;
-        for (const std::string& reason : readEditInput(input, bytes, request)) lines += failureLine(*name, reason);
+        std::string lines;
+        for (const std::string& reason : readEditInput(kind, bytes, request, options.raw)) lines += failureLine(*name, reason);
         if (!lines.empty()) return lines;
     }
-    return lines;
+    return {};
 }
 
 }  // namespace
-
-std::vector<std::string> readEditInput(EditInput input, std::span<const std::uint8_t> bytes, EditRequest& request) {
-    std::vector<std::string> reasons;
-    switch (input) {
-        case EditInput::Picture:
-        case EditInput::Sheet: {
-            PictureReading reading = input == EditInput::Sheet ? readPngOfAnySize(bytes) : readPng(bytes);
-            if (!reading.problem.empty()) return {reading.problem};
-            (input == EditInput::Sheet ? request.sheet : request.picture) = std::move(reading.picture);
-            break;
-        }
-        case EditInput::Map: {
-            const MapCsvReading reading = readMapCsv({reinterpret_cast<const char*>(bytes.data()), bytes.size()});
-            for (std::size_t i = 0; i < reading.problems.size() && i < MaxProblemLines; ++i) {
-                reasons.push_back(mapCsvProblemReason(reading.problems[i]));
-            }
-            if (!reasons.empty()) return reasons;
-            for (int tile = 0; tile < TileCount; ++tile) request.mapWords.push_back({tile, reading.words[static_cast<std::size_t>(tile)]});
-            break;
-        }
-        case EditInput::Palette: {
-            PaletteReading reading = readPaletteFile(bytes);
-            if (reading.problem) return {paletteProblemReason(*reading.problem)};
-            request.palette = std::move(reading.colors);
-            break;
-        }
-        case EditInput::ScreenFile: break;
-    }
-    return reasons;
-}
 
 int runImportCommand(int argc, char** argv) {
     Options options;

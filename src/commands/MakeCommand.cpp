@@ -6,12 +6,16 @@
 #include <vector>
 
 #include "commands/CommandOptions.h"
+#include "codecs/PaletteFile.h"
+#include "commands/EditMessages.h"
 #include "commands/Messages.h"
 #include "commands/OutputPath.h"
 #include "commands/PictureInput.h"
 #include "commands/ScreenFileLoading.h"
 #include "commands/SharedOptions.h"
 #include "format/ScreenPicture.h"
+#include "wayback/NearestColor.h"
+#include "wayback/PaletteEdit.h"
 #include "wayback/ScreenWriter.h"
 
 namespace s2draw {
@@ -24,8 +28,31 @@ struct Options {
     bool force = false;
     std::optional<OutputKind> raw;
     std::string templateFile;
+    std::string paletteFile;
+    bool nearest = false;
     bool quiet = false;
 };
+
+// With a palette file, the made picture's table is the file's and its indices those that the
+// picture's colours have in it (the nearest ones with nearest); the failure lines when the file
+// cannot be read or lacks colours of the picture.
+std::string madeWithPaletteFile(const Options& options, InputPicture& input, MadePicture& made, NearestTaken& taken) {
+    std::vector<std::uint8_t> bytes;
+    if (auto failure = readWholeFile(options.paletteFile, bytes)) return *failure;
+    const PaletteReading palette = readPaletteFile(bytes);
+    if (palette.problem) return failureLine(options.paletteFile, paletteProblemReason(*palette.problem));
+    const ColorTable table = tableOf(palette.colors);
+    if (options.nearest) taken = takeNearestColors(input, table);
+    const TableIndices found = indicesInTable(input, table, MaxProblemLines);
+    std::string lines;
+    for (const std::size_t pixel : found.lacking) lines += failureLine(options.picture, colorNotInPaletteFile(pixel, input.colorAt(pixel)));
+    if (found.lackingCount > found.lacking.size()) lines += failureLine(options.picture, colorsNotInPaletteFile(found.lackingCount));
+    if (!lines.empty()) return lines + failureLine(options.picture, paletteFileWaysOn());
+    std::copy(found.indices.begin(), found.indices.end(), made.picture->indices.begin());
+    made.picture->colors = table;
+    made.colorsUsed = static_cast<int>(palette.colors.size());
+    return {};
+}
 
 }  // namespace
 
@@ -39,11 +66,18 @@ int runMakeCommand(int argc, char** argv) {
     app.add_option("--template", options.templateFile,
                    "Take the header bytes that s2draw does not read (and, for a\ngray picture, the colour table) from this screen file")
         ->type_name("SCREENFILE");
+    app.add_option("--palette-file", options.paletteFile,
+                   "The colour table from a palette file (gpl, pal, act, hex); the\npicture's colours must be in it")
+        ->type_name("FILE");
+    app.add_flag("--nearest", options.nearest, "With --palette-file, a colour that the file lacks takes the nearest\nentry's");
     addQuietFlag(app, options.quiet, "No summary");
     app.footer("Without --template the header bytes that s2draw does not read are 0.\n"
                "Exit status: 0 made, 1 refused (nothing is written), 2 usage error.");
     if (const auto status = parseCommandOptions(app, argc, argv)) return *status;
-    if (auto twice = standardInputTakenTwice({options.picture, options.templateFile})) return usageError("s2draw make", *twice);
+    if (auto twice = standardInputTakenTwice({options.picture, options.templateFile, options.paletteFile})) {
+        return usageError("s2draw make", *twice);
+    }
+    if (options.nearest && options.paletteFile.empty()) return usageError("s2draw make", nearestWithoutPaletteFile());
 
     std::vector<std::uint8_t> header;
     std::unique_ptr<std::array<ColorWord, ColorCount>> templateColors;
@@ -61,10 +95,16 @@ int runMakeCommand(int argc, char** argv) {
     if (auto failure = readPictureFile(options.picture, options.raw, input)) return reportFailure(*failure);
     const OutputTarget output{.name = options.output, .replace = options.force, .force = options.force,
                               .holds = "a screen file"};
-    const std::vector<std::string> inputs{options.picture, options.templateFile};
+    const std::vector<std::string> inputs{options.picture, options.templateFile, options.paletteFile};
     if (auto refusal = outputRefusalLine(output, inputIdentities(inputs))) return reportFailure(*refusal);
-    const MadePicture made = madePicture(input, templateColors.get());
-    if (!made.problem.empty()) return reportFailure(failureLine(options.picture, made.problem));
+    MadePicture made;
+    NearestTaken taken;
+    if (options.paletteFile.empty()) {
+        made = madePicture(input, templateColors.get());
+        if (!made.problem.empty()) return reportFailure(failureLine(options.picture, made.problem));
+    } else if (const std::string failure = madeWithPaletteFile(options, input, made, taken); !failure.empty()) {
+        return reportFailure(failure);
+    }
 
     std::size_t patternBytes = 0, plainBytes = 0;
     const std::vector<std::uint8_t> bytes = writeScreenFile(*made.picture, header, &patternBytes, &plainBytes);
@@ -75,8 +115,9 @@ int runMakeCommand(int argc, char** argv) {
     }
     if (const OutputResult put = writeOutput(output, bytes); !put.written()) return reportFailure(put.failure);
     if (!options.quiet) {
-        std::fprintf(stderr, "%d distinct tiles, %zu pattern bytes (%zu with one pattern per distinct tile), %d colours\n",
-                     static_cast<int>(plainBytes / PatternBytes), patternBytes, plainBytes, made.colorsUsed);
+        std::string line = madeSummaryLine(plainBytes / PatternBytes, patternBytes, plainBytes, made.colorsUsed);
+        if (options.nearest) line += nearestSummary(taken.pixels, taken.largestDistance);
+        std::fputs((line + "\n").c_str(), stderr);
     }
     return 0;
 }

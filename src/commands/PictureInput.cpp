@@ -11,20 +11,25 @@
 
 namespace s2draw {
 
-std::optional<std::string> readPictureFile(const std::string& path, std::optional<OutputKind> raw, InputPicture& picture) {
-    std::vector<std::uint8_t> bytes;
-    if (auto failure = readWholeFile(path, bytes)) return failure;
+std::string readPictureBytes(std::span<const std::uint8_t> bytes, std::optional<OutputKind> raw, InputPicture& picture) {
     PictureReading reading = raw ? readRaw(bytes, *raw) : readPng(bytes);
     if (!reading.problem.empty()) {
         // A RAW given as a PNG is told by its size, which no PNG of 512 x 512 pixels has by chance.
         for (const auto kind : {OutputKind::Gray8, OutputKind::Rgb24}) {
             if (!raw && bytes.size() == static_cast<std::size_t>(freshImageSize(kind))) {
-                return failureLine(path, rawWithoutOptionReason(kind == OutputKind::Gray8 ? "gray" : "rgb"));
+                return rawWithoutOptionReason(kind == OutputKind::Gray8 ? "gray" : "rgb");
             }
         }
-        return failureLine(path, reading.problem);
+        return reading.problem;
     }
     picture = std::move(reading.picture);
+    return {};
+}
+
+std::optional<std::string> readPictureFile(const std::string& path, std::optional<OutputKind> raw, InputPicture& picture) {
+    std::vector<std::uint8_t> bytes;
+    if (auto failure = readWholeFile(path, bytes)) return failure;
+    if (const std::string problem = readPictureBytes(bytes, raw, picture); !problem.empty()) return failureLine(path, problem);
     return std::nullopt;
 }
 

@@ -49,4 +49,29 @@ ColorTable tableOf(std::span<const Rgb> colors) {
     return table;
 }
 
+TableIndices indicesInTable(const InputPicture& picture, std::span<const ColorWord, ColorCount> table,
+                            std::size_t listedLacking) {
+    TableIndices result;
+    if (picture.kind == PictureKind::Gray) {
+        result.indices = picture.values;
+        return result;
+    }
+    std::vector<std::int16_t> lowest(std::size_t{1} << 15, -1);
+    for (int index = ColorCount - 1; index >= 0; --index) {
+        lowest[static_cast<std::size_t>(key(colorComponents(table[static_cast<std::size_t>(index)])))] =
+            static_cast<std::int16_t>(index);
+    }
+    const std::size_t pixels = std::size_t(picture.width) * static_cast<std::size_t>(picture.height);
+    result.indices.resize(pixels);
+    for (std::size_t pixel = 0; pixel < pixels; ++pixel) {
+        const int found = lowest[static_cast<std::size_t>(key(fiveBitColor(picture.colorAt(pixel))))];
+        if (found >= 0) {
+            result.indices[pixel] = static_cast<std::uint8_t>(found);
+        } else if (result.lackingCount++ < listedLacking) {
+            result.lacking.push_back(pixel);
+        }
+    }
+    return result;
+}
+
 }  // namespace s2draw

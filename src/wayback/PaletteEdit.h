@@ -34,4 +34,14 @@ bool holdsTableReordered(std::span<const Rgb> palette, std::span<const ColorWord
 // The table that a palette file gives a made file: its colours, then 0 for the entries past them.
 ColorTable tableOf(std::span<const Rgb> colors);
 
+// The indices that a picture takes in a given table: a grayscale picture's values as they are, an
+// indexed or RGB picture's colours each the lowest entry that holds its 5-bit components.
+struct TableIndices {
+    std::vector<std::uint8_t> indices;   // the picture's, row by row; whole when lacking is empty
+    std::vector<std::size_t> lacking;    // the first pixels whose colours no entry holds, at most listedLacking
+    std::size_t lackingCount = 0;        // how many pixels in all
+};
+TableIndices indicesInTable(const InputPicture& picture, std::span<const ColorWord, ColorCount> table,
+                            std::size_t listedLacking);
+
 }  // namespace s2draw

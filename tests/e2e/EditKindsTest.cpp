@@ -327,6 +327,36 @@ TEST(EditKinds, ConflictLinesAreCappedAsColourLinesAre) {
         << run.errors;
 }
 
+TEST(EditKinds, MakeTakesItsColourTableFromAPaletteFile) {
+    TempDir dir;
+    writeFile(dir / "colours.gpl", "GIMP Palette\nName: three\n#\n0 0 0\tblack\n248 0 0\tred\n0 0 248\tblue\n");
+    PngContent picture;
+    picture.colorType = PNG_COLOR_TYPE_RGB;
+    picture.samples.assign(512 * 512 * 3, 0);
+    for (std::size_t pixel = 0; pixel < 512; ++pixel) picture.samples[3 * pixel + 2] = 248;  // row 0 blue
+    writeFile(dir / "blue.png", writePngWithLibpng(picture));
+    picture.samples[3 * 513] = 100;  // pixel 1,1: (100, 0, 0), nearest black (distance 96²)
+    writeFile(dir / "dark.png", writePngWithLibpng(picture));
+
+    const CommandRun made = runCommand(dir, "make --palette-file colours.gpl blue.png -o blue.s2d");
+    ASSERT_EQ(made.exitCode, 0) << made.errors;
+    EXPECT_EQ(made.errors, "2 distinct tiles, 96 pattern bytes (128 with one pattern per distinct tile), 3 colours\n");
+    const auto back = pictureOf(readFile(dir / "blue.s2d"));
+    EXPECT_EQ((std::vector<ColorWord>(back->colors.begin(), back->colors.begin() + 4)),
+              (std::vector<ColorWord>{0x0000, 0x001F, 0x7C00, 0x0000}));
+    EXPECT_EQ(back->at(5, 0), 2);
+    EXPECT_EQ(back->at(5, 1), 0);
+
+    expectRefusal(dir, "make --palette-file colours.gpl dark.png -o dark.s2d",
+                  "s2draw: dark.png: pixel 1,1: colour #640000 is not in the palette file\n"
+                  "s2draw: dark.png: --nearest takes the nearest colour of the palette file for each\n");
+    const CommandRun nearest = runCommand(dir, "make --nearest --palette-file colours.gpl dark.png -o dark.s2d");
+    ASSERT_EQ(nearest.exitCode, 0) << nearest.errors;
+    EXPECT_EQ(nearest.errors, "2 distinct tiles, 96 pattern bytes (128 with one pattern per distinct tile), 3 colours, "
+                              "1 pixel took a nearest colour (largest distance 9216)\n");
+    EXPECT_EQ(pictureOf(readFile(dir / "dark.s2d"))->at(1, 1), 0);
+}
+
 TEST(EditKinds, MakeTellsARawFileFromAPng) {
     TempDir dir;
     writeFile(dir / "picture.raw", std::string(512 + 512 * 512, '\0'));
