@@ -10,24 +10,7 @@
 # Targets: the median of the turns' ratios import / convert and make / convert 2 or less.
 set -euo pipefail
 cd "$(dirname "$0")/.."
-build_dir=$(cd "${1:-build}" 2>/dev/null && pwd) || { echo "no build folder ${1:-build}" >&2; exit 2; }
-runs=${RUNS:-21}
-cmake --build "$build_dir" --target s2draw s2dgen >/dev/null
-s2draw=$build_dir/s2draw
-
-work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
-cp samples/demo.s2d "$work/demo.s2d"
-"$build_dir/tools/s2dgen" --random 20261224 -o "$work/random.s2d"
-cd "$work"
-
-median() { sort -g | awk '{ v[NR] = $1 } END { print (NR % 2) ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2 }'; }
-microseconds() {
-  local start=$EPOCHREALTIME
-  "$@"
-  local end=$EPOCHREALTIME
-  echo $(( (${end/./} - ${start/./}) ))
-}
+source bench/turns.sh
 
 status=0
 printf '%-8s %12s %11s %9s %9s %7s\n' file "convert ms" "import ms" ratio "make ms" ratio

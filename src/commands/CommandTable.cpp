@@ -9,6 +9,7 @@
 #include "commands/MakeCommand.h"
 #include "commands/MapCommand.h"
 #include "commands/PaletteCommand.h"
+#include "commands/TextCommand.h"
 #include "commands/TilesCommand.h"
 #include "commands/ViewCommand.h"
 
@@ -25,6 +26,7 @@ constexpr std::array Table{
     Command{"tiles", "write the sheet of a screen file's distinct tiles as a PNG", runTilesCommand},
     Command{"palette", "write a screen file's colours as a palette file (gpl, pal, act, hex)", runPaletteCommand},
     Command{"map", "write a screen file's map words as CSV", runMapCommand},
+    Command{"text", "write a line of text into a screen file's map through a table file", runTextCommand},
 };
 
 }  // namespace
