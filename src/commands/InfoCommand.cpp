@@ -2,6 +2,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include <charconv>
 #include <cstdio>
 #include <new>
 #include <utility>
@@ -53,26 +54,42 @@ std::string jsonLine(const nlohmann::ordered_json& object) {
 }
 
 // The facts of each tile, one JSON object a line in map order: its place, its word, its pattern's
-// bytes [start, end), how many other tiles read any of them, and the areas that they lie on.
+// bytes [start, end), how many other tiles read any of them, and the areas that they lie on. Numbers
+// and fixed names only, so written straight: a JSON object for each of 4,096 lines would cost more
+// than the reading.
 std::string tileLines(const ScreenReading& reading) {
     const TileSharing sharing(reading.words, reading.places.patternBase);
-    const std::pair<const char*, ByteSpan> areas[] = {
-        {"header", headerSpan()}, {"map", mapSpan(reading.places)}, {"colors", colorSpan(reading.places)}};
+    const std::pair<std::string_view, ByteSpan> areas[] = {
+        {"\"header\"", headerSpan()}, {"\"map\"", mapSpan(reading.places)}, {"\"colors\"", colorSpan(reading.places)}};
     std::string lines;
     lines.reserve(std::size_t{TileCount} * 96);
+    auto number = [&lines](std::int64_t value) {
+        char digits[24];
+        lines.append(digits, std::to_chars(digits, digits + sizeof digits, value).ptr);
+    };
     for (int tile = 0; tile < TileCount; ++tile) {
         const ByteSpan pattern = reading.places.patternOf(sharing.word(tile));
-        nlohmann::ordered_json overlaps = nlohmann::ordered_json::array();
+        lines += "{\"tile\":[";
+        number(tile % MapTiles);
+        lines += ',';
+        number(tile / MapTiles);
+        lines += "],\"word\":";
+        number(sharing.word(tile));
+        lines += ",\"pattern\":[";
+        number(pattern.first);
+        lines += ',';
+        number(pattern.end);
+        lines += "],\"shares_with\":";
+        number(sharing.sharedWith(tile));
+        lines += ",\"overlaps\":[";
+        bool first = true;
         for (const auto& [area, span] : areas) {
-            if (pattern.overlaps(span)) overlaps.push_back(area);
+            if (!pattern.overlaps(span)) continue;
+            if (!first) lines += ',';
+            lines += area;
+            first = false;
         }
-        lines += nlohmann::ordered_json{{"tile", {tile % MapTiles, tile / MapTiles}},
-                                        {"word", sharing.word(tile)},
-                                        {"pattern", {pattern.first, pattern.end}},
-                                        {"shares_with", sharing.sharedWith(tile)},
-                                        {"overlaps", std::move(overlaps)}}
-                     .dump();
-        lines += '\n';
+        lines += "]}\n";
     }
     return lines;
 }
