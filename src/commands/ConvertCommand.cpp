@@ -85,7 +85,9 @@ public:
         std::lock_guard lock(mutex_);
         ++done_;
         if (stopped) ++stopped_;
-        changed_.ring();
+        // The main thread wakes for the progress line's redraw and for the end, not for each file
+        // that it would only count.
+        if (terminal_ || done_ == total_) changed_.ring();
     }
 
     // Redraws the progress line at each file done and now and then for its clock, until every

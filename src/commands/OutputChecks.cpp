@@ -18,8 +18,8 @@ bool isAnInput(const std::optional<FileIdentity>& identity, std::span<const std:
 
 // Equal for two names that one commit would put in one place. A name whose folder cannot be looked
 // up is compared by its text: its write fails anyway, and says why.
-std::string placeKey(const std::string& output) {
-    if (const std::optional<OutputPlace> place = outputPlace(output)) {
+std::string placeKey(const std::string& output, OutputPlaces& places) {
+    if (const std::optional<OutputPlace> place = places.of(output)) {
         return "place " + std::to_string(place->folder.device) + ":" + std::to_string(place->folder.inode) + "/" +
                place->name;
     }
@@ -61,8 +61,9 @@ std::optional<std::string> standardOutputRefusal(bool force, std::string_view ho
 
 std::optional<std::pair<std::size_t, std::size_t>> sharedOutput(std::span<const std::string> outputs) {
     std::map<std::string, std::size_t> seen;
+    OutputPlaces places;
     for (std::size_t i = 0; i < outputs.size(); ++i) {
-        const auto [at, fresh] = seen.emplace(placeKey(outputs[i]), i);
+        const auto [at, fresh] = seen.emplace(placeKey(outputs[i], places), i);
         if (!fresh) return std::pair{at->second, i};
     }
     return std::nullopt;

@@ -261,13 +261,16 @@ std::optional<FileIdentity> identityOf(int fd) {
     return identityIn(status);
 }
 
-std::optional<OutputPlace> outputPlace(const std::string& name) {
+std::optional<OutputPlace> OutputPlaces::of(const std::string& name) {
     const std::string path = whereNameLeads(name);
     const std::string folder = folderPart(path);
-    const std::optional<FileIdentity> folderIdentity = identityOf(folder.empty() ? std::string(".") : folder);
-    if (!folderIdentity) return std::nullopt;
-    return OutputPlace{*folderIdentity, namePart(path)};
+    const auto [known, fresh] = folders_.try_emplace(folder);
+    if (fresh) known->second = identityOf(folder.empty() ? std::string(".") : folder);
+    if (!known->second) return std::nullopt;
+    return OutputPlace{*known->second, namePart(path)};
 }
+
+std::optional<OutputPlace> outputPlace(const std::string& name) { return OutputPlaces().of(name); }
 
 int writeAll(int fd, std::span<const std::uint8_t> bytes) {
     while (!bytes.empty()) {

@@ -19,6 +19,7 @@
 #include <span>
 #include <string>
 #include <sys/types.h>
+#include <unordered_map>
 
 namespace s2draw {
 
@@ -108,6 +109,15 @@ struct OutputPlace {
     bool operator==(const OutputPlace&) const = default;
 };
 std::optional<OutputPlace> outputPlace(const std::string& path);
+
+// The same for many names, each folder looked up once (a batch's outputs share one or a few).
+class OutputPlaces {
+public:
+    std::optional<OutputPlace> of(const std::string& path);
+
+private:
+    std::unordered_map<std::string, std::optional<FileIdentity>> folders_;
+};
 
 // All the bytes to the descriptor, or the errno of the write that failed (a closed standard
 // output gives EBADF, a full device ENOSPC, a reader gone EPIPE). EINTR too: a signal stops it.
