@@ -148,5 +148,28 @@ TEST(TextCommand, RefusalsWriteNothing) {
     }
 }
 
+// The README's round: the demo's own text, written through samples/demo.tbl where it stands, is
+// what the demo holds already; another line of its letters changes only its own words.
+TEST(TextCommand, TheDemosTableWritesTheDemosOwnText) {
+    TempDir dir;
+    const std::string samples = std::string(S2DRAW_SOURCE_DIR) + "/samples/";
+    const std::string demo = readFile(samples + "demo.s2d");
+    writeFile(dir / "demo.s2d", demo);
+    const std::string table = " --table " + shellQuoted(samples + "demo.tbl");
+    const CommandRun same = runCommand(dir, "text demo.s2d --at 2,4 'SEGA SATURN SCREEN' --in-place" + table);
+    EXPECT_EQ(same.exitCode, 0) << same.errors;
+    EXPECT_EQ(same.errors, "0 map words changed\n");
+    const CommandRun menu = runCommand(dir, "text demo.s2d --at 2,2 'MODE SELECT' -o menu.s2d" + table);
+    ASSERT_EQ(menu.exitCode, 0) << menu.errors;
+    const auto before = mapWordsOf(demo);
+    const auto after = mapWordsOf(readFile(dir / "menu.s2d"));
+    EXPECT_EQ(after[2 * 64 + 2], 0x224);  // M
+    for (int tile = 0; tile < TileCount; ++tile) {
+        if (tile < 2 * 64 + 2 || tile >= 2 * 64 + 13) {
+            EXPECT_EQ(after[tile], before[tile]) << tile;
+        }
+    }
+}
+
 }  // namespace
 }  // namespace s2draw::test
