@@ -2,7 +2,8 @@
 // file's own picture edited at pixels that the input names, then planned into the screen file that
 // the rest of the input gives (after a correct signature). A plan that is refused says why; a plan
 // that is not is applied and read back, and without --allocate and --palette it must read back as
-// its target, since nothing else can then change a pixel. Made files are read back too.
+// its target, since nothing else can then change a pixel; a read-back over the areas that passes
+// must pass on the whole written file too. Made files are read back too.
 //
 // Input: byte 0 chooses --allocate (bit 0), --palette (bit 1), the picture (bit 2 set: edits of the
 // file's own picture, else a PNG) and make (bit 3). Bytes 1 and 2 give the length of the picture's
@@ -35,7 +36,7 @@ using s2draw::test::pictureOf;
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (size < 3) return 0;
-    const ImportOptions options{(data[0] & 1) != 0, (data[0] & 2) != 0};
+    const ImportOptions options{.allocate = (data[0] & 1) != 0, .palette = (data[0] & 2) != 0};
     const bool edits = (data[0] & 4) != 0;
     const bool make = (data[0] & 8) != 0;
     const std::size_t pictureSize = std::min<std::size_t>(size - 3, data[1] | (std::size_t{data[2]} << 8));
@@ -79,13 +80,22 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         return 0;
     }
 
-    const ImportPlan plan = planImport(file, picture, options);
+    ScreenReading screen;
+    readScreen(file, screen);
+    const ImportPlan plan = planImport(screen, picture, options);
     if (!plan.problems.empty()) {
         if (!plan.writes.empty()) fail("a refused plan holds writes");
         return 0;
     }
     const std::vector<std::uint8_t> written = applyImport(file, plan);
-    const bool clean = readBackProblems(written, plan).empty();
+    const bool clean = readBackProblems(screen, plan).empty();
+    if (clean) {
+        // What import writes when the read-back over the areas passes: the whole file reads so too.
+        const auto back = pictureOf(written);
+        if (back->indices != plan.target->indices || back->colors != plan.target->colors) {
+            fail("a plan read back clean over the areas does not read back from the whole file");
+        }
+    }
     if (!options.allocate && !options.palette && !clean) fail("a plan with no problems does not read back");
     if (plan.tilesChanged == 0 && plan.colorsChanged == 0 && written != file) fail("an unchanged picture changed bytes");
     return 0;

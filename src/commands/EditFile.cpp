@@ -17,6 +17,8 @@
 #include "format/ScreenFile.h"
 #include "format/ScreenPicture.h"
 #include "format/TileWalk.h"
+#include "format/WrittenScreen.h"
+#include "platform/InputFile.h"
 #include "wayback/ImportPlan.h"
 #include "wayback/NearestColor.h"
 #include "wayback/PaletteEdit.h"
@@ -40,35 +42,30 @@ EditProblem problemOf(EditInput input, std::string reason) {
     return problem;
 }
 
-// A file's bytes as the reader sees them: places, map words, indices and colours.
-struct Screen {
-    ScreenPlaces places;
-    MapWords words{};
-    std::unique_ptr<ScreenPicture> picture;
-
-    explicit Screen(std::span<const std::uint8_t> file) : picture(readPicture(file)) {
-        MemorySource source(file);
-        ScreenFile screen(source);
-        places = screen.readPlaces();
-        words = readMapWords(screen);
-    }
-};
-
 // What the file shows once its map has these words and its table these colours, each pattern read
-// where the file has it now: what a map and palette edit must read back as.
-std::unique_ptr<ScreenPicture> pictureWith(std::span<const std::uint8_t> file, const MapWords& words,
+// where the file has it now: what a map and palette edit must read back as. file must know the
+// patterns of words that the map does not have (its bytes in memory).
+std::unique_ptr<ScreenPicture> pictureWith(ScreenSource& file, const ScreenReading& screen, const MapWords& words,
                                            const ColorTable& colors) {
-    MemorySource source(file);
-    ScreenFile screen(source);
-    screen.readPlaces();
-    auto picture = std::make_unique<ScreenPicture>();
-    for (int tile = 0; tile < TileCount; ++tile) {
-        const MapEntry word = words[static_cast<std::size_t>(tile)];
-        const TilePattern pattern = screen.readPattern(word);
-        placeTile(Tile{CellSize * (tile % MapTiles), CellSize * (tile / MapTiles), word, pattern}, *picture);
+    auto picture = std::make_unique<ScreenPicture>(*screen.picture);
+    if (words != screen.words) {
+        ScreenFile reader(file);
+        reader.readPlaces();
+        for (int tile = 0; tile < TileCount; ++tile) {
+            const MapEntry word = words[static_cast<std::size_t>(tile)];
+            const TilePattern pattern = reader.readPattern(word);
+            placeTile(Tile{CellSize * (tile % MapTiles), CellSize * (tile / MapTiles), word, pattern}, *picture);
+        }
     }
     picture->colors = colors;
     return picture;
+}
+
+EditProblem problemOf(EditInput input, const ImportProblem& found) {
+    EditProblem problem = problemOf(input, importProblemReason(found));
+    if (found.tile >= 0) problem.tile = {found.tile % MapTiles, found.tile / MapTiles};
+    problem.words.assign(found.words.begin(), found.words.end());
+    return problem;
 }
 
 // Which area of the file lies over which: a write to the upper one changes the other.
@@ -84,19 +81,20 @@ std::vector<AreaOverlap> areaOverlaps(const ScreenPlaces& places) {
     return overlaps;
 }
 
-// The tiles and colours of written that do not read back as plan's target, at most
-// MaxProblemLines of them, then the line that counts them and says why.
-std::vector<EditProblem> readBackRefusal(std::span<const std::uint8_t> written, const ImportPlan& plan,
+// The tiles and colours of the file (size bytes as file knows them) with the plan's writes that do
+// not read back as plan's target, at most MaxProblemLines of them, then the line that counts them
+// and says why.
+std::vector<EditProblem> readBackRefusal(const ScreenSource& file, std::uint64_t size, const ImportPlan& plan,
                                          const ScreenPlaces& places, EditInput input) {
-    const std::vector<std::string> lines = readBackProblems(written, plan);
+    const std::vector<ImportProblem> found = readBackProblems(file, size, plan);
     std::vector<EditProblem> problems;
-    if (lines.empty()) return problems;
+    if (found.empty()) return problems;
     std::size_t colors = 0;
-    for (const std::string& line : lines) {
-        if (line.starts_with("colour ")) ++colors;
-        if (problems.size() < MaxProblemLines) problems.push_back(problemOf(input, line));
+    for (const ImportProblem& each : found) {
+        if (each.kind == ImportProblem::Kind::ColorDoesNotReadBack) ++colors;
+        if (problems.size() < MaxProblemLines) problems.push_back(problemOf(input, each));
     }
-    problems.push_back(problemOf(input, readBackReason(lines.size() - colors, colors, areaOverlaps(places))));
+    problems.push_back(problemOf(input, readBackReason(found.size() - colors, colors, areaOverlaps(places))));
     return problems;
 }
 
@@ -107,9 +105,10 @@ std::vector<EditProblem> planRefusal(const ImportPlan& plan, const InputPicture&
     const std::size_t count = plan.problems.size();
     bool colorsLacking = false;
     for (std::size_t i = 0; i < count; ++i) {
-        const std::string& line = plan.problems[i];
-        if (line.ends_with("not in the colour table")) colorsLacking = true;
-        if (i < MaxProblemLines || i + 1 == count) problems.push_back(problemOf(input, line));
+        const ImportProblem& each = plan.problems[i];
+        using Kind = ImportProblem::Kind;
+        if (each.kind == Kind::ColorNotInTable || each.kind == Kind::ColorsNotInTable) colorsLacking = true;
+        if (i < MaxProblemLines || i + 1 == count) problems.push_back(problemOf(input, each));
     }
     if (colorsLacking) problems.push_back(problemOf(input, missingColorsWaysOn(picture.kind == PictureKind::Indexed)));
     return problems;
@@ -123,9 +122,10 @@ struct PlannedEdit {
 
 // The map words and the colour table first, then the pixels of the file as those leave it: one
 // plan of every write, whose target is what the whole file must read back as.
-PlannedEdit planEdit(std::span<const std::uint8_t> file, const EditRequest& request) {
+// file is the screen file as screen read it, knowing at least its areas (all of its bytes when the
+// map words change).
+PlannedEdit planEdit(ScreenSource& file, const ScreenReading& screen, const EditRequest& request) {
     PlannedEdit planned;
-    const Screen screen(file);
     ImportPlan& plan = planned.plan;
     ColorTable table = screen.picture->colors;
     MapWords words = screen.words;
@@ -145,11 +145,10 @@ PlannedEdit planEdit(std::span<const std::uint8_t> file, const EditRequest& requ
         planned.summary.mapWordsChanged = change.wordsChanged;
         plan.writes.insert(plan.writes.end(), change.writes.begin(), change.writes.end());
     }
-    plan.target = pictureWith(file, words, table);
+    plan.target = pictureWith(file, screen, words, table);
     const EditInput wordsInput = request.mapWords.empty() ? EditInput::Palette : EditInput::Map;
-    const std::vector<std::uint8_t> staged = applyImport(file, plan);
     if (!plan.writes.empty()) {
-        planned.problems = readBackRefusal(staged, plan, screen.places, wordsInput);
+        planned.problems = readBackRefusal(file, screen.size, plan, screen.places, wordsInput);
         if (!planned.problems.empty()) return planned;
     }
     if (!request.picture && !request.sheet) return planned;
@@ -177,7 +176,16 @@ PlannedEdit planEdit(std::span<const std::uint8_t> file, const EditRequest& requ
         planned.summary.nearestPixels = taken.pixels;
         planned.summary.largestDistance = taken.largestDistance;
     }
-    ImportPlan pixels = planImport(staged, picture, {request.allocate, request.pictureIsPalette});
+    // The pixels are planned into the file as the map and palette writes leave it.
+    std::unique_ptr<ScreenReading> staged;
+    if (!plan.writes.empty()) {
+        WrittenScreen written(file, screen.size);
+        for (const ByteWrite& write : plan.writes) written.write(write);
+        staged = std::make_unique<ScreenReading>();
+        readScreen(written, written.size(), *staged);
+    }
+    ImportPlan pixels = planImport(staged ? *staged : screen, picture,
+                                   {.allocate = request.allocate, .palette = request.pictureIsPalette});
     if (!pixels.problems.empty()) {
         planned.problems = planRefusal(pixels, picture, input);
         return planned;
@@ -191,6 +199,22 @@ PlannedEdit planEdit(std::span<const std::uint8_t> file, const EditRequest& requ
     return planned;
 }
 
+// The file with the plan's writes, to the output: a copy that the file system makes, holes kept,
+// where the file is a file and the output is not standard output; else the bytes in memory.
+OutputResult writeResult(const OutputTarget& put, const std::string& inputName, InputFile& input,
+                         std::vector<std::uint8_t>& file, const ImportPlan& plan) {
+    if (file.empty() && put.name != StandardStreamName) {
+        std::vector<FileWrite> writes;
+        for (const ByteWrite& write : plan.writes) writes.push_back({static_cast<std::uint64_t>(write.offset), write.bytes});
+        return writeEditedCopy(put, input.descriptor(), writes);
+    }
+    if (file.empty()) {
+        if (const int error = readWholeFile(input, file)) return {.failure = failureLine(inputName, systemReason(error))};
+    }
+    applyImportTo(file, plan);
+    return writeOutput(put, file);
+}
+
 }  // namespace
 
 EditOutcome editFile(const EditRequest& request, const EditTarget& target) {
@@ -202,13 +226,17 @@ EditOutcome editFile(const EditRequest& request, const EditTarget& target) {
         lock.emplace(target.screenFile);
         if (lock->error() != 0) return failed(failureLine(target.screenFile, systemReason(lock->error())));
     }
+    // Read by its areas, never whole, but where the map words change (the patterns of the new words
+    // lie anywhere) and where a stream's bytes go to the output (a stream is read once).
+    InputFile screenFile(target.screenFile);
+    const bool whole = !request.mapWords.empty() || (screenFile.isStream() && !target.dryRun);
+    ScreenReading screen;
     std::vector<std::uint8_t> file;
-    if (auto failure = readWholeFile(target.screenFile, file)) return failed(*failure);
-    {
-        MemorySource source(file);
-        ScreenFile screen(source);
-        if (!screen.checkSignature()) return failed(failureLine(target.screenFile, NotScreenFile));
+    if (const std::string reason = loadScreenToEdit(screenFile, whole, screen, file); !reason.empty()) {
+        return failed(failureLine(target.screenFile, reason));
     }
+    MemorySource memory(file);
+    ScreenSource& known = whole ? static_cast<ScreenSource&>(memory) : screen.areas;
     if (target.stillAsRead && !target.stillAsRead()) {
         EditOutcome changed;
         changed.end = EditEnd::Changed;
@@ -227,7 +255,7 @@ EditOutcome editFile(const EditRequest& request, const EditTarget& target) {
         if (auto refusal = outputRefusalLine(put, inputIdentities(inputs))) return failed(*refusal);
     }
 
-    PlannedEdit planned = planEdit(file, request);
+    PlannedEdit planned = planEdit(known, screen, request);
     EditOutcome outcome;
     if (!planned.problems.empty()) {
         outcome.end = EditEnd::Refused;
@@ -235,14 +263,12 @@ EditOutcome editFile(const EditRequest& request, const EditTarget& target) {
         return outcome;
     }
     // An unchanged file stays as it is, link, times and all: replacing it would change nothing.
-    const bool changes = changesBytes(file, planned.plan);
-    const ScreenPlaces places = Screen(file).places;
-    applyImportTo(file, planned.plan);
+    const bool changes = changesBytes(known, screen.size, planned.plan);
     const EditInput input = request.sheet     ? EditInput::Sheet
                             : request.picture ? EditInput::Picture
                             : request.mapWords.empty() ? EditInput::Palette
                                                        : EditInput::Map;
-    if (auto problems = readBackRefusal(file, planned.plan, places, input); !problems.empty()) {
+    if (auto problems = readBackRefusal(known, screen.size, planned.plan, screen.places, input); !problems.empty()) {
         outcome.end = EditEnd::Refused;
         outcome.problems = std::move(problems);
         return outcome;
@@ -250,7 +276,9 @@ EditOutcome editFile(const EditRequest& request, const EditTarget& target) {
 
     outcome.summary = planned.summary;
     if (!target.dryRun && (changes || !inPlace)) {
-        if (const OutputResult written = writeOutput(put, file); !written.written()) return failed(written.failure);
+        if (const OutputResult written = writeResult(put, target.screenFile, screenFile, file, planned.plan); !written.written()) {
+            return failed(written.failure);
+        }
         outcome.summary.written = true;
     }
     return outcome;

@@ -58,7 +58,7 @@ std::string jsonLine(const nlohmann::ordered_json& object) {
 // and fixed names only, so written straight: a JSON object for each of 4,096 lines would cost more
 // than the reading.
 std::string tileLines(const ScreenReading& reading) {
-    const TileSharing sharing(reading.words, reading.places.patternBase);
+    const TileSharing sharing(reading);
     const std::pair<std::string_view, ByteSpan> areas[] = {
         {"\"header\"", headerSpan()}, {"\"map\"", mapSpan(reading.places)}, {"\"colors\"", colorSpan(reading.places)}};
     std::string lines;

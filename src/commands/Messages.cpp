@@ -6,6 +6,7 @@
 
 #include "base/StopRequest.h"
 #include "platform/Signals.h"
+#include "wayback/ImportPlan.h"
 
 namespace s2draw {
 
@@ -207,6 +208,60 @@ int reportFailure(const std::string& line) {
 int usageError(std::string_view command, std::string_view reason) {
     std::fputs(usageLines(command, reason).c_str(), stderr);
     return 2;
+}
+
+std::string tileName(int tile) {
+    const int column = tile % MapTiles, row = tile / MapTiles;
+    return "tile " + std::to_string(column) + "," + std::to_string(row) + " (pixels " +
+           std::to_string(column * CellSize) + "," + std::to_string(row * CellSize) + " to " +
+           std::to_string(column * CellSize + CellSize - 1) + "," + std::to_string(row * CellSize + CellSize - 1) + ")";
+}
+
+namespace {
+
+std::string_view areaName(ScreenArea area) {
+    switch (area) {
+        case ScreenArea::Header: return "the header";
+        case ScreenArea::Map: return "the map";
+        case ScreenArea::Colors: return "the colour table";
+        case ScreenArea::Patterns: break;
+    }
+    return "the patterns";
+}
+
+}  // namespace
+
+std::string importProblemReason(const ImportProblem& problem) {
+    using Kind = ImportProblem::Kind;
+    switch (problem.kind) {
+        case Kind::PaletteWithoutOne: return "--palette takes an indexed picture's palette, and this picture has none";
+        case Kind::ColorNotInTable: {
+            char color[8];
+            std::snprintf(color, sizeof color, "#%02X%02X%02X", problem.pixelColor.red, problem.pixelColor.green,
+                          problem.pixelColor.blue);
+            return "pixel " + std::to_string(problem.pixel % ImageSide) + "," + std::to_string(problem.pixel / ImageSide) +
+                   ": colour " + color + " is not in the colour table";
+        }
+        case Kind::ColorsNotInTable:
+            return std::to_string(problem.count) + " pixels in all have colours that are not in the colour table";
+        case Kind::SharedPatternBytes: {
+            const std::string with = problem.area ? std::string(areaName(*problem.area))
+                                                  : "tile " + std::to_string(problem.otherTile % MapTiles) + "," +
+                                                        std::to_string(problem.otherTile / MapTiles);
+            return tileName(problem.tile) + " shares pattern bytes with " + with;
+        }
+        case Kind::CannotChangeInPlace:
+            return problem.count == 1 ? "1 tile cannot change where it is; --allocate gives it a pattern of its own"
+                                      : std::to_string(problem.count) +
+                                            " tiles cannot change where they are; --allocate gives them patterns of their own";
+        case Kind::DidNotFit:
+            return counted(problem.count, "tile", "tiles") + " did not fit: a pattern of " +
+                   (problem.count == 1 ? "its" : "their") + " own would need a map word past 65535";
+        case Kind::SignatureLost: return "the written file would lose its signature";
+        case Kind::TileDoesNotReadBack: return tileName(problem.tile) + " would not read back as the picture has it";
+        case Kind::ColorDoesNotReadBack: return "colour " + std::to_string(problem.color) + " would not read back as it should";
+    }
+    return {};
 }
 
 }  // namespace s2draw

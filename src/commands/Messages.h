@@ -71,4 +71,11 @@ std::string usageLines(std::string_view command, std::string_view reason);
 // Writes usageLines to standard error; returns 2, the exit status of a usage error.
 int usageError(std::string_view command, std::string_view reason);
 
+// "tile C,R (pixels X,Y to X2,Y2)" for tile row * 64 + column.
+std::string tileName(int tile);
+
+// Why import refuses a plan (or its result), as the line says it after "s2draw: PICTURE: ".
+struct ImportProblem;
+std::string importProblemReason(const ImportProblem& problem);
+
 }  // namespace s2draw

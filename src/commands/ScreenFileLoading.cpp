@@ -2,6 +2,7 @@
 
 #include "commands/Messages.h"
 #include "commands/ScreenFileBytes.h"
+#include "format/MemorySource.h"
 #include "platform/InputFile.h"
 
 namespace s2draw {
@@ -34,8 +35,13 @@ std::string loadScreen(InputFile& file, ScreenReading& reading) {
 }
 
 std::optional<std::string> readWholeFile(const std::string& path, std::vector<std::uint8_t>& bytes) {
-    bytes.clear();
     InputFile file(path);
+    if (const int error = readWholeFile(file, bytes)) return failureLine(path, systemReason(error));
+    return std::nullopt;
+}
+
+int readWholeFile(InputFile& file, std::vector<std::uint8_t>& bytes) {
+    bytes.clear();
     int error = file.error();
     if (error == 0 && !file.isStream()) {
         bytes.resize(file.size());
@@ -52,8 +58,20 @@ std::optional<std::string> readWholeFile(const std::string& path, std::vector<st
             break;
         }
     }
-    if (error != 0) return failureLine(path, systemReason(error));
-    return std::nullopt;
+    return error;
+}
+
+std::string loadScreenToEdit(InputFile& file, bool whole, ScreenReading& reading, std::vector<std::uint8_t>& bytes) {
+    bytes.clear();
+    if (!whole) return loadScreen(file, reading);
+    if (file.error() != 0) return systemReason(file.error());
+    std::array<std::uint8_t, HeaderSize> header{};
+    if (const int error = file.readAt(0, header)) return systemReason(error);
+    MemorySource start(header);
+    if (!ScreenFile(start).checkSignature()) return std::string(NotScreenFile);
+    if (const int error = readWholeFile(file, bytes)) return systemReason(error);
+    readScreen(bytes, reading);
+    return {};
 }
 
 }  // namespace s2draw

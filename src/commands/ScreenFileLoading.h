@@ -31,5 +31,13 @@ std::string loadScreen(InputFile& file, ScreenReading& reading);
 
 // All of a file's bytes; the failure line when it cannot be read.
 std::optional<std::string> readWholeFile(const std::string& path, std::vector<std::uint8_t>& bytes);
+// The same from a file opened already: 0, or the errno of the failing read.
+int readWholeFile(InputFile& file, std::vector<std::uint8_t>& bytes);
+
+// A screen file that an edit reads: its reading by its areas, and when whole is asked (a stream,
+// which can be read only once, whose bytes go to an output) all of its bytes too, read only after
+// its signature is there, so that an endless stream that is no screen file costs nothing. Else
+// bytes stay empty. Why it cannot be read, or empty.
+std::string loadScreenToEdit(InputFile& file, bool whole, ScreenReading& reading, std::vector<std::uint8_t>& bytes);
 
 }  // namespace s2draw

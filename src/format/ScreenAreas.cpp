@@ -171,7 +171,7 @@ bool ScreenAreas::readPatterns(std::int32_t position, std::span<std::uint8_t> in
     return true;
 }
 
-bool ScreenAreas::readHeld(std::int32_t position, std::span<std::uint8_t> into) const {
+bool ScreenAreas::readKnown(std::int32_t position, std::span<std::uint8_t> into) const {
     // The patterns first: they are most of the reads.
     if (readPatterns(position, into)) return true;
     for (const Area area : {Area::Map, Area::Colors, Area::Header}) {
@@ -188,17 +188,12 @@ bool ScreenAreas::readHeld(std::int32_t position, std::span<std::uint8_t> into) 
 }
 
 void ScreenAreas::read(std::int32_t position, std::span<std::uint8_t> into, const std::source_location&) {
-    if (!readHeld(position, into)) throw std::logic_error("ScreenAreas: a read outside the areas held");
+    if (!readKnown(position, into)) throw std::logic_error("ScreenAreas: a read outside the areas held");
 }
 
-bool holdScreenAreas(std::span<const std::uint8_t> file, ScreenAreas& areas) {
-    auto copyFrom = [&file](std::int64_t position, std::span<std::uint8_t> into) {
-        std::fill(into.begin(), into.end(), std::uint8_t{0});
-        const auto offset = static_cast<std::uint64_t>(position - 1);
-        if (offset < file.size()) {
-            const std::size_t count = std::min<std::size_t>(into.size(), file.size() - offset);
-            std::copy_n(file.begin() + static_cast<std::ptrdiff_t>(offset), count, into.begin());
-        }
+bool holdScreenAreas(ScreenSource& source, ScreenAreas& areas) {
+    auto copyFrom = [&source](std::int64_t position, std::span<std::uint8_t> into) {
+        source.read(static_cast<std::int32_t>(position), into, std::source_location::current());
         return 0;
     };
     using Area = ScreenAreas::Area;

@@ -30,7 +30,7 @@ struct AreaSpan {
 
 class ScreenAreas final : public ScreenSource {
 public:
-    enum class Area { Header, Map, Patterns, Colors };
+    using Area = ScreenArea;
     static constexpr std::size_t AreaCount = 4;
 
     // Forgets every area; the buffers are kept for the next file.
@@ -61,7 +61,7 @@ public:
     // else once the areas are held: a read outside them is a fault of this program.
     void read(std::int32_t position, std::span<std::uint8_t> into, const std::source_location& where) override;
     // The same where a read outside them is no fault: false (and into holds nothing that counts).
-    bool readHeld(std::int32_t position, std::span<std::uint8_t> into) const;
+    bool readKnown(std::int32_t position, std::span<std::uint8_t> into) const override;
 
 private:
     // A buffer grows in powers of two up to the area's largest size (256 KB for the patterns) and
@@ -96,8 +96,8 @@ private:
     Held piece_;  // room for one piece
 };
 
-// Holds the areas of a screen file's bytes in memory (those past its end read as 0): only the header
-// when the signature is missing, and then false.
-bool holdScreenAreas(std::span<const std::uint8_t> file, ScreenAreas& areas);
+// Holds the areas of a screen file read through source (bytes in memory, or a file as some writes
+// would leave it): only the header when the signature is missing, and then false.
+bool holdScreenAreas(ScreenSource& source, ScreenAreas& areas);
 
 }  // namespace s2draw

@@ -40,10 +40,17 @@ struct ScreenPlaces {
     // a place that no word reaches, for the way back's search of room).
     std::int64_t patternOffset(std::int64_t word) const { return std::int64_t{patternBase} + PatternUnit * word; }
     ByteSpan patternOf(std::int64_t word) const { return {patternOffset(word), patternOffset(word) + PatternBytes}; }
+    // The lowest word (0 and up, past 65535 too) whose pattern starts at offset or after it.
+    std::int64_t firstWordFrom(std::int64_t offset) const {
+        return offset <= patternBase ? 0 : (offset - patternBase + PatternUnit - 1) / PatternUnit;
+    }
     // 0-based offset of tile (row * 64 + column)'s map word, and of colour index's word.
     std::int64_t mapWordOffset(int tile) const { return std::int64_t{mapStart} - 1 + 2 * std::int64_t{tile}; }
     std::int64_t colorOffset(int index) const { return std::int64_t{colorBase} - 1 + 2 * std::int64_t{index}; }
 };
+
+// The areas of a screen file that reading it uses.
+enum class ScreenArea { Header, Map, Patterns, Colors };
 
 // The areas: the header up to its last field's byte, the map's 4,096 words, the colour table's 256,
 // and the patterns that map words from lowest to highest reach.
@@ -52,6 +59,12 @@ inline ByteSpan mapSpan(const ScreenPlaces& places) { return {places.mapWordOffs
 inline ByteSpan colorSpan(const ScreenPlaces& places) {
     return {places.colorOffset(0), places.colorOffset(0) + ColorTableBytes};
 }
+// The header's, the map's or the colour table's (the patterns' span needs the words).
+inline ByteSpan spanOf(ScreenArea area, const ScreenPlaces& places) {
+    return area == ScreenArea::Header ? headerSpan() : area == ScreenArea::Map ? mapSpan(places) : colorSpan(places);
+}
+// The areas that the places alone give, the ones that patterns must leave as they are.
+constexpr std::array<ScreenArea, 3> FixedAreas{ScreenArea::Header, ScreenArea::Map, ScreenArea::Colors};
 inline ByteSpan patternSpan(const ScreenPlaces& places, std::int64_t lowest, std::int64_t highest) {
     return {places.patternOffset(lowest), places.patternOffset(highest) + PatternBytes};
 }

@@ -1,5 +1,6 @@
 #include "format/ScreenReading.h"
 
+#include "format/MemorySource.h"
 #include "format/TileWalk.h"
 
 namespace s2draw {
@@ -15,11 +16,16 @@ void readScreen(ScreenReading& reading) {
     readColorTable(screen, *reading.picture);
 }
 
-bool readScreen(std::span<const std::uint8_t> file, ScreenReading& reading) {
-    reading.size = file.size();
-    if (!holdScreenAreas(file, reading.areas)) return false;
+bool readScreen(ScreenSource& source, std::uint64_t size, ScreenReading& reading) {
+    reading.size = size;
+    if (!holdScreenAreas(source, reading.areas)) return false;
     readScreen(reading);
     return true;
+}
+
+bool readScreen(std::span<const std::uint8_t> file, ScreenReading& reading) {
+    MemorySource source(file);
+    return readScreen(source, file.size(), reading);
 }
 
 }  // namespace s2draw

@@ -25,8 +25,10 @@ struct ScreenReading {
 // The places, words and picture from reading.areas, which hold a screen file's areas.
 void readScreen(ScreenReading& reading);
 
-// The reading of a screen file's bytes held in memory; false (and nothing read past the header)
-// when the signature is missing.
+// The reading of a screen file of size bytes read through source (bytes in memory, or a file as
+// some writes would leave it); false (and nothing read past the header) when the signature is
+// missing.
+bool readScreen(ScreenSource& source, std::uint64_t size, ScreenReading& reading);
 bool readScreen(std::span<const std::uint8_t> file, ScreenReading& reading);
 
 }  // namespace s2draw

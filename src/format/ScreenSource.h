@@ -20,6 +20,10 @@ public:
                             const std::source_location& where) {
         read(position, into, where);
     }
+    // The same bytes where the source holds them all, with no read that can fail or wait (bytes in
+    // memory, the areas that a reading holds): false where it does not, into then holding nothing
+    // that counts. The way back reads its checks so.
+    virtual bool readKnown(std::int32_t /*position*/, std::span<std::uint8_t> /*into*/) const { return false; }
 };
 
 }  // namespace s2draw

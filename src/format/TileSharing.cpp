@@ -8,8 +8,7 @@ namespace {
 constexpr int TileBits = 12;  // a tile number fits 12 bits, so (word << 12) | tile sorts by word, then tile
 }
 
-TileSharing::TileSharing(std::span<const MapEntry, TileCount> words, std::int32_t patternBase)
-    : places_{.patternBase = patternBase} {
+TileSharing::TileSharing(std::span<const MapEntry, TileCount> words, const ScreenPlaces& places) : places_(places) {
     std::copy(words.begin(), words.end(), words_.begin());
     byWord_.reserve(TileCount);
     for (int tile = 0; tile < TileCount; ++tile) {
@@ -30,8 +29,22 @@ TileSharing::TileSharing(std::span<const MapEntry, TileCount> words, std::int32_
         while (end < byWord_.size() && wordAt(end) <= word + 1) ++end;
         const int tile = static_cast<int>(byWord_[at] & ((1u << TileBits) - 1));
         readers_[static_cast<std::size_t>(tile)] = {static_cast<std::uint16_t>(first), static_cast<std::uint16_t>(end - 1)};
-        if (end - first > 1) ++sharedTiles_;
     }
+    for (std::size_t tile = 0; tile < TileCount; ++tile) {
+        const ByteSpan pattern = places_.patternOf(words_[tile]);
+        for (std::size_t area = 0; area < FixedAreas.size(); ++area) {
+            if (pattern.overlaps(spanOf(FixedAreas[area], places_))) onArea_[tile] |= static_cast<std::uint8_t>(1u << area);
+        }
+        if (shared(static_cast<int>(tile))) ++sharedTiles_;
+    }
+}
+
+std::vector<ScreenArea> TileSharing::overlaps(int tile) const {
+    std::vector<ScreenArea> areas;
+    for (std::size_t area = 0; area < FixedAreas.size(); ++area) {
+        if ((onArea_[static_cast<std::size_t>(tile)] >> area) & 1u) areas.push_back(FixedAreas[area]);
+    }
+    return areas;
 }
 
 std::span<const std::uint16_t> TileSharing::tilesWithWord(std::int64_t word) const {

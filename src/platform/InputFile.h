@@ -28,6 +28,7 @@ public:
     InputFile& operator=(const InputFile&) = delete;
 
     int error() const { return error_; }  // of opening: 0 when the file is open
+    int descriptor() const { return fd_; }  // for a copy that the file system makes of a file
     bool isStream() const { return stream_; }
     // A regular file's size as the file system gives it; a stream's bytes arrived so far.
     std::uint64_t size() const { return stream_ ? arrived_ : size_; }

@@ -18,7 +18,7 @@ void loadShownFile(const FileReader& read, InputFile& file, ShownFile& shown) {
             shown.state = ViewStatus::State::Unreadable;
             return;
         }
-        shown.tiles.emplace(reading.words, reading.places.patternBase);
+        shown.tiles.emplace(reading);
         shown.picture = std::move(reading.picture);
     } catch (const std::bad_alloc&) {
         shown.tiles.reset();

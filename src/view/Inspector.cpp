@@ -77,7 +77,7 @@ std::vector<int> Inspector::shadedTiles(const TileSharing& tiles) const {
     }
     std::vector<int> shared;
     for (int tile = 0; tile < TileCount; ++tile) {
-        if (tiles.sharedWith(tile) > 0) shared.push_back(tile);
+        if (tiles.shared(tile)) shared.push_back(tile);
     }
     return shared;
 }

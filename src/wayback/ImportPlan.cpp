@@ -2,14 +2,12 @@
 
 #include <algorithm>
 #include <bitset>
-#include <cstdio>
 #include <cstring>
 #include <optional>
 #include <string_view>
 #include <unordered_map>
 #include <unordered_set>
 
-#include "format/MemorySource.h"
 #include "format/TileSharing.h"
 #include "format/TileWalk.h"
 
@@ -19,51 +17,26 @@ namespace {
 
 constexpr std::size_t Pixels = ScreenPicture::PixelCount;
 constexpr int MaxColorLines = 10;
+using Kind = ImportProblem::Kind;
 
-std::string pixelName(std::size_t pixel) {
-    return std::to_string(pixel % ImageSide) + "," + std::to_string(pixel / ImageSide);
+ImportProblem problem(Kind kind) {
+    ImportProblem made;
+    made.kind = kind;
+    return made;
 }
 
-std::string hexColor(Rgb color) {
-    char text[8];
-    std::snprintf(text, sizeof text, "#%02X%02X%02X", color.red, color.green, color.blue);
-    return text;
+ImportProblem countProblem(Kind kind, std::int64_t count) {
+    ImportProblem made = problem(kind);
+    made.count = count;
+    return made;
 }
 
-// The file as the reader sees it: places, map words, indices and colours.
-struct CurrentScreen {
-    ScreenFile::Places places;
-    std::array<MapEntry, TileCount> words{};
-    std::unique_ptr<ScreenPicture> picture = std::make_unique<ScreenPicture>();
-
-    explicit CurrentScreen(std::span<const std::uint8_t> file) {
-        MemorySource source(file);
-        ScreenFile screen(source);
-        places = screen.readPlaces();
-        words = readMapWords(screen);
-        ScreenFile again(source);
-        again.readPlaces();
-        readPicture(again, *picture);
-    }
-};
-
-// The areas that a pattern write must never change.
-struct Area {
-    std::int64_t first, end;
-    const char* name;
-};
-
-std::array<Area, 3> protectedAreas(const CurrentScreen& screen) {
-    return {{{headerSpan().first, headerSpan().end, "the header"},
-             {mapSpan(screen.places).first, mapSpan(screen.places).end, "the map"},
-             {colorSpan(screen.places).first, colorSpan(screen.places).end, "the colour table"}}};
-}
-
-const Area* areaTouched(const std::array<Area, 3>& areas, std::int64_t first, std::int64_t end) {
-    for (const Area& area : areas) {
-        if (first < area.end && area.first < end) return &area;
-    }
-    return nullptr;
+ImportProblem tileProblem(Kind kind, int tile, MapEntry word, const ScreenPlaces& places) {
+    ImportProblem made = problem(kind);
+    made.tile = tile;
+    made.words = {word};
+    made.bytes = places.patternOf(word);
+    return made;
 }
 
 bool paletteIsTable(const std::vector<Rgb>& palette, const std::array<ColorWord, ColorCount>& table) {
@@ -77,7 +50,7 @@ bool paletteIsTable(const std::vector<Rgb>& palette, const std::array<ColorWord,
 }
 
 // The target indices and colour table, or the problems that leave them unknown.
-void planColors(const InputPicture& picture, const CurrentScreen& screen, ImportOptions options, ImportPlan& plan) {
+void planColors(const InputPicture& picture, const ScreenReading& screen, ImportOptions options, ImportPlan& plan) {
     ScreenPicture& target = *plan.target;
     target.colors = screen.picture->colors;
     const bool direct = picture.kind == PictureKind::Gray ||
@@ -85,7 +58,7 @@ void planColors(const InputPicture& picture, const CurrentScreen& screen, Import
                          (options.palette || paletteIsTable(picture.palette, screen.picture->colors)));
     if (options.palette) {
         if (picture.kind != PictureKind::Indexed) {
-            plan.problems.push_back("--palette takes an indexed picture's palette, and this picture has none");
+            plan.problems.push_back(problem(Kind::PaletteWithoutOne));
             return;
         }
         for (std::size_t i = 0; i < picture.palette.size() && i < ColorCount; ++i) {
@@ -110,7 +83,7 @@ void planColors(const InputPicture& picture, const CurrentScreen& screen, Import
     std::array<int, ColorCount> paletteKey{};  // an indexed picture's colours, each once
     for (std::size_t i = 0; i < picture.palette.size() && i < ColorCount; ++i) paletteKey[i] = key(fiveBitColor(picture.palette[i]));
     const bool indexed = picture.kind == PictureKind::Indexed;
-    std::size_t foreign = 0;
+    std::int64_t foreign = 0;
     for (std::size_t pixel = 0; pixel < Pixels; ++pixel) {
         const int wanted = indexed ? paletteKey[picture.values[pixel]] : key(fiveBitColor(picture.colors[pixel]));
         const std::uint8_t own = screen.picture->indices[pixel];
@@ -119,219 +92,253 @@ void planColors(const InputPicture& picture, const CurrentScreen& screen, Import
         } else if (const int found = lowest[static_cast<std::size_t>(wanted)]; found >= 0) {
             target.indices[pixel] = static_cast<std::uint8_t>(found);
         } else if (++foreign <= MaxColorLines) {
-            plan.problems.push_back("pixel " + pixelName(pixel) + ": colour " + hexColor(picture.colorAt(pixel)) +
-                                    " is not in the colour table");
+            ImportProblem lacking = problem(Kind::ColorNotInTable);
+            lacking.pixel = pixel;
+            lacking.pixelColor = picture.colorAt(pixel);
+            plan.problems.push_back(lacking);
         }
     }
-    if (foreign > MaxColorLines) {
-        plan.problems.push_back(std::to_string(foreign) + " pixels in all have colours that are not in the colour table");
-    }
+    if (foreign > MaxColorLines) plan.problems.push_back(countProblem(Kind::ColorsNotInTable, foreign));
 }
 
 std::string_view patternView(const TilePattern& pattern) {
     return {reinterpret_cast<const char*>(pattern.data()), pattern.size()};
 }
 
-}  // namespace
+// What each tile's pattern is to be, and which tiles it changes.
+struct TileWants {
+    std::vector<TilePattern> patterns = std::vector<TilePattern>(TileCount);  // by tile; does not move
+    std::vector<std::uint8_t> changed = std::vector<std::uint8_t>(TileCount, 0);  // bytes, not bits: read at every tile
+    bool changes(int tile) const { return changed[static_cast<std::size_t>(tile)] != 0; }
+    const TilePattern& of(int tile) const { return patterns[static_cast<std::size_t>(tile)]; }
+};
 
-std::string tileName(int tile) {
-    const int column = tile % MapTiles, row = tile / MapTiles;
-    return "tile " + std::to_string(column) + "," + std::to_string(row) + " (pixels " +
-           std::to_string(column * CellSize) + "," + std::to_string(row * CellSize) + " to " +
-           std::to_string(column * CellSize + CellSize - 1) + "," + std::to_string(row * CellSize + CellSize - 1) + ")";
+TileWants changedTiles(const ScreenReading& screen, const ScreenPicture& target, ImportPlan& plan) {
+    TileWants wants;
+    for (int tile = 0; tile < TileCount; ++tile) {
+        wants.patterns[static_cast<std::size_t>(tile)] = tilePatternOf(target.indices, tile);
+        wants.changed[static_cast<std::size_t>(tile)] = wants.of(tile) != tilePatternOf(screen.picture->indices, tile);
+        if (wants.changes(tile)) ++plan.tilesChanged;
+    }
+    return wants;
 }
 
-ImportPlan planImport(std::span<const std::uint8_t> file, const InputPicture& picture, ImportOptions options) {
-    ImportPlan plan;
-    const CurrentScreen screen(file);
-    planColors(picture, screen, options, plan);
-    if (!plan.problems.empty()) return plan;
+// The part of a pattern that a neighbouring word reads: the word below reads a pattern's top half
+// as its own bottom half, the word above its bottom half as its top.
+enum PatternPart : std::size_t { WholePattern, TopHalf, BottomHalf, PatternParts };
 
-    const ScreenPicture& target = *plan.target;
-    std::vector<TilePattern> wanted(TileCount);
-    std::vector<std::uint8_t> changed(TileCount, 0);  // bytes, not bits: read at every tile
-    for (int tile = 0; tile < TileCount; ++tile) {
-        wanted[static_cast<std::size_t>(tile)] = tilePatternOf(target.indices, tile);
-        changed[static_cast<std::size_t>(tile)] =
-            wanted[static_cast<std::size_t>(tile)] != tilePatternOf(screen.picture->indices, tile);
-        if (changed[static_cast<std::size_t>(tile)]) ++plan.tilesChanged;
-    }
+// The tiles of each word as counts of what they want of the word's pattern (the whole, the top
+// half, the bottom half) over the tiles that still read there, so that whether some reader of a
+// tile's bytes wants them otherwise is a lookup, whatever the number of readers: a map of one word
+// (every tile reading one pattern) costs no more than any other. Counted for a word when first
+// asked; the views point into the wanted patterns, which do not move.
+class WantedByWord {
+public:
+    WantedByWord(const TileSharing& sharing, const TileWants& wants) : sharing_(sharing), wants_(wants) {}
 
-    // A changed tile stays in place unless a tile that reads its bytes wants them otherwise, or its
-    // changed bytes lie on an area that patterns must leave alone. With allocate, such a tile moves
-    // away, and then constrains no other tile: later tiles are judged without it.
-    const TileSharing sharing(screen.words, screen.places.patternBase);
-    const auto areas = protectedAreas(screen);
-    std::vector<std::uint8_t> moved(TileCount, 0);
-    std::vector<std::string> conflicts;
-    // The tiles of each word as counts of what they want (the whole pattern, the top half, the
-    // bottom half) over the tiles that still read there, so that whether some reader of a tile's
-    // bytes wants them otherwise is a lookup, whatever the number of readers: a map of one word
-    // (every tile reading one pattern) costs no more than any other. Built for a word when first
-    // asked; the views point into wanted, which does not move.
-    enum Part { Whole, Top, Bottom };
-    auto partOf = [&wanted](std::size_t tile, Part part) {
-        const auto* bytes = reinterpret_cast<const char*>(wanted[tile].data());
-        constexpr std::size_t Half = PatternBytes / 2;
-        return part == Whole ? std::string_view(bytes, PatternBytes)
-                             : std::string_view(bytes + (part == Top ? 0 : Half), Half);
-    };
-    struct WordReaders {
-        int reading = 0;  // tiles of the word that have not moved away
-        std::array<std::unordered_map<std::string_view, int>, 3> wanting;  // by Part: how many want these bytes
-        int first = -1;                        // the lowest tile of the word
-        std::array<int, 3> firstOther{-1, -1, -1};  // by Part: the lowest whose part differs from first's
-    };
-    std::unordered_map<std::int64_t, WordReaders> readers;
-    auto readersOf = [&](std::int64_t word) -> WordReaders* {
-        const auto tiles = sharing.tilesWithWord(word);
-        if (tiles.empty()) return nullptr;
-        const auto [at, fresh] = readers.try_emplace(word);
-        WordReaders& r = at->second;
-        if (fresh) {
-            r.first = tiles.front();
-            for (const std::uint16_t tile : tiles) {
-                for (const Part part : {Whole, Top, Bottom}) {
-                    if (r.firstOther[part] < 0 && partOf(tile, part) != partOf(tiles.front(), part)) r.firstOther[part] = tile;
-                    if (!moved[tile]) ++r.wanting[part][partOf(tile, part)];
-                }
-                if (!moved[tile]) ++r.reading;
-            }
-        }
-        return &r;
-    };
     // A tile that reads bytes of tile's and wants them otherwise (and has not moved away), of the
     // same word first, then of the word below, then of the word above; -1 when none. While no tile
     // has moved it is the lowest such tile of that word.
-    auto disagreeingReader = [&](int tile) {
-        const std::int64_t own = sharing.word(tile);
+    int disagreeingReader(int tile) {
+        const std::int64_t own = sharing_.word(tile);
         for (const std::int64_t near : {own, own - 1, own + 1}) {
-            WordReaders* r = readersOf(near);
-            if (!r) continue;
-            // The word below reads my top half as its bottom half; the word above my bottom half as its top.
-            const Part mine = near == own ? Whole : near < own ? Top : Bottom;
-            const Part theirs = near == own ? Whole : near < own ? Bottom : Top;
-            const std::string_view bytes = partOf(static_cast<std::size_t>(tile), mine);
-            const auto alike = r->wanting[theirs].find(bytes);
-            if (r->reading == (alike == r->wanting[theirs].end() ? 0 : alike->second)) continue;
-            if (partOf(static_cast<std::size_t>(r->first), theirs) != bytes) return r->first;
-            return r->firstOther[theirs];
+            Readers* readers = readersOf(near);
+            if (!readers) continue;
+            const PatternPart mine = near == own ? WholePattern : near < own ? TopHalf : BottomHalf;
+            const PatternPart theirs = near == own ? WholePattern : near < own ? BottomHalf : TopHalf;
+            const std::string_view bytes = partOf(tile, mine);
+            const auto alike = readers->wanting[theirs].find(bytes);
+            if (readers->reading == (alike == readers->wanting[theirs].end() ? 0 : alike->second)) continue;
+            if (partOf(readers->first, theirs) != bytes) return readers->first;
+            return readers->firstOther[theirs];
         }
         return -1;
-    };
-    auto moveAway = [&](int tile) {
-        WordReaders& r = *readersOf(sharing.word(tile));  // counted with the tile still there
-        moved[static_cast<std::size_t>(tile)] = 1;
-        --r.reading;
-        for (const Part part : {Whole, Top, Bottom}) --r.wanting[part][partOf(static_cast<std::size_t>(tile), part)];
-    };
-    for (int tile = 0; tile < TileCount; ++tile) {
-        if (!changed[static_cast<std::size_t>(tile)]) continue;
-        const TilePattern& mine = wanted[static_cast<std::size_t>(tile)];
-        const TilePattern before = tilePatternOf(screen.picture->indices, tile);
-        const std::int64_t start = sharing.patternOffset(tile);
-        std::string with;
-        // Byte by byte only where the pattern reaches an area at all, which is rare.
-        const bool nearArea = areaTouched(areas, start, start + PatternBytes) != nullptr;
-        for (std::size_t at = 0; nearArea && at < mine.size() && with.empty(); ++at) {
-            if (mine[at] == before[at]) continue;
-            const auto offset = start + static_cast<std::int64_t>(at);
-            if (const Area* area = areaTouched(areas, offset, offset + 1)) with = area->name;
-        }
-        if (with.empty()) {
-            if (const int other = disagreeingReader(tile); other >= 0) {
-                with = "tile " + std::to_string(other % MapTiles) + "," + std::to_string(other / MapTiles);
-            }
-        }
-        if (with.empty()) continue;
-        if (options.allocate) {
-            moveAway(tile);
-        } else {
-            conflicts.push_back(tileName(tile) + " shares pattern bytes with " + with);
-        }
-    }
-    if (!conflicts.empty()) {
-        plan.problems = std::move(conflicts);
-        plan.problems.push_back(plan.problems.size() == 1
-                                    ? "1 tile cannot change where it is; --allocate gives it a pattern of its own"
-                                    : std::to_string(plan.problems.size()) +
-                                          " tiles cannot change where they are; --allocate gives them patterns of their own");
-        return plan;
     }
 
-    // The colour table first, then the patterns in place (each place once), then the allocations,
-    // which look for their bytes in the file as those writes leave it.
-    for (std::size_t index = 0; index < ColorCount; ++index) {
+    // The tile reads its word no more: it constrains no other tile from now on.
+    void moveAway(int tile) {
+        Readers& readers = *readersOf(sharing_.word(tile));  // counted with the tile still there
+        moved_.insert(tile);
+        --readers.reading;
+        for (const PatternPart part : {WholePattern, TopHalf, BottomHalf}) --readers.wanting[part][partOf(tile, part)];
+    }
+
+private:
+    struct Readers {
+        int reading = 0;  // tiles of the word that have not moved away
+        std::array<std::unordered_map<std::string_view, int>, PatternParts> wanting;  // how many want these bytes
+        int first = -1;                                   // the lowest tile of the word
+        std::array<int, PatternParts> firstOther{-1, -1, -1};  // the lowest whose part differs from first's
+    };
+
+    std::string_view partOf(int tile, PatternPart part) const {
+        const std::string_view whole = patternView(wants_.of(tile));
+        constexpr std::size_t Half = PatternBytes / 2;
+        return part == WholePattern ? whole : whole.substr(part == TopHalf ? 0 : Half, Half);
+    }
+
+    Readers* readersOf(std::int64_t word) {
+        const auto tiles = sharing_.tilesWithWord(word);
+        if (tiles.empty()) return nullptr;
+        const auto [at, fresh] = readers_.try_emplace(word);
+        Readers& readers = at->second;
+        if (!fresh) return &readers;
+        readers.first = tiles.front();
+        for (const std::uint16_t tile : tiles) {
+            const bool stays = !moved_.contains(tile);
+            for (const PatternPart part : {WholePattern, TopHalf, BottomHalf}) {
+                if (readers.firstOther[part] < 0 && partOf(tile, part) != partOf(tiles.front(), part)) readers.firstOther[part] = tile;
+                if (stays) ++readers.wanting[part][partOf(tile, part)];
+            }
+            if (stays) ++readers.reading;
+        }
+        return &readers;
+    }
+
+    const TileSharing& sharing_;
+    const TileWants& wants_;
+    std::unordered_map<std::int64_t, Readers> readers_;
+    std::unordered_set<int> moved_;
+};
+
+// The area that a byte of the tile's pattern that changes lies on, if any.
+std::optional<ScreenArea> areaUnderChange(const ScreenReading& screen, const TileSharing& sharing, const TileWants& wants,
+                                          int tile) {
+    const std::vector<ScreenArea> areas = sharing.overlaps(tile);
+    if (areas.empty()) return std::nullopt;  // byte by byte only where the pattern lies on an area, which is rare
+    const TilePattern before = tilePatternOf(screen.picture->indices, tile);
+    const std::int64_t start = sharing.patternOffset(tile);
+    for (std::size_t at = 0; at < PatternBytes; ++at) {
+        if (wants.of(tile)[at] == before[at]) continue;
+        const std::int64_t offset = start + static_cast<std::int64_t>(at);
+        for (const ScreenArea area : areas) {
+            if (spanOf(area, screen.places).overlaps({offset, offset + 1})) return area;
+        }
+    }
+    return std::nullopt;
+}
+
+// A changed tile stays in place unless a tile that reads its bytes wants them otherwise, or its
+// changed bytes lie on an area. With allocate such a tile moves away (the tiles that must move),
+// and then constrains no other tile: later tiles are judged without it; without, each is a problem.
+std::vector<std::uint8_t> tilesThatMustMove(const ScreenReading& screen, const TileSharing& sharing, const TileWants& wants,
+                                            ImportOptions options, ImportPlan& plan) {
+    std::vector<std::uint8_t> moved(TileCount, 0);
+    WantedByWord wanted(sharing, wants);
+    int refused = 0;
+    for (int tile = 0; tile < TileCount; ++tile) {
+        if (!wants.changes(tile)) continue;
+        const std::optional<ScreenArea> area = areaUnderChange(screen, sharing, wants, tile);
+        const int other = area ? -1 : wanted.disagreeingReader(tile);
+        if (!area && other < 0) continue;
+        if (options.allocate) {
+            wanted.moveAway(tile);
+            moved[static_cast<std::size_t>(tile)] = 1;
+            continue;
+        }
+        ImportProblem conflict = tileProblem(Kind::SharedPatternBytes, tile, sharing.word(tile), screen.places);
+        conflict.area = area;
+        conflict.otherTile = other;
+        plan.problems.push_back(conflict);
+        ++refused;
+    }
+    if (refused > 0) plan.problems.push_back(countProblem(Kind::CannotChangeInPlace, refused));
+    return moved;
+}
+
+// The colour table's words that change, then the patterns that change in place, each place once.
+void writeInPlace(const ScreenReading& screen, const TileWants& wants, const std::vector<std::uint8_t>& moved,
+                  ImportPlan& plan) {
+    for (int index = 0; index < ColorCount; ++index) {
         // Only the words that change: a table that runs past the end of the file grows it no further.
-        if (target.colors[index] == screen.picture->colors[index]) continue;
-        const auto word = wordBytes(target.colors[index]);
-        plan.writes.push_back({screen.places.colorOffset(static_cast<int>(index)), {word.begin(), word.end()}});
+        const ColorWord word = plan.target->colors[static_cast<std::size_t>(index)];
+        if (word == screen.picture->colors[static_cast<std::size_t>(index)]) continue;
+        const auto bytes = wordBytes(word);
+        plan.writes.push_back({screen.places.colorOffset(index), {bytes.begin(), bytes.end()}});
     }
     std::bitset<65536> written;
     for (int tile = 0; tile < TileCount; ++tile) {
-        if (!changed[static_cast<std::size_t>(tile)] || moved[static_cast<std::size_t>(tile)]) continue;
-        const MapEntry word = sharing.word(tile);
+        if (!wants.changes(tile) || moved[static_cast<std::size_t>(tile)]) continue;
+        const MapEntry word = screen.words[static_cast<std::size_t>(tile)];
         if (written.test(word)) continue;  // a tile of the same word wants the same bytes
         written.set(word);
-        const TilePattern& bytes = wanted[static_cast<std::size_t>(tile)];
-        plan.writes.push_back({sharing.patternOffset(tile), {bytes.begin(), bytes.end()}});
+        const TilePattern& bytes = wants.of(tile);
+        plan.writes.push_back({screen.places.patternOffset(word), {bytes.begin(), bytes.end()}});
         plan.patternBytesWritten += PatternBytes;
     }
-    if (std::find(moved.begin(), moved.end(), 1) == moved.end()) return plan;
-    const std::vector<std::uint8_t> after = applyImport(file, plan);
+}
 
-    // Places where a pattern of its own may lie: not on the map (whose words change next) and, for a
-    // new one, not where any tile that stays reads.
-    std::bitset<65536> read;
-    for (int tile = 0; tile < TileCount; ++tile) {
-        if (!moved[static_cast<std::size_t>(tile)]) read.set(sharing.word(tile));
-    }
-    const Area& map = areas[1];
-    // The lowest word of the file whose 64 bytes are a pattern that a moved tile wants: the words
-    // are looked at in turn, each by its first 8 bytes, which few of them share with those patterns.
-    std::unordered_map<std::string_view, MapEntry> existing;
+std::uint64_t leadOf(const std::uint8_t* bytes) {
+    std::uint64_t lead = 0;
+    std::memcpy(&lead, bytes, sizeof lead);
+    return lead;
+}
+
+// For each pattern that a moved tile wants, the lowest word of the file (as the writes so far leave
+// it, and of the bytes that the reading holds) whose 64 bytes are that pattern. The words are
+// looked at in turn, each by its first 8 bytes, which few of them share with those patterns.
+std::unordered_map<std::string_view, MapEntry> equalPatterns(const ScreenReading& screen, const WrittenScreen& after,
+                                                             const TileWants& wants,
+                                                             const std::vector<std::uint8_t>& moved) {
     std::unordered_multimap<std::uint64_t, std::string_view> sought;
-    auto leadOf = [](const std::uint8_t* bytes) {
-        std::uint64_t lead = 0;
-        std::memcpy(&lead, bytes, sizeof lead);
-        return lead;
-    };
     std::unordered_set<std::string_view> distinct;
     for (int tile = 0; tile < TileCount; ++tile) {
         if (!moved[static_cast<std::size_t>(tile)]) continue;
-        const std::string_view bytes = patternView(wanted[static_cast<std::size_t>(tile)]);
-        if (distinct.insert(bytes).second) sought.emplace(leadOf(wanted[static_cast<std::size_t>(tile)].data()), bytes);
+        if (distinct.insert(patternView(wants.of(tile))).second) sought.emplace(leadOf(wants.of(tile).data()), patternView(wants.of(tile)));
     }
-    const std::int64_t room = static_cast<std::int64_t>(after.size()) - PatternBytes - screen.places.patternBase;
-    const std::int64_t lastInFile = room < 0 ? -1 : std::min(HighestWord, room / PatternUnit);
-    for (std::int64_t word = 0; word <= lastInFile && existing.size() < sought.size(); ++word) {
-        const std::int64_t offset = screen.places.patternOffset(word);
-        if (offset < map.end && map.first < offset + PatternBytes) continue;
-        const std::uint8_t* here = after.data() + offset;
-        const auto [first, last] = sought.equal_range(leadOf(here));
-        for (auto candidate = first; candidate != last; ++candidate) {
-            if (std::memcmp(candidate->second.data(), here, PatternBytes) == 0) {
-                existing.try_emplace(candidate->second, static_cast<MapEntry>(word));
-            }
+    // The held patterns are those of the map's words and of their neighbours, where both halves are held.
+    std::bitset<65536> candidates;
+    for (const MapEntry word : screen.words) {
+        for (std::int64_t near = std::max<std::int64_t>(0, word - 1); near <= std::min(HighestWord, word + std::int64_t{1}); ++near) {
+            candidates.set(static_cast<std::size_t>(near));
         }
     }
-    const std::int64_t fileEnd = static_cast<std::int64_t>(after.size());
-    std::int64_t next = fileEnd <= screen.places.patternBase
-                            ? 0
-                            : (fileEnd - screen.places.patternBase + PatternUnit - 1) / PatternUnit;
+    std::unordered_map<std::string_view, MapEntry> found;
+    TilePattern here;
+    for (std::size_t word = 0; word < candidates.size() && found.size() < distinct.size(); ++word) {
+        if (!candidates.test(word)) continue;
+        const ByteSpan pattern = screen.places.patternOf(static_cast<std::int64_t>(word));
+        // Not on the map, whose words change next; and within the file.
+        if (pattern.overlaps(mapSpan(screen.places)) || pattern.end > static_cast<std::int64_t>(after.size())) continue;
+        if (!after.knownAt(pattern.first, here)) continue;
+        const auto [first, last] = sought.equal_range(leadOf(here.data()));
+        for (auto candidate = first; candidate != last; ++candidate) {
+            if (candidate->second == patternView(here)) found.try_emplace(candidate->second, static_cast<MapEntry>(word));
+        }
+    }
+    return found;
+}
+
+// Each moved tile gets an equal pattern of the file, else a new one: in the lowest room that a map
+// word reaches and whose bytes no tile that stays reads, that lies on no area, and that holds no
+// byte of the file (from its end on, where the writes in place may have left a gap), else further.
+// Then the tile's map word.
+void allocate(const ScreenReading& screen, const TileWants& wants, const std::vector<std::uint8_t>& moved, ImportPlan& plan) {
+    WrittenScreen after(screen.areas, screen.size);
+    for (const ByteWrite& write : plan.writes) after.write(write);
+    const std::unordered_map<std::string_view, MapEntry> existing = equalPatterns(screen, after, wants, moved);
+
+    std::bitset<65536> read;  // the words that tiles read afterwards
+    for (int tile = 0; tile < TileCount; ++tile) {
+        if (!moved[static_cast<std::size_t>(tile)]) read.set(screen.words[static_cast<std::size_t>(tile)]);
+    }
+    for (const auto& [pattern, word] : existing) read.set(word);
     auto freeForNew = [&](std::int64_t word) {
         if (word > HighestWord) return true;  // not placed at all: counted below
         for (std::int64_t near = std::max<std::int64_t>(0, word - 1); near <= std::min(HighestWord, word + 1); ++near) {
             if (read.test(static_cast<std::size_t>(near))) return false;
         }
-        const std::int64_t offset = screen.places.patternOffset(word);
-        return areaTouched(areas, offset, offset + PatternBytes) == nullptr;
+        const ByteSpan pattern = screen.places.patternOf(word);
+        return std::none_of(FixedAreas.begin(), FixedAreas.end(),
+                            [&](ScreenArea area) { return pattern.overlaps(spanOf(area, screen.places)); });
     };
-    std::unordered_map<std::string_view, MapEntry> added;  // views into wanted, which does not move
+
+    std::int64_t next = screen.places.firstWordFrom(static_cast<std::int64_t>(screen.size));
+    std::unordered_map<std::string_view, MapEntry> added;  // views into the wanted patterns
     int unplaced = 0;
     for (int tile = 0; tile < TileCount; ++tile) {
         if (!moved[static_cast<std::size_t>(tile)]) continue;
-        const TilePattern& bytes = wanted[static_cast<std::size_t>(tile)];
+        const TilePattern& bytes = wants.of(tile);
         std::optional<MapEntry> word;
         if (const auto found = existing.find(patternView(bytes)); found != existing.end()) {
             word = found->second;
@@ -355,11 +362,69 @@ ImportPlan planImport(std::span<const std::uint8_t> file, const InputPicture& pi
     }
     if (unplaced > 0) {
         plan.writes.clear();  // a refused plan is never applied, in part neither
-        plan.problems.push_back(unplaced == 1 ? std::string("1 tile did not fit: a pattern of its own would need a map word past 65535")
-                                              : std::to_string(unplaced) +
-                                                    " tiles did not fit: a pattern of their own would need a map word past 65535");
+        plan.problems.push_back(countProblem(Kind::DidNotFit, unplaced));
     }
+}
+
+}  // namespace
+
+ImportPlan planImport(const ScreenReading& screen, const InputPicture& picture, ImportOptions options) {
+    ImportPlan plan;
+    planColors(picture, screen, options, plan);
+    if (!plan.problems.empty()) return plan;
+    const TileWants wants = changedTiles(screen, *plan.target, plan);
+    const TileSharing sharing(screen);
+    const std::vector<std::uint8_t> moved = tilesThatMustMove(screen, sharing, wants, options, plan);
+    if (!plan.problems.empty()) return plan;
+    writeInPlace(screen, wants, moved, plan);
+    if (std::find(moved.begin(), moved.end(), 1) != moved.end()) allocate(screen, wants, moved, plan);
     return plan;
+}
+
+bool changesBytes(const ScreenSource& file, std::uint64_t size, const ImportPlan& plan) {
+    const WrittenScreen before(file, size);
+    std::vector<std::uint8_t> held;
+    for (const ByteWrite& write : plan.writes) {
+        if (static_cast<std::uint64_t>(write.offset) + write.bytes.size() > size) return true;
+        held.resize(write.bytes.size());
+        // A byte that a reading did not keep is taken to change: only a new pattern's lies there.
+        if (!before.knownAt(write.offset, held) || held != write.bytes) return true;
+    }
+    return false;
+}
+
+std::vector<ImportProblem> readBackProblems(const ScreenSource& file, std::uint64_t size, const ImportPlan& plan) {
+    WrittenScreen written(file, size);
+    for (const ByteWrite& write : plan.writes) written.write(write);
+    std::vector<ImportProblem> problems;
+    ScreenFile reader(written);
+    if (!reader.checkSignature()) {
+        problems.push_back(problem(Kind::SignatureLost));
+        return problems;
+    }
+    const ScreenPlaces places = reader.readPlaces();
+    const auto back = std::make_unique<ScreenPicture>();
+    std::array<MapEntry, TileCount> words{};
+    std::size_t walked = 0;
+    walkTiles(reader, [&](const Tile& tile) {
+        words[walked++] = tile.word;
+        placeTile(tile, *back);
+    });
+    readColorTable(reader, *back);
+    if (back->indices == plan.target->indices && back->colors == plan.target->colors) return problems;
+    for (int tile = 0; tile < TileCount; ++tile) {
+        if (tilePatternOf(back->indices, tile) != tilePatternOf(plan.target->indices, tile)) {
+            problems.push_back(tileProblem(Kind::TileDoesNotReadBack, tile, words[static_cast<std::size_t>(tile)], places));
+        }
+    }
+    for (int index = 0; index < ColorCount; ++index) {
+        if (back->colors[static_cast<std::size_t>(index)] != plan.target->colors[static_cast<std::size_t>(index)]) {
+            ImportProblem color = problem(Kind::ColorDoesNotReadBack);
+            color.color = index;
+            problems.push_back(color);
+        }
+    }
+    return problems;
 }
 
 std::vector<std::uint8_t> applyImport(std::span<const std::uint8_t> file, const ImportPlan& plan) {
@@ -374,36 +439,6 @@ void applyImportTo(std::vector<std::uint8_t>& file, const ImportPlan& plan) {
         if (file.size() < end) file.resize(end, 0);
         std::copy(write.bytes.begin(), write.bytes.end(), file.begin() + write.offset);
     }
-}
-
-bool changesBytes(std::span<const std::uint8_t> file, const ImportPlan& plan) {
-    for (const ByteWrite& write : plan.writes) {
-        const auto offset = static_cast<std::size_t>(write.offset);
-        if (offset + write.bytes.size() > file.size()) return true;
-        if (!std::equal(write.bytes.begin(), write.bytes.end(), file.begin() + write.offset)) return true;
-    }
-    return false;
-}
-
-std::vector<std::string> readBackProblems(std::span<const std::uint8_t> written, const ImportPlan& plan) {
-    std::vector<std::string> problems;
-    const std::unique_ptr<ScreenPicture> back = readPicture(written);
-    if (!back) {
-        problems.push_back("the written file would lose its signature");
-        return problems;
-    }
-    if (back->indices == plan.target->indices && back->colors == plan.target->colors) return problems;
-    for (int tile = 0; tile < TileCount; ++tile) {
-        if (tilePatternOf(back->indices, tile) != tilePatternOf(plan.target->indices, tile)) {
-            problems.push_back(tileName(tile) + " would not read back as the picture has it");
-        }
-    }
-    for (std::size_t index = 0; index < ColorCount; ++index) {
-        if (back->colors[index] != plan.target->colors[index]) {
-            problems.push_back("colour " + std::to_string(index) + " would not read back as it should");
-        }
-    }
-    return problems;
 }
 
 }  // namespace s2draw

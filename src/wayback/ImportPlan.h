@@ -1,20 +1,24 @@
 #pragma once
-// An import, planned before anything is written: the indices that the picture asks for (through
-// the colour rules), the tiles whose pixels change, the bytes that must change for them, the
-// tiles that cannot change where they are (their pattern bytes are read by a tile that does not
-// change alike, or lie on the header, the map or the colour table), and with allocate the patterns
-// of their own that they get. Applying the plan to a copy of the file and reading the copy back
-// through readPicture must give the picture; a plan with problems is never applied.
+// An import, planned before anything is written, from the file's reading (format/ScreenReading:
+// its areas, never the whole file): the indices that the picture asks for (through the colour
+// rules), the tiles whose pixels change, the tiles that cannot change where they are (their
+// pattern bytes are read by a tile that does not change alike, or the bytes that change lie on the
+// header, the map or the colour table), the writes in place, and with allocate the patterns of
+// their own that those tiles get. The plan's writes applied over the reading's areas and read back
+// through the readers' own code must give the picture; a plan with problems is never applied.
 #include <array>
 #include <cstddef>
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <span>
-#include <string>
 #include <vector>
 
-#include "image/InputPicture.h"
 #include "format/ScreenPicture.h"
+#include "format/ScreenPlaces.h"
+#include "format/ScreenReading.h"
+#include "format/WrittenScreen.h"
+#include "image/InputPicture.h"
 
 namespace s2draw {
 
@@ -23,19 +27,38 @@ struct ImportOptions {
     bool palette = false;   // an indexed picture's palette becomes the colour table
 };
 
-// Bytes to put at a 0-based offset of the file; past its end the file grows, the gap zeros.
-struct ByteWrite {
-    std::int64_t offset = 0;
-    std::vector<std::uint8_t> bytes;
+// Why a plan is refused, or why its result would not read back. commands/Messages words each kind.
+struct ImportProblem {
+    enum class Kind {
+        PaletteWithoutOne,     // the palette is to become the table, and the picture has none
+        ColorNotInTable,       // pixel: the picture's colour, which the table lacks
+        ColorsNotInTable,      // count: the pixels in all whose colours the table lacks
+        SharedPatternBytes,    // tile: its changed bytes are read by otherTile otherwise, or lie on area
+        CannotChangeInPlace,   // count: the tiles refused so (the advice after them)
+        DidNotFit,             // count: tiles whose pattern of their own would need a word past 65535
+        SignatureLost,         // the written file would not start with the signature
+        TileDoesNotReadBack,   // tile: the written file would not read as the target there
+        ColorDoesNotReadBack,  // color: the written table would not hold the target's word
+    };
+    Kind kind = Kind::PaletteWithoutOne;
+    int tile = -1;                   // row * 64 + column
+    std::vector<MapEntry> words;     // the tile's map word
+    int otherTile = -1;              // the tile that reads the bytes otherwise
+    std::optional<ScreenArea> area;  // the area that the changed bytes lie on
+    ByteSpan bytes;                  // the tile's pattern bytes in the file
+    int color = -1;                  // a colour table index
+    std::size_t pixel = 0;           // y * 512 + x
+    Rgb pixelColor{};                // the picture's colour at pixel
+    std::int64_t count = 0;
+    bool operator==(const ImportProblem&) const = default;
 };
 
 struct ImportPlan {
-    // Each reason a line of the refusal says after "s2draw: PICTURE: ". A plan with any is refused.
-    std::vector<std::string> problems;
+    std::vector<ImportProblem> problems;  // a plan with any is refused (and holds no writes)
 
     // What the file must read as afterwards.
     std::unique_ptr<ScreenPicture> target = std::make_unique<ScreenPicture>();
-    std::vector<ByteWrite> writes;  // patterns in place, allocated patterns, map words, colour words
+    std::vector<ByteWrite> writes;  // colour words, patterns in place, allocated patterns, map words
 
     int tilesChanged = 0;
     std::size_t patternBytesWritten = 0;  // 64 for each pattern place written
@@ -43,21 +66,25 @@ struct ImportPlan {
     int colorsChanged = 0;
 };
 
-// file must start with the signature. The plan does not touch file.
-ImportPlan planImport(std::span<const std::uint8_t> file, const InputPicture& picture, ImportOptions options);
+// screen is a screen file's reading; the plan keeps no reference to it.
+ImportPlan planImport(const ScreenReading& screen, const InputPicture& picture, ImportOptions options);
 
-// The file with the plan's writes: every other byte as it was.
-std::vector<std::uint8_t> applyImport(std::span<const std::uint8_t> file, const ImportPlan& plan);
-// The same on the file's own bytes, for a caller that needs the original no more.
+// Whether the plan's writes change any byte of the file (or make it longer): the file of size
+// bytes as file knows it (a reading's areas, or its bytes in memory).
+bool changesBytes(const ScreenSource& file, std::uint64_t size, const ImportPlan& plan);
+inline bool changesBytes(const ScreenReading& screen, const ImportPlan& plan) {
+    return changesBytes(screen.areas, screen.size, plan);
+}
+
+// The plan's writes over the file, read back: the tiles (with their words as the written map has
+// them) and colours that would not read as the plan's target; empty when the import is right.
+std::vector<ImportProblem> readBackProblems(const ScreenSource& file, std::uint64_t size, const ImportPlan& plan);
+inline std::vector<ImportProblem> readBackProblems(const ScreenReading& screen, const ImportPlan& plan) {
+    return readBackProblems(screen.areas, screen.size, plan);
+}
+
+// The file's bytes with the plan's writes: every other byte as it was.
 void applyImportTo(std::vector<std::uint8_t>& file, const ImportPlan& plan);
-// Whether the plan's writes change any byte of file (or make it longer).
-bool changesBytes(std::span<const std::uint8_t> file, const ImportPlan& plan);
-
-// The tiles and colours of written that do not read back as the plan's target: empty when the
-// import is right.
-std::vector<std::string> readBackProblems(std::span<const std::uint8_t> written, const ImportPlan& plan);
-
-// "tile C,R (pixels X,Y to X2,Y2)"
-std::string tileName(int tile);
+std::vector<std::uint8_t> applyImport(std::span<const std::uint8_t> file, const ImportPlan& plan);
 
 }  // namespace s2draw

@@ -38,7 +38,7 @@ ScreenFacts screenFacts(const ScreenReading& reading) {
     for (const std::uint8_t index : reading.picture->indices) indices.set(index);
     facts.colorsUsed = static_cast<int>(indices.count());
 
-    const TileSharing sharing(reading.words, facts.places.patternBase);
+    const TileSharing sharing(reading);
     facts.lowestWord = sharing.lowestWord();
     facts.highestWord = sharing.highestWord();
     facts.sharedTiles = sharing.sharedTiles();

@@ -123,8 +123,13 @@ TEST(ImportCommand, SharedPatternsRefusedOrAllocated) {
     ASSERT_EQ(runCommand(dir, "convert -q -f gray -o back.raw out.s2d").exitCode, 0);
     EXPECT_TRUE(readFile(dir / "back.raw") == edited);
     const std::string out = readFile(dir / "out.s2d");
-    EXPECT_EQ(out.substr(0, builder.bytes().size() - 0).size(), builder.bytes().size());
-    EXPECT_GT(out.size(), builder.bytes().size()) << "the new pattern lies after the end";
+    // Every byte of the file as it was but tile 1,1's map word, which now names its own pattern.
+    const std::size_t word = builder.mapOffset() + 2 * 65;
+    ASSERT_GT(out.size(), builder.bytes().size()) << "the new pattern lies after the end";
+    EXPECT_NE(out.substr(word, 2), builder.bytes().substr(word, 2));
+    std::string expected = builder.bytes();
+    expected.replace(word, 2, out.substr(word, 2));
+    EXPECT_TRUE(out.substr(0, expected.size()) == expected);
 }
 
 TEST(ImportCommand, PaletteIntoTheFileThatALinkLeadsTo) {

@@ -1,5 +1,6 @@
 // Which tiles read each other's pattern bytes: the same word, a neighbouring word whose 64 bytes
-// overlap by 32, and words far enough apart to share nothing; and the span that the map reaches.
+// overlap by 32, and words far enough apart to share nothing; a tile whose bytes lie on the header,
+// the map or the colour table; and the span that the map reaches.
 #include "format/TileSharing.h"
 
 #include <gtest/gtest.h>
@@ -8,6 +9,11 @@
 
 namespace s2draw::test {
 namespace {
+
+// The map and the colour table before every pattern: no tile lies on an area.
+constexpr ScreenPlaces AreasFirst{.patternBase = 65587, .mapStart = 37, .colorBase = 8230};
+// A made file's places with its patterns counted from 8820.
+constexpr ScreenPlaces Made{.patternBase = 8820, .mapStart = 69, .colorBase = 8261};
 
 struct SharingCase {
     const char* name;
@@ -31,7 +37,7 @@ TEST(TileSharing, PartnersAreTheTilesWhoseWordsDifferByAtMostOne) {
         std::array<MapEntry, TileCount> words;
         words.fill(1000);
         for (const auto& [tile, word] : c.placed) words[static_cast<std::size_t>(tile)] = word;
-        const TileSharing sharing(words, 100);
+        const TileSharing sharing(words, AreasFirst);
         EXPECT_EQ(sharing.partners(c.tile), c.partners);
         EXPECT_EQ(sharing.sharedWith(c.tile), static_cast<int>(c.partners.size()));
         for (const int partner : c.partners) {
@@ -47,7 +53,7 @@ TEST(TileSharing, CountsAndSpanOfAWholeMap) {
     words[7] = 11;       // overlaps the patterns of tiles 0 (word 10) and 1 (word 12)
     words[4000] = 3;     // the lowest word, alone
     words[4001] = 9000;  // the highest, alone
-    const TileSharing sharing(words, 8820);
+    const TileSharing sharing(words, Made);
     EXPECT_EQ(sharing.sharedTiles(), 3);
     EXPECT_EQ(sharing.sharedWith(7), 2);
     EXPECT_EQ(sharing.sharedWith(6), 0);
@@ -60,12 +66,31 @@ TEST(TileSharing, CountsAndSpanOfAWholeMap) {
 TEST(TileSharing, EveryTileOnOneWordSharesWithAllTheOthers) {
     std::array<MapEntry, TileCount> words;
     words.fill(0xFFFF);
-    const TileSharing sharing(words, 65587);
+    const TileSharing sharing(words, AreasFirst);
     EXPECT_EQ(sharing.sharedTiles(), TileCount);
     EXPECT_EQ(sharing.sharedWith(123), TileCount - 1);
     EXPECT_EQ(sharing.partners(0).front(), 1);
     EXPECT_EQ(sharing.partners(4095).back(), 4094);
     EXPECT_EQ(sharing.patternSpanEnd(), 65587 + 32LL * 0xFFFF + 64) << "no 32-bit overflow";
+}
+
+TEST(TileSharing, ATileWhosePatternLiesOnAnAreaIsShared) {
+    // Patterns from offset 52: word 0 lies on the header and the map (offsets 36 ... 8227), word 256
+    // on the colour table (8228 ... 8739); the other words lie past them, two apart.
+    const ScreenPlaces places{.patternBase = 52, .mapStart = 37, .colorBase = 8229};
+    std::array<MapEntry, TileCount> words;
+    for (int tile = 0; tile < TileCount; ++tile) words[static_cast<std::size_t>(tile)] = static_cast<MapEntry>(1000 + 2 * tile);
+    words[0] = 0;
+    words[1] = 256;
+    const TileSharing sharing(words, places);
+    EXPECT_EQ(sharing.overlaps(0), (std::vector<ScreenArea>{ScreenArea::Header, ScreenArea::Map}));
+    EXPECT_EQ(sharing.overlaps(1), std::vector<ScreenArea>{ScreenArea::Colors});
+    EXPECT_TRUE(sharing.overlaps(2).empty());
+    EXPECT_EQ(sharing.sharedWith(0), 0) << "no other tile reads its bytes";
+    EXPECT_TRUE(sharing.shared(0));
+    EXPECT_TRUE(sharing.shared(1));
+    EXPECT_FALSE(sharing.shared(2));
+    EXPECT_EQ(sharing.sharedTiles(), 2);
 }
 
 }  // namespace

@@ -66,11 +66,55 @@ ScreenFileBuilder fileWithWords(const std::vector<std::pair<int, MapEntry>>& wor
     return file;
 }
 
+// The file's bytes read as import reads a screen file: by their areas.
+std::unique_ptr<ScreenReading> readingOf(const std::vector<std::uint8_t>& file) {
+    auto screen = std::make_unique<ScreenReading>();
+    EXPECT_TRUE(readScreen(file, *screen));
+    return screen;
+}
+
+ImportPlan planOf(const std::vector<std::uint8_t>& file, const InputPicture& picture, ImportOptions options = {}) {
+    return planImport(*readingOf(file), picture, options);
+}
+
+// A problem in short, for the tables: what it is about and the count.
+std::string brief(const ImportProblem& problem) {
+    using Kind = ImportProblem::Kind;
+    const std::string tile = std::to_string(problem.tile);
+    switch (problem.kind) {
+        case Kind::PaletteWithoutOne: return "no palette";
+        case Kind::ColorNotInTable:
+            return "pixel " + std::to_string(problem.pixel) + " lacks " + std::to_string(problem.pixelColor.red) + "," +
+                   std::to_string(problem.pixelColor.green) + "," + std::to_string(problem.pixelColor.blue);
+        case Kind::ColorsNotInTable: return std::to_string(problem.count) + " pixels lack colours";
+        case Kind::SharedPatternBytes: {
+            static const char* const areas[] = {"header", "map", "patterns", "colours"};
+            return "tile " + tile + " with " +
+                   (problem.area ? areas[static_cast<int>(*problem.area)] : "tile " + std::to_string(problem.otherTile));
+        }
+        case Kind::CannotChangeInPlace: return std::to_string(problem.count) + " cannot change";
+        case Kind::DidNotFit: return std::to_string(problem.count) + " did not fit";
+        case Kind::SignatureLost: return "signature lost";
+        case Kind::TileDoesNotReadBack: return "tile " + tile + " reads back otherwise";
+        case Kind::ColorDoesNotReadBack: return "colour " + std::to_string(problem.color) + " reads back otherwise";
+    }
+    return {};
+}
+
+std::vector<std::string> briefs(const std::vector<ImportProblem>& problems) {
+    std::vector<std::string> all;
+    for (const ImportProblem& problem : problems) all.push_back(brief(problem));
+    return all;
+}
+
 // The plan is applied, read back as its target, and changed no byte that its writes do not cover.
 void expectSoundPlan(const std::vector<std::uint8_t>& file, const ImportPlan& plan) {
-    ASSERT_TRUE(plan.problems.empty()) << plan.problems.front();
+    ASSERT_TRUE(plan.problems.empty()) << brief(plan.problems.front());
     const std::vector<std::uint8_t> written = applyImport(file, plan);
-    EXPECT_TRUE(readBackProblems(written, plan).empty());
+    EXPECT_TRUE(readBackProblems(*readingOf(file), plan).empty());
+    const auto back = pictureOf(written);
+    EXPECT_TRUE(back->indices == plan.target->indices && back->colors == plan.target->colors)
+        << "the whole written file reads back as the target too";
     std::vector<bool> covered(written.size(), false);
     for (const ByteWrite& write : plan.writes) {
         for (std::size_t i = 0; i < write.bytes.size(); ++i) covered[static_cast<std::size_t>(write.offset) + i] = true;
@@ -91,32 +135,25 @@ struct ConflictCase {
     std::vector<std::string> problems;                     // empty: the plan is sound
 };
 
-const std::string Advice = "tiles cannot change where they are; --allocate gives them patterns of their own";
-const std::string AdviceForOne = "1 tile cannot change where it is; --allocate gives it a pattern of its own";
-
 TEST(ImportPlan, ConflictsOfSharedPatternBytes) {
     // For the areas: patterns counted from offset 52, so word 0 starts inside the header, word 2
     // inside the map (100 ... 8291) and word 258 at the colour table (8308 ... 8819).
     const ScreenLayout low{64, 0, 8292};
     const std::vector<ConflictCase> cases = {
-        {"the same word twice, one tile edited", {{0, 10}, {1, 10}}, {}, {{0, {5}}},
-         {"tile 0,0 (pixels 0,0 to 7,7) shares pattern bytes with tile 1,0", AdviceForOne}},
+        {"the same word twice, one tile edited", {{0, 10}, {1, 10}}, {}, {{0, {5}}}, {"tile 0 with tile 1", "1 cannot change"}},
         {"the same word twice, both edited alike", {{0, 10}, {4095, 10}}, {}, {{0, {5}}, {4095, {5}}}, {}},
         {"the same word twice, edited apart", {{0, 10}, {4095, 10}}, {}, {{0, {5}}, {4095, {6}}},
-         {"tile 0,0 (pixels 0,0 to 7,7) shares pattern bytes with tile 63,63",
-          "tile 63,63 (pixels 504,504 to 511,511) shares pattern bytes with tile 0,0", "2 " + Advice}},
+         {"tile 0 with tile 4095", "tile 4095 with tile 0", "2 cannot change"}},
         {"an odd word over an even one: its bottom half edited", {{0, 10}, {70, 11}}, {}, {{0, {40}}},
-         {"tile 0,0 (pixels 0,0 to 7,7) shares pattern bytes with tile 6,1", AdviceForOne}},
+         {"tile 0 with tile 70", "1 cannot change"}},
         {"an odd word over an even one: its top half edited", {{0, 10}, {70, 11}}, {}, {{0, {3}}}, {}},
         {"an even word under an odd one: its top half edited", {{0, 11}, {1, 10}}, {}, {{0, {0}}},
-         {"tile 0,0 (pixels 0,0 to 7,7) shares pattern bytes with tile 1,0", AdviceForOne}},
+         {"tile 0 with tile 1", "1 cannot change"}},
         {"neighbours edited alike where they overlap", {{0, 10}, {1, 11}}, {}, {{0, {40}}, {1, {8}}}, {}},
-        {"a pattern on the header", {{0, 0}}, low, {{0, {2}}},
-         {"tile 0,0 (pixels 0,0 to 7,7) shares pattern bytes with the header", AdviceForOne}},
-        {"a pattern on the map", {{7, 2}}, low, {{7, {63}}},
-         {"tile 7,0 (pixels 56,0 to 63,7) shares pattern bytes with the map", AdviceForOne}},
-        {"a pattern on the colour table", {{9, 258}}, low, {{9, {1}}},
-         {"tile 9,0 (pixels 72,0 to 79,7) shares pattern bytes with the colour table", AdviceForOne}},
+        {"a pattern on the header", {{0, 0}}, low, {{0, {2}}}, {"tile 0 with header", "1 cannot change"}},
+        {"a pattern on the header, edited past it", {{0, 0}}, low, {{0, {40}}}, {}},
+        {"a pattern on the map", {{7, 2}}, low, {{7, {63}}}, {"tile 7 with map", "1 cannot change"}},
+        {"a pattern on the colour table", {{9, 258}}, low, {{9, {1}}}, {"tile 9 with colours", "1 cannot change"}},
         {"a tile past the end of the file grows it", {{300, 60000}}, {}, {{300, {1, 60}}}, {}},
     };
     for (const ConflictCase& c : cases) {
@@ -128,23 +165,25 @@ TEST(ImportPlan, ConflictsOfSharedPatternBytes) {
             for (const int at : changes) ++pattern[static_cast<std::size_t>(at)];
             setTile(*picture, tile, pattern);
         }
-        const ImportPlan plan = planImport(file, grayOf(*picture), {});
+        const ImportPlan plan = planOf(file, grayOf(*picture));
         if (c.problems.empty()) {
             expectSoundPlan(file, plan);
             EXPECT_EQ(plan.tilesChanged, static_cast<int>(c.edits.size()));
         } else {
-            EXPECT_EQ(plan.problems, c.problems);
+            EXPECT_EQ(briefs(plan.problems), c.problems);
+            EXPECT_TRUE(plan.writes.empty());
         }
     }
 }
 
 TEST(ImportPlan, TheUnchangedPictureChangesNoByte) {
     const std::vector<std::uint8_t> file = bytesOf(randomScreenFile(5, 40000).bytes());
-    const ImportPlan plan = planImport(file, grayOf(*pictureOf(file)), {});
+    const ImportPlan plan = planOf(file, grayOf(*pictureOf(file)));
     ASSERT_TRUE(plan.problems.empty());
     EXPECT_TRUE(plan.writes.empty());
     EXPECT_EQ(plan.tilesChanged, 0);
     EXPECT_EQ(applyImport(file, plan), file);
+    EXPECT_FALSE(changesBytes(*readingOf(file), plan));
 }
 
 TEST(ImportPlan, ColourRulesKeepTheOwnIndexElseTakeTheLowest) {
@@ -167,7 +206,7 @@ TEST(ImportPlan, ColourRulesKeepTheOwnIndexElseTakeTheLowest) {
     }
     ASSERT_TRUE(wasSeven && wasTwoHundred && other);
     input.colors[other] = {255, 7, 0};  // red at 8 bits: >> 3 gives 31, 0, 0
-    const ImportPlan plan = planImport(file, input, {});
+    const ImportPlan plan = planOf(file, input);
     expectSoundPlan(file, plan);
     EXPECT_EQ(plan.target->indices[wasSeven], 7) << "a shared colour keeps the pixel's own index";
     EXPECT_EQ(plan.target->indices[wasTwoHundred], 200);
@@ -175,13 +214,12 @@ TEST(ImportPlan, ColourRulesKeepTheOwnIndexElseTakeTheLowest) {
     EXPECT_EQ(plan.tilesChanged, 1);
 
     input.colors[5] = {0x12, 0x34, 0x56};
-    EXPECT_EQ(planImport(file, input, {}).problems,
-              std::vector<std::string>{"pixel 5,0: colour #123456 is not in the colour table"});
+    EXPECT_EQ(briefs(planOf(file, input).problems), std::vector<std::string>{"pixel 5 lacks 18,52,86"});
     for (std::size_t pixel = 0; pixel < 12; ++pixel) input.colors[512 * 9 + pixel] = {0x12, 0x34, 0x56};
-    const auto problems = planImport(file, input, {}).problems;
+    const auto problems = briefs(planOf(file, input).problems);
     ASSERT_EQ(problems.size(), 11u);
-    EXPECT_EQ(problems[1], "pixel 0,9: colour #123456 is not in the colour table");
-    EXPECT_EQ(problems[10], "13 pixels in all have colours that are not in the colour table");
+    EXPECT_EQ(problems[1], "pixel 4608 lacks 18,52,86");
+    EXPECT_EQ(problems[10], "13 pixels lack colours");
 }
 
 TEST(ImportPlan, AnIndexedPictureOfTheTablesPaletteGivesItsIndices) {
@@ -194,16 +232,16 @@ TEST(ImportPlan, AnIndexedPictureOfTheTablesPaletteGivesItsIndices) {
     for (const auto expand : {rawColor, fullRangeColor}) {
         input.palette.clear();
         for (const ColorWord word : current->colors) input.palette.push_back(expand(word));
-        const ImportPlan plan = planImport(file, input, {});
+        const ImportPlan plan = planOf(file, input);
         expectSoundPlan(file, plan);
         EXPECT_EQ(plan.target->indices[1000], input.values[1000]);
     }
     // Another palette: its colours go through the colour rules, and some are not in the table.
     input.palette[0] = {1, 2, 255};
     input.values[0] = 0;
-    const auto problems = planImport(file, input, {}).problems;
+    const auto problems = briefs(planOf(file, input).problems);
     ASSERT_FALSE(problems.empty());
-    EXPECT_EQ(problems[0], "pixel 0,0: colour #0102FF is not in the colour table");
+    EXPECT_EQ(problems[0], "pixel 0 lacks 1,2,255");
 }
 
 TEST(ImportPlan, PaletteBecomesTheColourTableKeepingBit15) {
@@ -215,14 +253,13 @@ TEST(ImportPlan, PaletteBecomesTheColourTableKeepingBit15) {
     InputPicture input = indexedOf(*current);
     input.palette[1] = {255, 0, 8};
     input.palette.resize(3);  // the entries past the palette stay as they are
-    const ImportPlan plan = planImport(file, input, {false, true});
+    const ImportPlan plan = planOf(file, input, {.palette = true});
     expectSoundPlan(file, plan);
     EXPECT_EQ(plan.colorsChanged, 1);
     EXPECT_EQ(plan.target->colors[1], 0x8000 | (1 << 10) | 31);
     EXPECT_EQ(plan.target->colors[2], 0x1234);
 
-    EXPECT_EQ(planImport(file, grayOf(*current), {false, true}).problems,
-              std::vector<std::string>{"--palette takes an indexed picture's palette, and this picture has none"});
+    EXPECT_EQ(briefs(planOf(file, grayOf(*current), {.palette = true}).problems), std::vector<std::string>{"no palette"});
 }
 
 TEST(ImportPlan, APaletteGrowsTheFileOnlyAsFarAsTheWordsThatChange) {
@@ -236,11 +273,11 @@ TEST(ImportPlan, APaletteGrowsTheFileOnlyAsFarAsTheWordsThatChange) {
     const auto current = pictureOf(file);
     InputPicture input = indexedOf(*current);
     input.palette[10] = {8, 8, 8};
-    ImportPlan plan = planImport(file, input, {false, true});
+    ImportPlan plan = planOf(file, input, {.palette = true});
     expectSoundPlan(file, plan);
     EXPECT_EQ(applyImport(file, plan).size(), file.size()) << "a word inside the file";
     input.palette[70] = {8, 0, 0};
-    plan = planImport(file, input, {false, true});
+    plan = planOf(file, input, {.palette = true});
     expectSoundPlan(file, plan);
     EXPECT_EQ(plan.colorsChanged, 2);
     EXPECT_EQ(applyImport(file, plan).size(), tableStart + 2 * 70 + 2) << "up to colour 70's low byte, no further";
@@ -255,8 +292,8 @@ TEST(ImportPlan, AllocateReusesAnEqualPatternElseAppends) {
     setTile(*picture, 4000, patternOf(250));
     setTile(*picture, 2, patternOf(300));   // nowhere at all
 
-    ASSERT_EQ(planImport(file, grayOf(*picture), {}).problems.size(), 4u) << "three conflicts and the advice";
-    const ImportPlan plan = planImport(file, grayOf(*picture), {true, false});
+    ASSERT_EQ(planOf(file, grayOf(*picture)).problems.size(), 4u) << "three conflicts and the advice";
+    const ImportPlan plan = planOf(file, grayOf(*picture), {.allocate = true});
     expectSoundPlan(file, plan);
     EXPECT_EQ(plan.tilesChanged, 4);
     EXPECT_EQ(plan.patternsAllocated, 3) << "tiles 0, 1 and 2 move; tile 4000 changes in place";
@@ -280,7 +317,7 @@ TEST(ImportPlan, AMovedTileNoLongerHoldsBackTheTilesAfterIt) {
     const std::vector<std::uint8_t> file = bytesOf(fileWithWords({{0, 10}, {1, 10}, {2, 10}}).bytes());
     auto picture = pictureOf(file);
     for (const int tile : {0, 1, 2}) setTile(*picture, tile, patternOf(400 + tile));
-    const ImportPlan plan = planImport(file, grayOf(*picture), {true, false});
+    const ImportPlan plan = planOf(file, grayOf(*picture), {.allocate = true});
     expectSoundPlan(file, plan);
     EXPECT_EQ(plan.patternsAllocated, 2);
     EXPECT_EQ(plan.patternBytesWritten, 3u * 64) << "tile 2 in place, two new patterns";
@@ -290,7 +327,7 @@ TEST(ImportPlan, AMovedTileNoLongerHoldsBackTheTilesAfterIt) {
     const std::vector<std::uint8_t> single = bytesOf(one.bytes());
     auto blank = pictureOf(single);
     for (int tile = 0; tile < TileCount; ++tile) setTile(*blank, tile, patternOf(9));
-    const ImportPlan alike = planImport(single, grayOf(*blank), {});
+    const ImportPlan alike = planOf(single, grayOf(*blank));
     expectSoundPlan(single, alike);
     EXPECT_EQ(alike.tilesChanged, TileCount);
     EXPECT_EQ(alike.patternBytesWritten, 64u);
@@ -304,7 +341,7 @@ TEST(ImportPlan, AllocatedPatternsKeepClearOfWhatOtherTilesReadPastTheEnd) {
     const std::vector<std::uint8_t> file = bytesOf(builder.bytes());
     auto picture = pictureOf(file);
     setTile(*picture, 0, patternOf(301));
-    const ImportPlan plan = planImport(file, grayOf(*picture), {true, false});
+    const ImportPlan plan = planOf(file, grayOf(*picture), {.allocate = true});
     expectSoundPlan(file, plan);
     EXPECT_EQ(plan.writes.back().offset, builder.mapOffset());
     EXPECT_EQ(plan.writes.back().bytes, (std::vector<std::uint8_t>{static_cast<std::uint8_t>((firstNew + 2) >> 8),
@@ -319,8 +356,63 @@ TEST(ImportPlan, AllocateRefusesPastTheLastMapWord) {
     const std::vector<std::uint8_t> file = bytesOf(builder.bytes());
     auto picture = pictureOf(file);
     setTile(*picture, 0, patternOf(251));
-    EXPECT_EQ(planImport(file, grayOf(*picture), {true, false}).problems,
-              std::vector<std::string>{"1 tile did not fit: a pattern of its own would need a map word past 65535"});
+    EXPECT_EQ(briefs(planOf(file, grayOf(*picture), {.allocate = true}).problems), std::vector<std::string>{"1 did not fit"});
+}
+
+TEST(ImportPlan, AllocateFindsRoomBelowAFarWriteInPlace) {
+    // Tile 2 reads word 65535, its pattern past the end; editing it writes there and grows the file
+    // to the last place that a word reaches. Tiles 0 and 1 share word 10, and tile 0 is edited too:
+    // its new pattern goes in the room past the file's old end, below the far pattern.
+    ScreenFileBuilder builder = fileWithWords({{0, 10}, {1, 10}, {2, 0xFFFF}});
+    const std::vector<std::uint8_t> file = bytesOf(builder.bytes());
+    ASSERT_LT(file.size(), builder.patternOffset(0xFFFF));
+    auto picture = pictureOf(file);
+    setTile(*picture, 2, patternOf(252));
+    setTile(*picture, 0, patternOf(253));
+    const ImportPlan plan = planOf(file, grayOf(*picture), {.allocate = true});
+    expectSoundPlan(file, plan);
+    EXPECT_EQ(plan.patternsAllocated, 1);
+    const ByteWrite& mapWord = plan.writes.back();
+    EXPECT_EQ(mapWord.offset, builder.mapOffset());
+    EXPECT_EQ((mapWord.bytes[0] << 8 | mapWord.bytes[1]), (file.size() - 8820 + 31) / 32) << "the first word past the old end";
+    EXPECT_EQ(applyImport(file, plan).size(), builder.patternOffset(0xFFFF) + 64) << "the far write alone grows the file";
+}
+
+TEST(ImportPlan, TheReadBackNamesTheTileOfASpoiledWrite) {
+    // A plan with a pattern in place (tile 4000), a new pattern and a map word (tile 2), a colour.
+    ScreenFileBuilder builder = fileWithWords({{1, 10}, {2, 10}});
+    const std::vector<std::uint8_t> file = bytesOf(builder.bytes());
+    const auto screen = readingOf(file);
+    auto picture = pictureOf(file);
+    setTile(*picture, 4000, patternOf(254));
+    setTile(*picture, 2, patternOf(255));
+    InputPicture input = indexedOf(*picture);
+    input.palette[7] = {8, 16, 24};
+    const ImportPlan plan = planImport(*screen, input, {.allocate = true, .palette = true});
+    ASSERT_TRUE(plan.problems.empty());
+    ASSERT_TRUE(readBackProblems(*screen, plan).empty());
+    struct Spoil {
+        const char* what;
+        std::int64_t offset;  // of the write spoiled
+        std::vector<std::string> named;
+    };
+    const auto mapOffset = static_cast<std::int64_t>(builder.mapOffset());
+    const std::vector<Spoil> spoils = {
+        {"a pattern in place", static_cast<std::int64_t>(builder.patternOffset(100 + 2 * 4000)), {"tile 4000 reads back otherwise"}},
+        {"a map word", mapOffset + 2 * 2, {"tile 2 reads back otherwise"}},
+        {"a colour word", static_cast<std::int64_t>(builder.colorOffset(7)), {"colour 7 reads back otherwise"}},
+    };
+    for (const Spoil& spoil : spoils) {
+        SCOPED_TRACE(spoil.what);
+        ImportPlan spoiled;
+        spoiled.target = std::make_unique<ScreenPicture>(*plan.target);
+        spoiled.writes = plan.writes;
+        const auto write = std::find_if(spoiled.writes.begin(), spoiled.writes.end(),
+                                        [&](const ByteWrite& each) { return each.offset == spoil.offset; });
+        ASSERT_NE(write, spoiled.writes.end());
+        write->bytes.back() ^= 1;
+        EXPECT_EQ(briefs(readBackProblems(*screen, spoiled)), spoil.named);
+    }
 }
 
 }  // namespace
