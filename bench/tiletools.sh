@@ -30,18 +30,7 @@ for name in demo random; do
     "run_$c" || { echo "$name: $c failed" >&2; status=1; continue 2; }
   done
 
-  : >turns
-  for _ in $(seq "$runs"); do
-    line=
-    for c in "${commands[@]}"; do line+="$(microseconds "run_$c") "; done
-    echo "$line" >>turns
-  done
-  printf '%-8s %12.2f' "$name" "$(awk '{ print $1 / 1e3 }' turns | median)"
-  for k in 2 3 4 5; do
-    printf ' %9.2f %6.2f' "$(awk -v k=$k '{ print $k / 1e3 }' turns | median)" \
-      "$(awk -v k=$k '{ print $k / $1 }' turns | median)"
-  done
-  printf '\n'
+  turns_row "$name" "${commands[@]}"
 done
 echo "target: median ratio to convert 1 or less for each command; $runs interleaved turns each"
 exit $status

@@ -22,3 +22,23 @@ microseconds() {
   local end=$EPOCHREALTIME
   echo $(( (${end/./} - ${start/./}) ))
 }
+
+# Times the commands (each a function run_COMMAND, the first the yardstick) in $runs interleaved
+# turns and prints one row: name, the first's median milliseconds, then each other's median
+# milliseconds and the median of its turns' ratios to the first.
+turns_row() {
+  local name=$1 c k line
+  shift
+  : >turns
+  for _ in $(seq "$runs"); do
+    line=
+    for c in "$@"; do line+="$(microseconds "run_$c") "; done
+    echo "$line" >>turns
+  done
+  printf '%-8s %12.2f' "$name" "$(awk '{ print $1 / 1e3 }' turns | median)"
+  for k in $(seq 2 $#); do
+    printf ' %9.2f %6.2f' "$(awk -v k=$k '{ print $k / 1e3 }' turns | median)" \
+      "$(awk -v k=$k '{ print $k / $1 }' turns | median)"
+  done
+  printf '\n'
+}

@@ -69,6 +69,8 @@ std::string reorderedPaletteReason() {
            "pattern would change. Without --palette the indices are kept and only the edited tiles change";
 }
 
+std::string changedSinceReadReason() { return "changed while it was read; nothing is written"; }
+
 std::string twoPalettesReason() { return "--palette and --palette-file both give a colour table; give one"; }
 
 std::string missingColorsWaysOn(bool indexedPicture) {

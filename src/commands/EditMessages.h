@@ -25,6 +25,8 @@ std::string sheetProblemReason(const SheetProblem& problem);
 
 // An indexed picture whose palette holds the table's colours in another order, given with --palette.
 std::string reorderedPaletteReason();
+// The screen file changed between the caller's reading and the edit's: nothing is written.
+std::string changedSinceReadReason();
 // --palette and a palette file at once.
 std::string twoPalettesReason();
 // The line after the pixels whose colours the table lacks: the ways on.

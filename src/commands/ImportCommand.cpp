@@ -130,7 +130,7 @@ int runImportCommand(int argc, char** argv) {
     const EditOutcome outcome = editFile(request, target);
     switch (outcome.end) {
         case EditEnd::Failed: return reportFailure(outcome.failure);
-        case EditEnd::Changed: return reportFailure(failureLine(screenFile, "changed while it was read; nothing is written"));
+        case EditEnd::Changed: return reportFailure(failureLine(screenFile, changedSinceReadReason()));
         case EditEnd::Refused: {
             std::string lines;
             for (const EditProblem& problem : outcome.problems) {

@@ -8,6 +8,7 @@
 #include "codecs/TextTable.h"
 #include "commands/CommandOptions.h"
 #include "commands/EditFile.h"
+#include "commands/EditMessages.h"
 #include "commands/Messages.h"
 #include "commands/ScreenFileLoading.h"
 #include "commands/SharedOptions.h"
@@ -152,7 +153,7 @@ int runTextCommand(int argc, char** argv) {
     switch (outcome.end) {
         case EditEnd::Failed: return reportFailure(outcome.failure);
         case EditEnd::Changed:
-            return reportFailure(failureLine(options.screenFile, "changed while it was read; nothing is written"));
+            return reportFailure(failureLine(options.screenFile, changedSinceReadReason()));
         case EditEnd::Refused: {
             std::string lines;
             for (const EditProblem& problem : outcome.problems) lines += failureLine(options.screenFile, problem.reason);

@@ -136,6 +136,12 @@ TEST(EditKinds, ASheetCellChangesEveryTileOfItsWord) {
         if (tile % 8 == 3 && tile != TileCount - 1) wanted[5 * 8 + 3] = 20;
         ASSERT_EQ(pattern, wanted) << "tile " << tile;
     }
+
+    // The same sheet saved as RGB follows the colour rules of pictures: the same bytes.
+    writeFile(dir / "glyph-rgb.png", asRgbPng(readFile(dir / "glyph.png"), false));
+    const CommandRun rgb = runCommand(dir, "import -q --tiles glyph-rgb.png in.s2d -o rgb.s2d");
+    ASSERT_EQ(rgb.exitCode, 0) << rgb.errors;
+    EXPECT_TRUE(readFile(dir / "rgb.s2d") == edited);
 }
 
 TEST(EditKinds, SharedHalvesOfNeighbouringWordsMustBeEditedAlike) {

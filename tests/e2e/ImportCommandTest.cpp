@@ -33,19 +33,6 @@ std::map<std::string, std::string> snapshot(const fs::path& folder) {
     return files;
 }
 
-// convert's indexed PNG turned into an RGB PNG, or into a 16-bit RGBA one, as an editor saves it.
-std::string asRgbPng(const std::string& indexedPng, bool wide) {
-    const PngImage image = readPngWithLibpng(indexedPng);
-    PngContent content;
-    content.colorType = wide ? PNG_COLOR_TYPE_RGB_ALPHA : PNG_COLOR_TYPE_RGB;
-    content.bitDepth = wide ? 16 : 8;
-    for (const std::uint8_t index : image.pixels) {
-        for (const std::uint8_t component : image.palette[index]) content.samples.push_back(wide ? component * 257 : component);
-        if (wide) content.samples.push_back(0);  // alpha, ignored
-    }
-    return writePngWithLibpng(content);
-}
-
 TEST(ImportCommand, ConvertThenImportGivesTheOriginalBytes) {
     for (const GeneratedInput& input : generatedInputs()) {
         SCOPED_TRACE(input.name);

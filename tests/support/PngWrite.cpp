@@ -1,5 +1,7 @@
 #include "support/PngWrite.h"
 
+#include "support/PngRead.h"
+
 #include <png.h>
 
 #include <stdexcept>
@@ -66,6 +68,20 @@ std::string writePngWithLibpng(const PngContent& content) {
     png_write_end(png, nullptr);
     png_destroy_write_struct(&png, &info);
     return out;
+}
+
+std::string asRgbPng(const std::string& indexedPng, bool wide) {
+    const PngImage image = readPngWithLibpng(indexedPng);
+    PngContent content;
+    content.width = image.width;
+    content.height = image.height;
+    content.colorType = wide ? PNG_COLOR_TYPE_RGB_ALPHA : PNG_COLOR_TYPE_RGB;
+    content.bitDepth = wide ? 16 : 8;
+    for (const std::uint8_t index : image.pixels) {
+        for (const std::uint8_t component : image.palette[index]) content.samples.push_back(wide ? component * 257 : component);
+        if (wide) content.samples.push_back(0);  // alpha, ignored
+    }
+    return writePngWithLibpng(content);
 }
 
 }  // namespace s2draw::test

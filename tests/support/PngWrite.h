@@ -20,4 +20,8 @@ struct PngContent {
 
 std::string writePngWithLibpng(const PngContent& content);
 
+// An indexed PNG (convert's, a sheet's) turned into an RGB PNG, or into a 16-bit RGBA one, as an
+// editor saves it.
+std::string asRgbPng(const std::string& indexedPng, bool wide);
+
 }  // namespace s2draw::test
