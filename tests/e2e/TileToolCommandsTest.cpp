@@ -1,8 +1,8 @@
 // `s2draw tiles`, `palette` and `map` as a user runs them on every kind of generated screen file:
 // the sheet decoded by libpng holds each distinct word's pixels of convert's picture in its cell
 // and convert's palette; each palette kind and the map read back, by our own codecs and by the
-// small readers here, as convert's colours and the file's map words; and the refusals, which write
-// nothing.
+// small readers here, as convert's colours and the file's map words; each output put back by
+// import as it is gives the file byte for byte; and the refusals, which write nothing.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -123,6 +123,10 @@ TEST(TilesCommand, EachCellHoldsItsWordsPixelsOfConvertsPicture) {
                     ASSERT_EQ(sheet.pixels[p], 0) << "past the last word, pixel " << p;
                 }
             }
+            // Read back by import, the sheet as it is gives the file byte for byte.
+            const CommandRun back = runCommand(dir, "import -q --tiles sheet.png in.s2d -o back.s2d --force");
+            ASSERT_EQ(back.exitCode, 0) << back.errors;
+            EXPECT_TRUE(readFile(dir / "back.s2d") == input.bytes);
         }
         // Standard output gives the same bytes, and so does standard input.
         ASSERT_EQ(runCommand(dir, "tiles in.s2d -o sheet.png --force").exitCode, 0);
@@ -150,7 +154,7 @@ TEST(TilesCommand, RefusalsWriteNothing) {
 }
 
 TEST(PaletteCommand, EveryKindHoldsConvertsColoursToTheByte) {
-    forEachScreenFile([](const TempDir& dir, const GeneratedInput&) {
+    forEachScreenFile([](const TempDir& dir, const GeneratedInput& input) {
         ASSERT_EQ(runCommand(dir, "convert -q -o in.png in.s2d").exitCode, 0);
         const Colors png = readPngWithLibpng(readFile(dir / "in.png")).palette;
         ASSERT_EQ(png.size(), 256u);
@@ -166,6 +170,10 @@ TEST(PaletteCommand, EveryKindHoldsConvertsColoursToTheByte) {
             Colors colors;
             for (const Rgb& c : reading.colors) colors.push_back({c.red, c.green, c.blue});
             EXPECT_EQ(colors, png);
+            // Read back by import, the palette as it is gives the file byte for byte.
+            const CommandRun back = runCommand(dir, "import -q --palette-file p." + kind + " in.s2d -o back.s2d --force");
+            ASSERT_EQ(back.exitCode, 0) << back.errors;
+            EXPECT_TRUE(readFile(dir / "back.s2d") == input.bytes);
             // --format names the kind whatever the name, and - writes standard output.
             EXPECT_EQ(runCommand(dir, "palette in.s2d -o - --format " + kind + " --force").out, file);
         }
@@ -215,6 +223,9 @@ TEST(MapCommand, TheCsvHoldsTheFilesMapWords) {
         EXPECT_TRUE(reading.problems.empty());
         EXPECT_EQ(reading.words, words);
         EXPECT_EQ(runCommand(dir, "map in.s2d -o -").out, text);
+        const CommandRun back = runCommand(dir, "import -q --map map.csv in.s2d -o back.s2d");
+        ASSERT_EQ(back.exitCode, 0) << back.errors;
+        EXPECT_TRUE(readFile(dir / "back.s2d") == input.bytes);
     });
 }
 
