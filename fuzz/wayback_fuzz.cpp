@@ -72,7 +72,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (make) {
         const MadePicture made = madePicture(picture, nullptr);
         if (!made.problem.empty()) return 0;
-        const std::vector<std::uint8_t> bytes = writeScreenFile(*made.picture, {});
+        const std::vector<std::uint8_t> bytes = writeScreenFile(*made.picture, {}).bytes;
         const auto back = pictureOf(bytes);
         if (back->indices != made.picture->indices || back->colors != made.picture->colors) {
             fail("a made file does not read back as its picture");

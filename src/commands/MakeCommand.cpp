@@ -106,8 +106,8 @@ int runMakeCommand(int argc, char** argv) {
         return reportFailure(failure);
     }
 
-    std::size_t patternBytes = 0, plainBytes = 0;
-    const std::vector<std::uint8_t> bytes = writeScreenFile(*made.picture, header, &patternBytes, &plainBytes);
+    const MadeFile file = writeScreenFile(*made.picture, header);
+    const std::vector<std::uint8_t>& bytes = file.bytes;
     // The same reading as convert's must give the picture back, or nothing is written.
     const std::unique_ptr<ScreenPicture> back = readPicture(bytes);
     if (!back || back->indices != made.picture->indices || back->colors != made.picture->colors) {
@@ -115,7 +115,7 @@ int runMakeCommand(int argc, char** argv) {
     }
     if (const OutputResult put = writeOutput(output, bytes); !put.written()) return reportFailure(put.failure);
     if (!options.quiet) {
-        std::string line = madeSummaryLine(plainBytes / PatternBytes, patternBytes, plainBytes, made.colorsUsed);
+        std::string line = madeSummaryLine(file.plainBytes / PatternBytes, file.patternBytes, file.plainBytes, made.colorsUsed);
         if (options.nearest) line += nearestSummary(taken.pixels, taken.largestDistance);
         std::fputs((line + "\n").c_str(), stderr);
     }

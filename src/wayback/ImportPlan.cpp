@@ -77,8 +77,8 @@ void planColors(const InputPicture& picture, const ScreenReading& screen, Import
     std::array<int, ColorCount> tableKey{};
     std::vector<std::int16_t> lowest(1 << 15, -1);
     for (int index = ColorCount - 1; index >= 0; --index) {
-        tableKey[static_cast<std::size_t>(index)] = key(colorComponents(target.colors[static_cast<std::size_t>(index)]));
-        lowest[static_cast<std::size_t>(tableKey[static_cast<std::size_t>(index)])] = static_cast<std::int16_t>(index);
+        tableKey[index] = key(colorComponents(target.colors[index]));
+        lowest[tableKey[index]] = static_cast<std::int16_t>(index);
     }
     std::array<int, ColorCount> paletteKey{};  // an indexed picture's colours, each once
     for (std::size_t i = 0; i < picture.palette.size() && i < ColorCount; ++i) paletteKey[i] = key(fiveBitColor(picture.palette[i]));
@@ -89,7 +89,7 @@ void planColors(const InputPicture& picture, const ScreenReading& screen, Import
         const std::uint8_t own = screen.picture->indices[pixel];
         if (tableKey[own] == wanted) {
             target.indices[pixel] = own;
-        } else if (const int found = lowest[static_cast<std::size_t>(wanted)]; found >= 0) {
+        } else if (const int found = lowest[wanted]; found >= 0) {
             target.indices[pixel] = static_cast<std::uint8_t>(found);
         } else if (++foreign <= MaxColorLines) {
             ImportProblem lacking = problem(Kind::ColorNotInTable);
@@ -109,15 +109,15 @@ std::string_view patternView(const TilePattern& pattern) {
 struct TileWants {
     std::vector<TilePattern> patterns = std::vector<TilePattern>(TileCount);  // by tile; does not move
     std::vector<std::uint8_t> changed = std::vector<std::uint8_t>(TileCount, 0);  // bytes, not bits: read at every tile
-    bool changes(int tile) const { return changed[static_cast<std::size_t>(tile)] != 0; }
-    const TilePattern& of(int tile) const { return patterns[static_cast<std::size_t>(tile)]; }
+    bool changes(int tile) const { return changed[tile] != 0; }
+    const TilePattern& of(int tile) const { return patterns[tile]; }
 };
 
 TileWants changedTiles(const ScreenReading& screen, const ScreenPicture& target, ImportPlan& plan) {
     TileWants wants;
     for (int tile = 0; tile < TileCount; ++tile) {
-        wants.patterns[static_cast<std::size_t>(tile)] = tilePatternOf(target.indices, tile);
-        wants.changed[static_cast<std::size_t>(tile)] = wants.of(tile) != tilePatternOf(screen.picture->indices, tile);
+        wants.patterns[tile] = tilePatternOf(target.indices, tile);
+        wants.changed[tile] = wants.of(tile) != tilePatternOf(screen.picture->indices, tile);
         if (wants.changes(tile)) ++plan.tilesChanged;
     }
     return wants;
@@ -210,7 +210,7 @@ std::optional<ScreenArea> areaUnderChange(const ScreenReading& screen, const Til
     const std::int64_t start = sharing.patternOffset(tile);
     for (std::size_t at = 0; at < PatternBytes; ++at) {
         if (wants.of(tile)[at] == before[at]) continue;
-        const std::int64_t offset = start + static_cast<std::int64_t>(at);
+        const std::int64_t offset = start + at;
         for (const ScreenArea area : areas) {
             if (spanOf(area, screen.places).overlaps({offset, offset + 1})) return area;
         }
@@ -233,7 +233,7 @@ std::vector<std::uint8_t> tilesThatMustMove(const ScreenReading& screen, const T
         if (!area && other < 0) continue;
         if (options.allocate) {
             wanted.moveAway(tile);
-            moved[static_cast<std::size_t>(tile)] = 1;
+            moved[tile] = 1;
             continue;
         }
         ImportProblem conflict = tileProblem(Kind::SharedPatternBytes, tile, sharing.word(tile), screen.places);
@@ -251,15 +251,15 @@ void writeInPlace(const ScreenReading& screen, const TileWants& wants, const std
                   ImportPlan& plan) {
     for (int index = 0; index < ColorCount; ++index) {
         // Only the words that change: a table that runs past the end of the file grows it no further.
-        const ColorWord word = plan.target->colors[static_cast<std::size_t>(index)];
-        if (word == screen.picture->colors[static_cast<std::size_t>(index)]) continue;
+        const ColorWord word = plan.target->colors[index];
+        if (word == screen.picture->colors[index]) continue;
         const auto bytes = wordBytes(word);
         plan.writes.push_back({screen.places.colorOffset(index), {bytes.begin(), bytes.end()}});
     }
     std::bitset<65536> written;
     for (int tile = 0; tile < TileCount; ++tile) {
-        if (!wants.changes(tile) || moved[static_cast<std::size_t>(tile)]) continue;
-        const MapEntry word = screen.words[static_cast<std::size_t>(tile)];
+        if (!wants.changes(tile) || moved[tile]) continue;
+        const MapEntry word = screen.words[tile];
         if (written.test(word)) continue;  // a tile of the same word wants the same bytes
         written.set(word);
         const TilePattern& bytes = wants.of(tile);
@@ -283,21 +283,21 @@ std::unordered_map<std::string_view, MapEntry> equalPatterns(const ScreenReading
     std::unordered_multimap<std::uint64_t, std::string_view> sought;
     std::unordered_set<std::string_view> distinct;
     for (int tile = 0; tile < TileCount; ++tile) {
-        if (!moved[static_cast<std::size_t>(tile)]) continue;
+        if (!moved[tile]) continue;
         if (distinct.insert(patternView(wants.of(tile))).second) sought.emplace(leadOf(wants.of(tile).data()), patternView(wants.of(tile)));
     }
     // The held patterns are those of the map's words and of their neighbours, where both halves are held.
     std::bitset<65536> candidates;
     for (const MapEntry word : screen.words) {
         for (std::int64_t near = std::max<std::int64_t>(0, word - 1); near <= std::min(HighestWord, word + std::int64_t{1}); ++near) {
-            candidates.set(static_cast<std::size_t>(near));
+            candidates.set(near);
         }
     }
     std::unordered_map<std::string_view, MapEntry> found;
     TilePattern here;
     for (std::size_t word = 0; word < candidates.size() && found.size() < distinct.size(); ++word) {
         if (!candidates.test(word)) continue;
-        const ByteSpan pattern = screen.places.patternOf(static_cast<std::int64_t>(word));
+        const ByteSpan pattern = screen.places.patternOf(word);
         // Not on the map, whose words change next; and within the file.
         if (pattern.overlaps(mapSpan(screen.places)) || pattern.end > static_cast<std::int64_t>(after.size())) continue;
         if (!after.knownAt(pattern.first, here)) continue;
@@ -320,24 +320,24 @@ void allocate(const ScreenReading& screen, const TileWants& wants, const std::ve
 
     std::bitset<65536> read;  // the words that tiles read afterwards
     for (int tile = 0; tile < TileCount; ++tile) {
-        if (!moved[static_cast<std::size_t>(tile)]) read.set(screen.words[static_cast<std::size_t>(tile)]);
+        if (!moved[tile]) read.set(screen.words[tile]);
     }
     for (const auto& [pattern, word] : existing) read.set(word);
     auto freeForNew = [&](std::int64_t word) {
         if (word > HighestWord) return true;  // not placed at all: counted below
         for (std::int64_t near = std::max<std::int64_t>(0, word - 1); near <= std::min(HighestWord, word + 1); ++near) {
-            if (read.test(static_cast<std::size_t>(near))) return false;
+            if (read.test(near)) return false;
         }
         const ByteSpan pattern = screen.places.patternOf(word);
         return std::none_of(FixedAreas.begin(), FixedAreas.end(),
                             [&](ScreenArea area) { return pattern.overlaps(spanOf(area, screen.places)); });
     };
 
-    std::int64_t next = screen.places.firstWordFrom(static_cast<std::int64_t>(screen.size));
+    std::int64_t next = screen.places.firstWordFrom(screen.size);
     std::unordered_map<std::string_view, MapEntry> added;  // views into the wanted patterns
     int unplaced = 0;
     for (int tile = 0; tile < TileCount; ++tile) {
-        if (!moved[static_cast<std::size_t>(tile)]) continue;
+        if (!moved[tile]) continue;
         const TilePattern& bytes = wants.of(tile);
         std::optional<MapEntry> word;
         if (const auto found = existing.find(patternView(bytes)); found != existing.end()) {
@@ -414,11 +414,11 @@ std::vector<ImportProblem> readBackProblems(const ScreenSource& file, std::uint6
     if (back->indices == plan.target->indices && back->colors == plan.target->colors) return problems;
     for (int tile = 0; tile < TileCount; ++tile) {
         if (tilePatternOf(back->indices, tile) != tilePatternOf(plan.target->indices, tile)) {
-            problems.push_back(tileProblem(Kind::TileDoesNotReadBack, tile, words[static_cast<std::size_t>(tile)], places));
+            problems.push_back(tileProblem(Kind::TileDoesNotReadBack, tile, words[tile], places));
         }
     }
     for (int index = 0; index < ColorCount; ++index) {
-        if (back->colors[static_cast<std::size_t>(index)] != plan.target->colors[static_cast<std::size_t>(index)]) {
+        if (back->colors[index] != plan.target->colors[index]) {
             ImportProblem color = problem(Kind::ColorDoesNotReadBack);
             color.color = index;
             problems.push_back(color);
@@ -435,7 +435,7 @@ std::vector<std::uint8_t> applyImport(std::span<const std::uint8_t> file, const 
 
 void applyImportTo(std::vector<std::uint8_t>& file, const ImportPlan& plan) {
     for (const ByteWrite& write : plan.writes) {
-        const auto end = static_cast<std::size_t>(write.offset) + write.bytes.size();
+        const std::size_t end = write.offset + write.bytes.size();
         if (file.size() < end) file.resize(end, 0);
         std::copy(write.bytes.begin(), write.bytes.end(), file.begin() + write.offset);
     }

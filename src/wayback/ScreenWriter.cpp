@@ -6,10 +6,12 @@
 
 namespace s2draw {
 
-std::vector<std::uint8_t> writeScreenFile(const ScreenPicture& picture, std::span<const std::uint8_t> header,
-                                          std::size_t* patternBytes, std::size_t* plainBytes) {
+MadeFile writeScreenFile(const ScreenPicture& picture, std::span<const std::uint8_t> header) {
     const PatternLayout layout = packPatterns(picture.indices);
-    std::vector<std::uint8_t> bytes(MadePatternOffset + layout.bytes.size(), 0);
+    MadeFile made{.bytes = std::vector<std::uint8_t>(MadePatternOffset + layout.bytes.size(), 0),
+                  .patternBytes = layout.bytes.size(),
+                  .plainBytes = layout.plainBytes};
+    std::vector<std::uint8_t>& bytes = made.bytes;
     std::copy_n(header.begin(), std::min<std::size_t>(header.size(), HeaderSize), bytes.begin());
     std::copy(ScreenSignature.begin(), ScreenSignature.end(), bytes.begin());
 
@@ -20,9 +22,7 @@ std::vector<std::uint8_t> writeScreenFile(const ScreenPicture& picture, std::spa
     }
     for (std::size_t index = 0; index < ColorCount; ++index) putWord(&bytes[MadeColorOffset + 2 * index], picture.colors[index]);
     std::copy(layout.bytes.begin(), layout.bytes.end(), bytes.begin() + static_cast<std::ptrdiff_t>(MadePatternOffset));
-    if (patternBytes) *patternBytes = layout.bytes.size();
-    if (plainBytes) *plainBytes = layout.plainBytes;
-    return bytes;
+    return made;
 }
 
 MadePicture madePicture(const InputPicture& input, const std::array<ColorWord, ColorCount>* templateColors) {

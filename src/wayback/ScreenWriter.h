@@ -24,10 +24,15 @@ constexpr ScreenPlaces MadePlaces{.patternBase = MadePatternOffset,
                                   .mapStart = MadeMapOffset + 1,
                                   .colorBase = MadeColorOffset + 1};
 
+struct MadeFile {
+    std::vector<std::uint8_t> bytes;
+    std::size_t patternBytes = 0;  // the pattern area, packed
+    std::size_t plainBytes = 0;    // the pattern area with one pattern for each distinct tile
+};
+
 // The bytes of a screen file that reads back as picture (its indices and colour words). header,
 // when not empty, gives the header bytes that the three fields do not take (up to 68 of them).
-std::vector<std::uint8_t> writeScreenFile(const ScreenPicture& picture, std::span<const std::uint8_t> header,
-                                          std::size_t* patternBytes = nullptr, std::size_t* plainBytes = nullptr);
+MadeFile writeScreenFile(const ScreenPicture& picture, std::span<const std::uint8_t> header);
 
 // The indices and colours that make gives a picture: an indexed one keeps its indices and palette,
 // a gray one gives its indices and takes the template's colours (without one, a gray ramp: index i

@@ -12,6 +12,7 @@
 #include <sys/stat.h>
 
 #include "generator/ScreenFileBuilder.h"
+#include "support/AddressSpace.h"
 #include "support/CommandRun.h"
 #include "support/GeneratedInputs.h"
 #include "support/PngRead.h"
@@ -117,6 +118,27 @@ TEST(ImportCommand, SharedPatternsRefusedOrAllocated) {
     std::string expected = builder.bytes();
     expected.replace(word, 2, out.substr(word, 2));
     EXPECT_TRUE(out.substr(0, expected.size()) == expected);
+}
+
+TEST(ImportCommand, AnEndlessScreenFileEndsWithALineThatNamesIt) {
+    if (!addressSpaceLimitsWork()) GTEST_SKIP() << "AddressSanitizer's address space cannot be limited";
+    TempDir dir;
+    writeFile(dir / "in.s2d", ScreenFileBuilder().bytes());
+    ASSERT_EQ(runCommand(dir, "convert -q -f gray -o gray.raw in.s2d").exitCode, 0);
+    const std::string line = "s2draw: /dev/zero: not a screen file (it does not start with \"SEGA SATURN SCR\")\n";
+    const std::vector<std::vector<std::string>> runs = {
+        {"import", "--dry-run", "--raw", "gray", "gray.raw", "/dev/zero"},
+        {"import", "--raw", "gray", "gray.raw", "/dev/zero", "-o", "out.s2d"},
+        {"make", "--raw", "gray", "gray.raw", "--template", "/dev/zero", "-o", "made.s2d"},
+    };
+    for (const auto& arguments : runs) {
+        SCOPED_TRACE(arguments[0] + " " + arguments[1]);
+        const CommandRun run = runWithAddressSpace(dir, arguments, std::uint64_t{400} << 20);
+        EXPECT_EQ(run.exitCode, 1);
+        EXPECT_EQ(run.errors, line);
+    }
+    EXPECT_FALSE(fs::exists(dir / "out.s2d"));
+    EXPECT_FALSE(fs::exists(dir / "made.s2d"));
 }
 
 TEST(ImportCommand, PaletteIntoTheFileThatALinkLeadsTo) {
