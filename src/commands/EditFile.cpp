@@ -44,7 +44,7 @@ EditProblem problemOf(EditInput input, std::string reason) {
 
 // What the file shows once its map has these words and its table these colours, each pattern read
 // where the file has it now: what a map and palette edit must read back as. file must know the
-// patterns of words that the map does not have (its bytes in memory).
+// patterns of words that the map does not have.
 std::unique_ptr<ScreenPicture> pictureWith(ScreenSource& file, const ScreenReading& screen, const MapWords& words,
                                            const ColorTable& colors) {
     auto picture = std::make_unique<ScreenPicture>(*screen.picture);
@@ -122,8 +122,8 @@ struct PlannedEdit {
 
 // The map words and the colour table first, then the pixels of the file as those leave it: one
 // plan of every write, whose target is what the whole file must read back as.
-// file is the screen file as screen read it, knowing at least its areas (all of its bytes when the
-// map words change).
+// file is the screen file as screen read it, knowing at least its areas and the patterns of the
+// map words that the edit gives.
 PlannedEdit planEdit(ScreenSource& file, const ScreenReading& screen, const EditRequest& request) {
     PlannedEdit planned;
     ImportPlan& plan = planned.plan;
@@ -215,6 +215,24 @@ OutputResult writeResult(const OutputTarget& put, const std::string& inputName, 
     return writeOutput(put, file);
 }
 
+// The patterns of the words that wanted gives the map and the reading does not hold, read from
+// the file into known: a map edit reads no more of a file than its areas and those 64 bytes a word.
+int holdNewPatterns(InputFile& file, const ScreenReading& screen, std::span<const TileWord> wanted, WrittenScreen& known) {
+    std::vector<bool> held(std::size_t{1} << 16, false);
+    for (const MapEntry word : screen.words) held[word] = true;
+    for (const TileWord& tileWord : wanted) {
+        if (held[tileWord.word]) continue;
+        held[tileWord.word] = true;
+        const ByteSpan pattern = screen.places.patternOf(tileWord.word);
+        const auto size = static_cast<std::int64_t>(screen.size);
+        if (pattern.first >= size) continue;  // past the end the bytes read as 0 already
+        ByteWrite bytes{pattern.first, std::vector<std::uint8_t>(static_cast<std::size_t>(std::min(pattern.end, size) - pattern.first))};
+        if (const int error = file.readAt(static_cast<std::uint64_t>(pattern.first), bytes.bytes)) return error;
+        known.write(bytes);
+    }
+    return 0;
+}
+
 }  // namespace
 
 EditOutcome editFile(const EditRequest& request, const EditTarget& target) {
@@ -226,17 +244,23 @@ EditOutcome editFile(const EditRequest& request, const EditTarget& target) {
         lock.emplace(target.screenFile);
         if (lock->error() != 0) return failed(failureLine(target.screenFile, systemReason(lock->error())));
     }
-    // Read by its areas, never whole, but where the map words change (the patterns of the new words
-    // lie anywhere) and where a stream's bytes go to the output (a stream is read once).
+    // Read by its areas, never whole, but where a stream's bytes go to the output (a stream is read
+    // once) or new map words' patterns lie in a stream (read in order, it cannot go back for them).
     InputFile screenFile(target.screenFile);
-    const bool whole = !request.mapWords.empty() || (screenFile.isStream() && !target.dryRun);
+    const bool whole = screenFile.isStream() && (!target.dryRun || !request.mapWords.empty());
     ScreenReading screen;
     std::vector<std::uint8_t> file;
     if (const std::string reason = loadScreenToEdit(screenFile, whole, screen, file); !reason.empty()) {
         return failed(failureLine(target.screenFile, reason));
     }
     MemorySource memory(file);
-    ScreenSource& known = whole ? static_cast<ScreenSource&>(memory) : screen.areas;
+    WrittenScreen areasAndNewPatterns(screen.areas, screen.size);
+    if (!whole && !request.mapWords.empty()) {
+        if (const int error = holdNewPatterns(screenFile, screen, request.mapWords, areasAndNewPatterns)) {
+            return failed(failureLine(target.screenFile, systemReason(error)));
+        }
+    }
+    ScreenSource& known = whole ? static_cast<ScreenSource&>(memory) : areasAndNewPatterns;
     if (target.stillAsRead && !target.stillAsRead()) {
         EditOutcome changed;
         changed.end = EditEnd::Changed;

@@ -17,6 +17,7 @@
 #include "format/TileWalk.h"
 #include "generator/ScreenFileBuilder.h"
 #include "image/Color.h"
+#include "support/AddressSpace.h"
 #include "support/CommandRun.h"
 #include "support/PngWrite.h"
 #include "support/TempDir.h"
@@ -242,6 +243,22 @@ TEST(EditKinds, AMapTableWritesOnlyTheWordsThatChange) {
     EXPECT_EQ(refused.exitCode, 1);
     EXPECT_EQ(refused.errors.substr(0, 38), "s2draw: wide.csv: line 1, column 150: ") << refused.errors;
     EXPECT_EQ(snapshot(dir.path()), files);
+}
+
+TEST(EditKinds, AMapEditReadsTheNewWordsPatternsNotTheWholeFile) {
+    if (!addressSpaceLimitsWork()) GTEST_SKIP() << "address space limits mean nothing under this build";
+    TempDir dir;
+    ScreenFileBuilder builder;
+    builder.setPattern(0xFFFF, filled(9));
+    writeFile(dir / "in.s2d", builder.bytes());
+    fs::resize_file(dir / "in.s2d", std::uint64_t{4} << 30);  // 4 GB, sparse: far more than the limit
+    MapWords words = mapOf(builder.bytes());
+    words[100] = 0xFFFF;
+    writeFile(dir / "map.csv", writeMapCsv(words));
+    const CommandRun run = runWithAddressSpace(dir, {"import", "--dry-run", "--map", "map.csv", "in.s2d"}, 400u << 20);
+    EXPECT_EQ(run.exitCode, 0) << run.errors;
+    EXPECT_EQ(run.errors, "0 tiles changed, 0 pattern bytes written, 0 patterns allocated, 0 colours changed, "
+                          "1 map word changed; a dry run: nothing written\n");
 }
 
 TEST(EditKinds, AMapOverTheHeaderIsRefusedSayingWhy) {
