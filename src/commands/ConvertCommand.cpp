@@ -4,6 +4,7 @@
 #include <charconv>
 #include <chrono>
 #include <functional>
+#include <latch>
 #include <cstdio>
 #include <memory>
 #include <mutex>
@@ -214,8 +215,9 @@ private:
 };
 
 // Two inputs that would write one output: refused before anything is converted.
-std::string clashingOutputs(const std::vector<std::string>& files, const std::vector<std::string>& outputs) {
-    const auto shared = sharedOutput(outputs);
+std::string clashingOutputs(const std::vector<std::string>& files, const std::vector<std::string>& outputs,
+                            std::span<const std::optional<OutputPlace>> places) {
+    const auto shared = sharedOutput(outputs, places);
     if (!shared) return {};
     const auto [first, second] = *shared;
     return failureLine(outputs[second], "both " + quotedName(files[first]) + " and " + quotedName(files[second]) +
@@ -281,6 +283,7 @@ std::vector<std::string> outputNames(const Options& options) {
 struct BatchEnd {
     std::size_t failed = 0;
     bool allDone = false;  // every file converted or failed, none stopped by a signal
+    std::string clash;     // two inputs would write one output: nothing was converted
 };
 
 // Converts every file on options.jobs workers, each taking the next file that none has taken, and
@@ -288,7 +291,19 @@ struct BatchEnd {
 // comes.
 BatchEnd convertAll(const Options& options, const std::vector<std::string>& outputs) {
     const std::size_t total = options.files.size();
-    const std::vector<std::optional<FileIdentity>> inputs = inputIdentities(options.files);
+    // Where each input's name leads (no output may replace one) and where each output goes (two
+    // that go to one place are refused before anything is converted): looked up by the workers
+    // together before any of them converts a file.
+    std::vector<std::optional<FileIdentity>> inputs(total);
+    std::vector<std::optional<OutputPlace>> places(total);
+    std::atomic<std::size_t> nextLookUp{0};
+    auto lookUp = [&] {
+        OutputPlaces folders;
+        for (std::size_t i; (i = nextLookUp++) < total;) {
+            inputs[i] = inputIdentity(options.files[i]);
+            places[i] = folders.of(outputs[i]);
+        }
+    };
     // Made before any file: where memory has run out, a file's line could not be made.
     std::vector<std::string> memoryLines;
     memoryLines.reserve(total);
@@ -303,9 +318,11 @@ BatchEnd convertAll(const Options& options, const std::vector<std::string>& outp
     // The workers start together once all are made: a worker that fills its buffers meanwhile
     // would hold up the making of the next one, which needs the same lock of the address space.
     std::atomic<bool> go{false};
+    std::optional<std::latch> lookedUp;  // made once the workers are: the main thread counts too
+    enum Verdict { Pending, Convert, Clash };
+    std::atomic<Verdict> verdict{Pending};
     std::atomic<std::size_t> next{0};
-    auto work = [&](FileConverter& converter) {
-        go.wait(false);
+    auto convertFiles = [&](FileConverter& converter) {
         while (!pendingSignal()) {
             const std::size_t i = next++;
             if (i >= total) break;
@@ -321,6 +338,13 @@ BatchEnd convertAll(const Options& options, const std::vector<std::string>& outp
             reporter.fileDone(result.stopped);
         }
     };
+    auto work = [&](FileConverter& converter) {
+        go.wait(false);
+        lookUp();
+        lookedUp->count_down();
+        verdict.wait(Pending);
+        if (verdict == Convert) convertFiles(converter);
+    };
     std::vector<std::jthread> workers;
     workers.reserve(count);
     try {
@@ -330,12 +354,26 @@ BatchEnd convertAll(const Options& options, const std::vector<std::string>& outp
     } catch (const std::bad_alloc&) {
         // So did the memory (a thread's stack, its state).
     }
+    lookedUp.emplace(static_cast<std::ptrdiff_t>(workers.size() + 1));
     go = true;
     go.notify_all();
-    if (workers.empty()) work(converters.front());
+    lookUp();
+    lookedUp->arrive_and_wait();
+    std::string clash;
+    try {
+        clash = clashingOutputs(options.files, outputs, places);
+    } catch (...) {
+        verdict = Clash;  // the workers end, so that they can be joined
+        verdict.notify_all();
+        throw;
+    }
+    verdict = clash.empty() ? Convert : Clash;
+    verdict.notify_all();
+    if (!clash.empty()) return {.clash = std::move(clash)};
+    if (workers.empty()) convertFiles(converters.front());
     reporter.waitForAll();
     workers.clear();  // joins: every temporary file is gone or in place
-    return {.failed = reporter.failed(), .allDone = reporter.allDone()};
+    return {.failed = reporter.failed(), .allDone = reporter.allDone(), .clash = {}};
 }
 
 }  // namespace
@@ -344,13 +382,11 @@ int runConvertCommand(int argc, char** argv) {
     keepLargeAllocationsInTheHeap();
     Options options;
     if (const auto status = parseOptions(argc, argv, options)) return *status;
-    const std::vector<std::string> outputs = outputNames(options);
-    if (const std::string clash = clashingOutputs(options.files, outputs); !clash.empty()) {
-        std::fputs(clash.c_str(), stderr);
+    const BatchEnd end = convertAll(options, outputNames(options));
+    if (!end.clash.empty()) {
+        std::fputs(end.clash.c_str(), stderr);
         return 2;
     }
-
-    const BatchEnd end = convertAll(options, outputs);
     // A signal that came once every output had its name stopped nothing: the run ends as it would
     // have without it. Otherwise the run dies of it.
     if (end.allDone) settleAfterLastOutput();

@@ -18,8 +18,8 @@ bool isAnInput(const std::optional<FileIdentity>& identity, std::span<const std:
 
 // Equal for two names that one commit would put in one place. A name whose folder cannot be looked
 // up is compared by its text: its write fails anyway, and says why.
-std::string placeKey(const std::string& output, OutputPlaces& places) {
-    if (const std::optional<OutputPlace> place = places.of(output)) {
+std::string placeKey(const std::string& output, const std::optional<OutputPlace>& place) {
+    if (place) {
         return "place " + std::to_string(place->folder.device) + ":" + std::to_string(place->folder.inode) + "/" +
                place->name;
     }
@@ -32,10 +32,13 @@ std::vector<std::optional<FileIdentity>> inputIdentities(std::span<const std::st
     std::vector<std::optional<FileIdentity>> identities;
     identities.reserve(inputs.size());
     for (const std::string& input : inputs) {
-        if (input.empty()) continue;
-        identities.push_back(input == StandardStreamName ? identityOf(STDIN_FILENO) : identityOf(input));
+        if (!input.empty()) identities.push_back(inputIdentity(input));
     }
     return identities;
+}
+
+std::optional<FileIdentity> inputIdentity(const std::string& input) {
+    return input == StandardStreamName ? identityOf(STDIN_FILENO) : identityOf(input);
 }
 
 std::optional<std::string> outputRefusal(const std::string& output, bool replace, bool force,
@@ -59,11 +62,11 @@ std::optional<std::string> standardOutputRefusal(bool force, std::string_view ho
     return std::nullopt;
 }
 
-std::optional<std::pair<std::size_t, std::size_t>> sharedOutput(std::span<const std::string> outputs) {
+std::optional<std::pair<std::size_t, std::size_t>> sharedOutput(std::span<const std::string> outputs,
+                                                                 std::span<const std::optional<OutputPlace>> places) {
     std::map<std::string, std::size_t> seen;
-    OutputPlaces places;
     for (std::size_t i = 0; i < outputs.size(); ++i) {
-        const auto [at, fresh] = seen.emplace(placeKey(outputs[i], places), i);
+        const auto [at, fresh] = seen.emplace(placeKey(outputs[i], places[i]), i);
         if (!fresh) return std::pair{at->second, i};
     }
     return std::nullopt;

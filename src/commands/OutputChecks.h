@@ -23,6 +23,7 @@ inline constexpr std::string_view StandardStreamName = "-";
 // The files that a run reads, as their names lead to them now ("-": standard input); nothing for
 // a name that cannot be looked up (the reading reports why). Empty names are left out.
 std::vector<std::optional<FileIdentity>> inputIdentities(std::span<const std::string> inputs);
+std::optional<FileIdentity> inputIdentity(const std::string& input);
 
 // Why output may not be written, or nothing when it may. replace: an existing file may be
 // replaced; force: even one that has other names (hard links), which would keep the old content.
@@ -36,6 +37,9 @@ std::optional<std::string> standardOutputRefusal(bool force, std::string_view ho
                                                  std::span<const std::optional<FileIdentity>> inputs);
 
 // The first two outputs that lead to one place (the earlier's index, then the later's), or nothing.
-std::optional<std::pair<std::size_t, std::size_t>> sharedOutput(std::span<const std::string> outputs);
+// places: each output's place as outputPlace gives it (nothing for a folder that cannot be looked
+// up: that output is compared by its text, and its write says what is wrong).
+std::optional<std::pair<std::size_t, std::size_t>> sharedOutput(std::span<const std::string> outputs,
+                                                                 std::span<const std::optional<OutputPlace>> places);
 
 }  // namespace s2draw

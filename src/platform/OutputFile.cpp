@@ -237,10 +237,12 @@ int OutputFile::linkInPlace(bool replace) {
 }
 
 NameFacts lookUpName(const std::string& path) {
+    // One look-up for a free name or a file, the common cases; a link is followed then.
     NameFacts facts;
     struct stat status {};
-    if (::stat(path.c_str(), &status) != 0) {
-        facts.use = ::lstat(path.c_str(), &status) == 0 ? NameUse::Other : NameUse::Free;
+    if (::lstat(path.c_str(), &status) != 0) return facts;
+    if (S_ISLNK(status.st_mode) && ::stat(path.c_str(), &status) != 0) {
+        facts.use = NameUse::Other;  // a link that leads nowhere
     } else if (!S_ISREG(status.st_mode)) {
         facts.use = NameUse::Other;
     } else {
