@@ -59,7 +59,10 @@ async function load() {
         const info = api.getInfo();
         const [indices, colors] = await Promise.all([api.getIndices(), api.getPalette()]);
         picture.show({ indices, palette: colors });
-        if (!body.dataset.pictureShownMs) body.dataset.pictureShownMs = Math.round(performance.now());
+        // The first frame that holds the picture: how long the page took to show it, for the benchmark.
+        requestAnimationFrame(() => {
+            body.dataset.pictureShownMs ??= Math.round(performance.now());
+        });
         const screen = new ScreenDocument({ indices, palette: colors, tiles: await tiles });
         screen.addEventListener('change', (event) => changed(event.detail));
         state.document = screen;
@@ -159,14 +162,14 @@ let stroke = null;  // the last pixel painted while the pencil is down
 let pan = null;  // the pointer's last place while the picture is dragged
 let spaceDown = false;
 
-function paintLine(from, to) {
-    // Every pixel between two pointer events, so that a quick stroke leaves no gaps.
+// Every pixel after `from` up to `to`, so that a quick stroke leaves no gaps between two events.
+function lineTo(from, to) {
     const steps = Math.max(Math.abs(to.x - from.x), Math.abs(to.y - from.y));
+    const points = [];
     for (let step = 1; step <= steps; ++step) {
-        const x = Math.round(from.x + ((to.x - from.x) * step) / steps);
-        const y = Math.round(from.y + ((to.y - from.y) * step) / steps);
-        state.document.paintPixel(x, y, palette.picked);
+        points.push({ x: Math.round(from.x + ((to.x - from.x) * step) / steps), y: Math.round(from.y + ((to.y - from.y) * step) / steps) });
     }
+    return points;
 }
 
 const canvas = element('picture');
@@ -185,7 +188,7 @@ canvas.addEventListener('pointerdown', (event) => {
         palette.pick(state.document.indices[at.y * ImageSide + at.x]);
     } else if (state.tool === 'pencil') {
         state.document.begin('pencil');
-        state.document.paintPixel(at.x, at.y, palette.picked);
+        state.document.paintPixels([at], palette.picked);
         stroke = at;
         canvas.setPointerCapture(event.pointerId);
     } else if (state.tool === 'place' && state.sheetWord !== null) {
@@ -200,7 +203,7 @@ canvas.addEventListener('pointermove', (event) => {
     } else if (stroke) {
         const at = picture.pixelAt(event);
         if (!at) return;
-        paintLine(stroke, at);
+        state.document.paintPixels(lineTo(stroke, at), palette.picked);
         stroke = at;
     }
 });
@@ -213,10 +216,17 @@ const endDrag = () => {
 };
 canvas.addEventListener('pointerup', endDrag);
 canvas.addEventListener('pointercancel', endDrag);
+// A wheel's notch is a zoom step; a touchpad's many small deltas add up to one.
+let wheelTurned = 0;
+const WheelStep = 100;
 canvas.addEventListener('wheel', (event) => {
     event.preventDefault();
+    wheelTurned += event.deltaY;
+    if (Math.abs(wheelTurned) < WheelStep) return;
+    const steps = Math.trunc(wheelTurned / WheelStep);
+    wheelTurned -= steps * WheelStep;
     const box = canvas.getBoundingClientRect();
-    picture.zoomAt(picture.zoom + (event.deltaY < 0 ? 1 : -1), event.clientX - box.left, event.clientY - box.top);
+    picture.zoomAt(picture.zoom - steps, event.clientX - box.left, event.clientY - box.top);
 }, { passive: false });
 
 // ---- the sheet: the pencil paints a glyph, any other tool picks the tile to place
@@ -250,10 +260,12 @@ sheetCanvas.addEventListener('pointercancel', endSheetStroke);
 
 // ---- keys
 
-const typing = (target) => target.closest('input, textarea, select, [contenteditable]') !== null;
+// Keys typed into a field are the field's; on a button or a switch, Enter and Space are its own.
+const typing = (target) => target.closest('input:not([type="checkbox"]), textarea, select, [contenteditable]') !== null;
+const pressing = (target, key) => (key === 'Enter' || key === ' ') && target.closest('button, input') !== null;
 
 window.addEventListener('keydown', (event) => {
-    if (typing(event.target)) {
+    if (typing(event.target) || pressing(event.target, event.key)) {
         if (event.key === 'Escape') palette.edit(null);
         return;
     }

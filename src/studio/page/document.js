@@ -57,8 +57,9 @@ export class ScreenDocument extends EventTarget {
         return edit && !edit.empty ? edit : null;
     }
 
-    paintPixel(x, y, value) {
-        this.#set('pixel', y * ImageSide + x, value);
+    // points: [{x, y}, ...], told to the views once.
+    paintPixels(points, value) {
+        for (const { x, y } of points) this.#set('pixel', y * ImageSide + x, value);
         this.#tell();
     }
 

@@ -123,7 +123,8 @@ export class PictureView {
         context.drawImage(this.image, this.originX, this.originY, ImageSide * this.zoom, ImageSide * this.zoom);
         const { cursor, partners, refused } = this.marks();
         for (const tile of refused) this.#markTile(context, tile, 'rgba(255, 32, 32, 0.35)', '#ff2020', 2);
-        for (const tile of partners) this.#markTile(context, tile, null, '#ffd700', 1);
+        // Half seen: a word like a blank background's may be shared by thousands of tiles.
+        for (const tile of partners) this.#markTile(context, tile, null, 'rgba(255, 215, 0, 0.5)', 1);
         this.#markTile(context, cursor, null, '#000000', 3);
         this.#markTile(context, cursor, null, '#ffffff', 1);
         // Where the picture lies, for scripts and tests that read the canvas.

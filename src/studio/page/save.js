@@ -21,9 +21,10 @@ async function bodyOf(kind, document) {
     return new Blob([await encodeIndexedPng(ImageSide, ImageSide, document.indices, document.palette)], PngType);
 }
 
-// A line for the summary that import gives: its counts, in its own order.
+// A line for the summary that import gives: the counts that are not 0, in its own order.
 function summaryText(summary) {
-    const counts = Object.entries(summary ?? {}).filter(([, value]) => typeof value === 'number');
+    const counts = Object.entries(summary ?? {}).filter(([, value]) => typeof value === 'number' && value !== 0);
+    if (counts.length === 0) return 'nothing changed';
     return counts.map(([name, value]) => `${name.replaceAll('_', ' ')} ${value}`).join(', ');
 }
 

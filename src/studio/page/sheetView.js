@@ -27,6 +27,7 @@ export class SheetView {
         this.pixels = new ImageData(this.image.width, this.image.height);
         this.canvas.width = this.image.width * Zoom;
         this.canvas.height = this.image.height * Zoom;
+        this.canvas.dataset.zoom = Zoom;  // for scripts and tests that point at a cell
         this.refresh();
     }
 
