@@ -40,6 +40,16 @@ ino_t inodeOf(const fs::path& path) {
     return ::stat(path.c_str(), &status) == 0 ? status.st_ino : 0;
 }
 
+// The command run in the folder, its standard error into the folder's "errors".
+PtyOptions commandIn(const TempDir& dir, std::vector<std::string> arguments) {
+    PtyOptions options;
+    options.arguments = std::move(arguments);
+    options.workingDirectory = dir.path();
+    options.standardInput = "/dev/null";
+    options.standardError = dir / "errors";
+    return options;
+}
+
 // A screen file whose tiles share little, its gray RAW with one pixel of tile 25,12 changed, and
 // the file's last byte, which no tile reads.
 struct EditFixture {
@@ -69,12 +79,7 @@ TEST(WritesInPlace, AnEditWaitsForTheLockAndReadsWhatTheOtherWriterLeft) {
     const std::string path = (f.dir / "in.s2d").string();
     auto other = std::make_unique<FileLock>(path);
     ASSERT_EQ(other->error(), 0);
-    PtyOptions options;
-    options.arguments = {"import", "-q", "--raw", "gray", "edited.raw", "in.s2d", "--in-place"};
-    options.workingDirectory = f.dir.path();
-    options.standardInput = "/dev/null";
-    options.standardError = f.dir / "errors";
-    PtyProcess run(options);
+    PtyProcess run(commandIn(f.dir, {"import", "-q", "--raw", "gray", "edited.raw", "in.s2d", "--in-place"}));
     ASSERT_TRUE(waitUntil([&] { return aTakerWaits(other->identity()->inode) || run.hasEnded(); }));
     EXPECT_TRUE(run.running()) << "import waits for the lock";
     {
@@ -89,6 +94,42 @@ TEST(WritesInPlace, AnEditWaitsForTheLockAndReadsWhatTheOtherWriterLeft) {
     EXPECT_EQ(exit.exitCode, 0) << readFile(f.dir / "errors");
     EXPECT_TRUE(readFile(f.dir / "in.s2d").ends_with("TAIL")) << "the other writer's edit is kept";
     EXPECT_TRUE(f.editIsIn()) << "import's edit is in";
+}
+
+// Every command's --force takes the lock of the file that it replaces (so that it never lands in
+// the middle of an edit of that file) and hands on its owner, group and mode.
+TEST(WritesInPlace, EveryForcedReplacementWaitsForTheLockAndKeepsTheOwner) {
+    EditFixture f;
+    ASSERT_EQ(runCommand(f.dir, "convert -q in.s2d -o in.png").exitCode, 0);
+    const std::vector<std::vector<std::string>> commands = {
+        {"convert", "-q", "--force", "in.s2d", "-o", "out"},
+        {"make", "-q", "--force", "in.png", "-o", "out"},
+        {"import", "-q", "--force", "--raw", "gray", "edited.raw", "in.s2d", "-o", "out"},
+    };
+    for (const std::vector<std::string>& arguments : commands) {
+        SCOPED_TRACE(arguments[0]);
+        writeFile(f.dir / "out", "old");
+        const bool root = ::geteuid() == 0;
+        if (root) {
+            ASSERT_EQ(::chown((f.dir / "out").c_str(), 1234, 5678), 0);
+        }
+        ASSERT_EQ(::chmod((f.dir / "out").c_str(), 0604), 0);
+        auto other = std::make_unique<FileLock>((f.dir / "out").string());
+        PtyProcess run(commandIn(f.dir, arguments));
+        ASSERT_TRUE(waitUntil([&] { return aTakerWaits(other->identity()->inode) || run.hasEnded(); }));
+        EXPECT_TRUE(run.running()) << "it waits for the lock";
+        EXPECT_EQ(readFile(f.dir / "out"), "old");
+        other.reset();
+        EXPECT_EQ(run.waitForExit().exitCode, 0) << readFile(f.dir / "errors");
+        EXPECT_NE(readFile(f.dir / "out"), "old");
+        struct stat status {};
+        ASSERT_EQ(::stat((f.dir / "out").c_str(), &status), 0);
+        EXPECT_EQ(status.st_mode & 07777, 0604u);
+        if (root) {
+            EXPECT_EQ(status.st_uid, 1234u);
+            EXPECT_EQ(status.st_gid, 5678u);
+        }
+    }
 }
 
 TEST(WritesInPlace, TheNewFileKeepsTheOwnerGroupAndModeOfTheOld) {
@@ -133,12 +174,7 @@ TEST(WritesInPlace, ASignalOnceTheNewFileHasItsNameEndsNothing) {
     while (::write(pipe, filler.data(), filler.size()) > 0) {
     }
     const ino_t before = inodeOf(f.dir / "in.s2d");
-    PtyOptions options;
-    options.arguments = {"import", "--raw", "gray", "edited.raw", "in.s2d", "--in-place"};
-    options.workingDirectory = f.dir.path();
-    options.standardInput = "/dev/null";
-    options.standardError = f.dir / "errors";
-    PtyProcess run(options);
+    PtyProcess run(commandIn(f.dir, {"import", "--raw", "gray", "edited.raw", "in.s2d", "--in-place"}));
     ASSERT_TRUE(waitUntil([&] { return inodeOf(f.dir / "in.s2d") != before || run.hasEnded(); }));
     run.signal(SIGTERM);
     std::string said;
