@@ -104,10 +104,10 @@ int runImportCommand(int argc, char** argv) {
     if (auto twice = standardInputTakenTwice(inputs)) return usageError(Name, *twice);
     inputs.pop_back();
     if (options.json && options.output == StandardStreamName) {
-        return usageError(Name, "--json and -o - would both write to standard output");
+        return usageError(Name, JsonAndStandardOutput);
     }
     if (options.inPlace && screenFile == StandardStreamName) {
-        return usageError(Name, "--in-place replaces a file; standard input (-) is none (give -o)");
+        return usageError(Name, InPlaceOfStandardInput);
     }
 
     EditRequest request;

@@ -37,6 +37,10 @@ inline constexpr std::string_view OutputHasOtherNames =
     "has other names (hard links), which would keep the old content; -o writes the result to a new file "
     "(--force replaces it all the same)";
 inline constexpr std::string_view StandardOutputIsAnInput = "is one of the inputs; nothing is written to it";
+// The usage error of --in-place with "-" as the file that it would replace.
+inline constexpr std::string_view InPlaceOfStandardInput = "--in-place replaces a file; standard input (-) is none (give -o)";
+// The usage error of --json with -o -: the summary and the result would share the stream.
+inline constexpr std::string_view JsonAndStandardOutput = "--json and -o - would both write to standard output";
 // holds: what the output is ("a picture", "a screen file").
 std::string standardOutputIsATerminal(std::string_view holds);
 

@@ -58,8 +58,8 @@ int runPaletteCommand(int argc, char** argv) {
     if (!format) {
         return usageError(Name, options.output == StandardStreamName
                                     ? "give --format for standard output (gpl, pal, act or hex)"
-                                    : "the extension of " + quotedName(options.output) +
-                                          " names no palette kind; give --format (gpl, pal, act or hex)");
+                                    : quotedName(options.output) +
+                                          " does not end in .gpl, .pal, .act or .hex; give --format");
     }
     // The text kinds may go to a terminal; ACT's bytes may not, unless forced.
     const bool text = *format != PaletteFormat::Act;

@@ -10,6 +10,7 @@
 #include "commands/EditFile.h"
 #include "commands/EditMessages.h"
 #include "commands/Messages.h"
+#include "commands/OutputChecks.h"
 #include "commands/ScreenFileLoading.h"
 #include "commands/SharedOptions.h"
 #include "commands/StandardOutput.h"
@@ -132,6 +133,8 @@ int runTextCommand(int argc, char** argv) {
     const std::optional<TilePlace> place = tilePlaceOf(options.at);
     if (!place) return usageError(Name, "--at takes column,row, each from 0 to 63, not " + quotedWord(options.at));
     if (auto twice = standardInputTakenTwice({options.screenFile, options.table})) return usageError(Name, *twice);
+    if (options.inPlace && options.screenFile == StandardStreamName) return usageError(Name, InPlaceOfStandardInput);
+    if (options.json && options.output == StandardStreamName) return usageError(Name, JsonAndStandardOutput);
 
     TextTable table;
     if (auto failure = readTable(options.table, table)) return reportFailure(*failure);

@@ -136,6 +136,7 @@ TEST(TextCommand, RefusalsWriteNothing) {
          "s2draw: broken.tbl: line 2, column 1: not a map word of one to four hexadecimal digits before \"=\"\n"},
         {"--at 64,0 Hello -o out.s2d", 2, "s2draw text: --at takes column,row, each from 0 to 63, not '64,0'\n"},
         {"--at 0,0 Hello", 2, "s2draw text: give -o FILE or --in-place\n"},
+        {"--at 0,0 Hello -o - --json", 2, "s2draw text: --json and -o - would both write to standard output\n"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.arguments);
@@ -146,6 +147,9 @@ TEST(TextCommand, RefusalsWriteNothing) {
         EXPECT_FALSE(std::filesystem::exists(dir / "out.s2d"));
         EXPECT_TRUE(readFile(dir / "in.s2d") == before);
     }
+    const CommandRun stream = runCommand(dir, "text - --table font.tbl --at 0,0 Hello --in-place < in.s2d");
+    EXPECT_EQ(stream.exitCode, 2);
+    EXPECT_EQ(stream.errors.substr(0, 60), "s2draw text: --in-place replaces a file; standard input (-) ");
 }
 
 // The README's round: the demo's own text, written through samples/demo.tbl where it stands, is

@@ -188,7 +188,8 @@ TEST(PaletteCommand, TheKindComesFromTheExtensionOrFormat) {
     ASSERT_EQ(runCommand(dir, "palette in.s2d -o colours.txt --format hex").exitCode, 0);
     EXPECT_EQ(readFile(dir / "colours.txt").size(), 256u * 7);
     expectRefusals(dir, {
-        {"palette in.s2d -o p.png", 2, "s2draw palette: the extension of p.png names no palette kind"},
+        {"palette in.s2d -o p.png", 2, "s2draw palette: p.png does not end in .gpl, .pal, .act or .hex; give --format\n"},
+        {"palette in.s2d -o gpl", 2, "s2draw palette: gpl does not end in"},
         {"palette in.s2d -o -", 2, "s2draw palette: give --format for standard output"},
         {"palette in.s2d -o p.gpl --format png", 2, "s2draw palette: "},
         {"palette in.png -o p.gpl", 1, "s2draw: in.png: No such file or directory"},
