@@ -23,6 +23,10 @@ std::string libraryProblem(int error) {
 void unpackIndices(std::span<const std::uint8_t> packed, int bitDepth, std::size_t width, std::size_t height,
                    std::vector<std::uint8_t>& values) {
     values.resize(width * height);
+    if (bitDepth == 8) {  // a byte a pixel, the rows one after another: as they are
+        std::copy_n(packed.begin(), values.size(), values.begin());
+        return;
+    }
     const std::size_t rowBytes = (width * static_cast<std::size_t>(bitDepth) + 7) / 8;
     const unsigned mask = (1u << bitDepth) - 1;
     for (std::size_t y = 0; y < height; ++y) {

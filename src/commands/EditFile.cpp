@@ -147,11 +147,13 @@ PlannedEdit planEdit(ScreenSource& file, const ScreenReading& screen, const Edit
     }
     plan.target = pictureWith(file, screen, words, table);
     const EditInput wordsInput = request.mapWords.empty() ? EditInput::Palette : EditInput::Map;
+    // Alone, these writes are read back with the whole plan's; before the pixels are planned into
+    // the file that they leave, that file must be what they meant.
+    if (!request.picture && !request.sheet) return planned;
     if (!plan.writes.empty()) {
         planned.problems = readBackRefusal(file, screen.size, plan, screen.places, wordsInput);
         if (!planned.problems.empty()) return planned;
     }
-    if (!request.picture && !request.sheet) return planned;
 
     const EditInput input = request.sheet ? EditInput::Sheet : EditInput::Picture;
     InputPicture picture;
@@ -260,7 +262,9 @@ EditOutcome editFile(const EditRequest& request, const EditTarget& target) {
             return failed(failureLine(target.screenFile, systemReason(error)));
         }
     }
-    ScreenSource& known = whole ? static_cast<ScreenSource&>(memory) : areasAndNewPatterns;
+    ScreenSource& known = whole                       ? static_cast<ScreenSource&>(memory)
+                          : request.mapWords.empty() ? static_cast<ScreenSource&>(screen.areas)
+                                                     : areasAndNewPatterns;
     if (target.stillAsRead && !target.stillAsRead()) {
         EditOutcome changed;
         changed.end = EditEnd::Changed;

@@ -8,6 +8,7 @@ void WrittenScreen::write(const ByteWrite& write) {
     for (std::size_t at = 0; at < write.bytes.size(); ++at) {
         const std::int64_t offset = write.offset + static_cast<std::int64_t>(at);
         Chunk& chunk = chunks_[offset / ChunkBytes];
+        if (chunk.written == 0) writtenChunks_.insert(offset / ChunkBytes);
         const auto within = static_cast<std::size_t>(offset % ChunkBytes);
         chunk.bytes[within] = write.bytes[at];
         chunk.written |= std::uint32_t{1} << within;
@@ -17,21 +18,33 @@ void WrittenScreen::write(const ByteWrite& write) {
 
 bool WrittenScreen::knownAt(std::int64_t offset, std::span<std::uint8_t> into) const {
     if (offset < 0) return false;
-    // Runs of bytes that no write covers are read from the file's source at once.
+    // Most reads touch no write at all: those go to the file's source whole.
+    const auto firstWritten = writtenChunks_.lower_bound(offset / ChunkBytes);
+    if (into.empty() || firstWritten == writtenChunks_.end() ||
+        *firstWritten > (offset + static_cast<std::int64_t>(into.size()) - 1) / ChunkBytes) {
+        return into.empty() || file_.readKnown(static_cast<std::int32_t>(offset + 1), into);
+    }
+    // Runs of bytes that no write covers are read from the file's source at once; the writes are
+    // looked up a chunk at a time, so that a read where nothing was written costs one look-up per
+    // 32 bytes, not one per byte.
     std::size_t heldFrom = 0;
     auto readHeld = [&](std::size_t end) {
         return heldFrom == end ||
                file_.readKnown(static_cast<std::int32_t>(offset + static_cast<std::int64_t>(heldFrom) + 1),
                                into.subspan(heldFrom, end - heldFrom));
     };
-    for (std::size_t at = 0; at < into.size(); ++at) {
+    for (std::size_t at = 0; at < into.size();) {
         const std::int64_t byte = offset + static_cast<std::int64_t>(at);
-        const auto found = chunks_.find(byte / ChunkBytes);
         const auto within = static_cast<std::size_t>(byte % ChunkBytes);
-        if (found == chunks_.end() || !((found->second.written >> within) & 1u)) continue;
-        if (!readHeld(at)) return false;
-        into[at] = found->second.bytes[within];
-        heldFrom = at + 1;
+        const std::size_t count = std::min(static_cast<std::size_t>(ChunkBytes) - within, into.size() - at);
+        const auto found = chunks_.find(byte / ChunkBytes);
+        for (std::size_t i = 0; found != chunks_.end() && i < count; ++i) {
+            if (!((found->second.written >> (within + i)) & 1u)) continue;
+            if (!readHeld(at + i)) return false;
+            into[at + i] = found->second.bytes[within + i];
+            heldFrom = at + i + 1;
+        }
+        at += count;
     }
     return readHeld(into.size());
 }

@@ -5,6 +5,7 @@
 // is read back with the readers' own code before a byte of the file changes.
 #include <array>
 #include <cstdint>
+#include <set>
 #include <span>
 #include <unordered_map>
 #include <vector>
@@ -55,6 +56,7 @@ private:
     const ScreenSource& file_;
     std::uint64_t size_;
     std::unordered_map<std::int64_t, Chunk> chunks_;  // by offset / 32
+    std::set<std::int64_t> writtenChunks_;            // the keys of chunks_, in order
 };
 
 }  // namespace s2draw
