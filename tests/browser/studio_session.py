@@ -105,12 +105,6 @@ class Studio:
             self.close()
             raise RuntimeError(f'studio printed {self.url!r}')
 
-    def copy(self, name):
-        """A copy of the file as it is now, beside it."""
-        path = os.path.join(self.folder, name)
-        shutil.copyfile(self.file, path)
-        return path
-
     def close(self):
         self.server.send_signal(signal.SIGTERM)
         self.server.wait()

@@ -4,6 +4,7 @@ picture and moves the tile cursor; a pixel painted and saved leaves the file byt
 command-line import of the same picture leaves it; a refusal is shown, tile and lines, and the
 file is untouched; a file changed on disk is not overwritten; the page's own PNGs are sound."""
 import base64
+import os
 import struct
 import unittest
 import zlib
@@ -26,6 +27,13 @@ class StudioPageTest(unittest.TestCase):
         self.original = read_bytes(self.studio.file)
         self.facts = ScreenFacts(self.studio.file)
         self.page = Page(self.driver, self.studio.url)
+
+    def original_copy(self):
+        """A copy of the file as it was before the page edited it, for the command line to edit."""
+        path = os.path.join(self.studio.folder, 'cli.s2d')
+        with open(path, 'wb') as file:
+            file.write(self.original)
+        return path
 
     def paint(self, x, y, index):
         self.page.pick_color(index)
@@ -70,7 +78,7 @@ class StudioPageTest(unittest.TestCase):
         self.assertEqual(self.page.body('unsaved'), 'false')
         self.assertFalse(self.page.asks_before_leaving())
         picture.putpixel((x, y), index)
-        expected = cli_import(picture, self.studio.copy('cli.s2d'))
+        expected = cli_import(picture, self.original_copy())
         self.assertNotEqual(expected, self.original)
         self.assertEqual(read_bytes(self.studio.file), expected)
 
@@ -107,7 +115,7 @@ class StudioPageTest(unittest.TestCase):
         self.assertEqual(self.page.save(), 'saved', self.page.problems())
         self.assertEqual(self.page.refused_tiles(), [])
         picture.putpixel((x, y), index)
-        self.assertEqual(read_bytes(self.studio.file), cli_import(picture, self.studio.copy('cli.s2d'), '--allocate'))
+        self.assertEqual(read_bytes(self.studio.file), cli_import(picture, self.original_copy(), '--allocate'))
 
     def test_a_file_changed_on_disk_is_not_overwritten(self):
         tile = next(t for t in range(4096) if self.facts.alone(t))
@@ -147,6 +155,25 @@ class StudioPageTest(unittest.TestCase):
         after = read_bytes(self.studio.file)
         self.assertEqual(changed_offsets(self.original, after), [facts.pattern_base + 32 * word + k])
         self.assertEqual(after[facts.pattern_base + 32 * word + k], index)
+
+    def test_a_glyph_painted_in_the_half_that_the_next_word_shows_changes_both(self):
+        # Two neighbouring words on the map, and no others that read their bytes.
+        facts = self.facts
+        word = next(w for w in facts.sheet_words if w + 1 in facts.count and w - 1 not in facts.count
+                    and w + 2 not in facts.count and facts.clear_of_areas(w) and facts.clear_of_areas(w + 1))
+        k = 8 * 6 + 3  # in the lower half: byte 8 * 2 + 3 of the next word's pattern
+        pixels = [(8 * (t % 64) + 3, 8 * (t // 64) + (6 if facts.words[t] == word else 2))
+                  for t in range(4096) if facts.words[t] in (word, word + 1)]
+        picture = picture_of(self.studio.file)
+        index = self.other_index(picture, *pixels[0])
+        self.page.pick_color(index)
+        self.page.element('tool-pencil').click()
+        self.page.click_sheet(facts.sheet_words.index(word), k)
+        color = tuple(picture.getpalette()[3 * index:3 * index + 3])
+        self.assertEqual(self.page.shown_colors(pixels), [color] * len(pixels))
+
+        self.assertEqual(self.page.save(), 'saved', self.page.problems())
+        self.assertEqual(changed_offsets(self.original, read_bytes(self.studio.file)), [facts.pattern_base + 32 * word + k])
 
     def test_a_sheet_tile_placed_on_a_cell_is_a_map_edit(self):
         facts = self.facts
@@ -189,6 +216,46 @@ class StudioPageTest(unittest.TestCase):
         after = read_bytes(self.studio.file)
         self.assertEqual(changed_offsets(self.original, after), [at + 1])
         self.assertEqual(after[at + 1] & 0x1f, red)
+
+
+    def test_one_save_of_several_kinds_is_one_import_of_them(self):
+        facts = self.facts
+        placed, painted = [t for t in range(4096) if facts.alone(t)][:2]
+        word = next(w for w in facts.sheet_words if w != facts.words[placed])
+        picture = picture_of(self.studio.file)
+        x, y = 8 * (painted % 64) + 4, 8 * (painted // 64) + 4
+        index = self.other_index(picture, x, y)
+        self.page.element('tool-place').click()
+        self.page.click_sheet(facts.sheet_words.index(word), 0)
+        self.page.click_pixel(8 * (placed % 64) + 4, 8 * (placed // 64) + 4)
+        self.paint(x, y, index)
+        self.page.driver.execute_script(
+            'arguments[0].dispatchEvent(new MouseEvent("dblclick", {bubbles: true}))',
+            self.page.driver.find_element(By.CSS_SELECTOR, f'#palette [data-index="{index}"]'))
+        palette = picture.getpalette()[:768]
+        palette[3 * index] ^= 0xf8  # another red
+        field = self.page.element('color-r')
+        field.clear()
+        field.send_keys(str(palette[3 * index]), Keys.TAB)
+
+        self.assertEqual(self.page.save(), 'saved', self.page.problems())
+        # The command line: the same map, colours and picture in one import.
+        shown = next(t for t in range(4096) if facts.words[t] == word)
+        for k in range(64):
+            source = (8 * (shown % 64) + k % 8, 8 * (shown // 64) + k // 8)
+            picture.putpixel((8 * (placed % 64) + k % 8, 8 * (placed // 64) + k // 8), picture.getpixel(source))
+        picture.putpixel((x, y), index)
+        picture.putpalette(palette)
+        words = list(facts.words)
+        words[placed] = word
+        folder = self.studio.folder
+        with open(f'{folder}/map.csv', 'w') as file:
+            file.writelines(','.join(map(str, words[row * 64:row * 64 + 64])) + '\n' for row in range(64))
+        with open(f'{folder}/colors.hex', 'w') as file:
+            file.writelines(bytes(palette[i:i + 3]).hex() + '\n' for i in range(0, 768, 3))
+        expected = cli_import(picture, self.original_copy(), '--map', f'{folder}/map.csv',
+                              '--palette-file', f'{folder}/colors.hex')
+        self.assertEqual(read_bytes(self.studio.file), expected)
 
 
 def changed_offsets(before, after):
