@@ -105,7 +105,7 @@ class StudioPageTest(unittest.TestCase):
         self.paint(x, y, index)
 
         self.assertEqual(self.page.save(), 'refused')
-        self.assertIn(f'{column},{row}', self.page.refused_tiles())
+        self.assertEqual(self.page.refused_tiles(), [f'{column},{row}'])
         self.assertTrue(any('shares pattern bytes' in line for line in self.page.problems()), self.page.problems())
         self.assertEqual(read_bytes(self.studio.file), self.original)
         self.assertEqual(self.page.body('unsaved'), 'true')  # the edit is kept, to be saved otherwise
@@ -119,7 +119,7 @@ class StudioPageTest(unittest.TestCase):
 
     def test_a_file_changed_on_disk_is_not_overwritten(self):
         tile = next(t for t in range(4096) if self.facts.alone(t))
-        x, y = 8 * (tile % 64), 8 * (tile // 64)
+        x, y = 8 * (tile % 64) + 2, 8 * (tile // 64) + 3  # clear of the marks on the tile's edges
         picture = picture_of(self.studio.file)
         self.paint(x, y, self.other_index(picture, x, y))
         changed = self.other_index(picture, x + 1, y)

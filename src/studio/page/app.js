@@ -123,10 +123,12 @@ function updateButtons() {
 function markRefused(problems) {
     const tiles = new Set(), words = new Set();
     for (const problem of problems) {
-        if (problem.tile) tiles.add(tileAt(problem.tile[0], problem.tile[1]));
-        for (const word of problem.words ?? []) {
-            words.add(word);
-            for (const tile of state.document?.index.tilesWith(word) ?? []) tiles.add(tile);
+        for (const word of problem.words ?? []) words.add(word);
+        if (problem.tile) {
+            tiles.add(tileAt(problem.tile[0], problem.tile[1]));
+        } else {
+            // A problem of words alone (a sheet's halves): every tile that shows them is in it.
+            for (const word of problem.words ?? []) for (const tile of state.document?.index.tilesWith(word) ?? []) tiles.add(tile);
         }
     }
     state.refused = { tiles, words };
