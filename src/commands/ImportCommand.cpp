@@ -20,7 +20,8 @@ namespace {
 constexpr std::string_view Name = "s2draw import";
 
 struct Options {
-    std::vector<std::string> files;  // [PICTURE] SCREENFILE
+    std::string picture;
+    std::string screenFile;
     std::string sheet;
     std::string map;
     std::string paletteFile;
@@ -61,12 +62,11 @@ int runImportCommand(int argc, char** argv) {
     CLI::App app{"Puts an edit back into a screen file (a picture, a sheet of its distinct tiles, its map or\n"
                  "its colours), changing only the bytes that it must.",
                  std::string(Name)};
-    app.add_option("FILES", options.files,
-                   "[PICTURE] SCREENFILE: the edited picture, a 512 x 512 PNG (indexed,\n"
-                   "grayscale or RGB) or a RAW with --raw, and the screen file that it goes into")
-        ->required()
-        ->expected(1, 2)
+    // Both positionals are optional to the parser, so that one alone is taken for SCREENFILE.
+    app.add_option("PICTURE", options.picture,
+                   "A 512 x 512 PNG (indexed, grayscale or RGB), or a RAW with --raw")
         ->type_name("");
+    app.add_option("SCREENFILE", options.screenFile, "The screen file that the edit goes into")->type_name("");
     app.add_option("--tiles", options.sheet, "A sheet of the file's distinct tiles (as `s2draw tiles` writes it):\neach cell becomes the pattern of its map word")
         ->type_name("SHEET");
     app.add_option("--map", options.map, "The map words from a table of 64 lines of 64 words")->type_name("MAP.csv");
@@ -87,9 +87,11 @@ int runImportCommand(int argc, char** argv) {
                "exclude each other; without either, --map or --palette-file is the edit.\n"
                "Exit status: 0 imported, 1 refused (every file is left as it was), 2 usage error.");
     if (const auto status = parseCommandOptions(app, argc, argv)) return *status;
-    const bool twoFiles = options.files.size() == 2;
-    const std::string pictureFile = twoFiles ? options.files[0] : std::string();
-    const std::string& screenFile = options.files.back();
+    if (options.screenFile.empty()) std::swap(options.picture, options.screenFile);
+    if (options.screenFile.empty()) return usageError(Name, "give the SCREENFILE that the edit goes into");
+    const bool twoFiles = !options.picture.empty();
+    const std::string& pictureFile = options.picture;
+    const std::string& screenFile = options.screenFile;
     if (twoFiles && !options.sheet.empty()) return usageError(Name, "give a PICTURE or --tiles, not both");
     if (!twoFiles && options.sheet.empty() && options.map.empty() && options.paletteFile.empty()) {
         return usageError(Name, "give a PICTURE and a SCREENFILE, or --tiles, --map or --palette-file");

@@ -198,6 +198,11 @@ TEST(ImportCommand, RefusalsLeaveEveryFileAsItWas) {
     const std::vector<Refusal> cases = {
         {"no output named", "import --raw gray gray.raw in.s2d", 2, "s2draw import: give -o FILE or --in-place\n"},
         {"both outputs named", "import --raw gray gray.raw in.s2d -o x.s2d --in-place", 2, "s2draw import: "},
+        {"no edit at all", "import in.s2d --in-place", 2,
+         "s2draw import: give a PICTURE and a SCREENFILE, or --tiles, --map or --palette-file\n"},
+        {"a picture and a sheet", "import --raw gray gray.raw --tiles gray.raw in.s2d --in-place", 2,
+         "s2draw import: give a PICTURE or --tiles, not both\n"},
+        {"no screen file", "import --in-place", 2, "s2draw import: give the SCREENFILE that the edit goes into\n"},
         {"an unknown RAW kind", "import --raw grey gray.raw in.s2d -o x.s2d", 2, "s2draw import: "},
         {"an existing output", "import --raw gray gray.raw in.s2d -o out.s2d", 1,
          "s2draw: out.s2d: already exists (use --force to replace it)\n"},
