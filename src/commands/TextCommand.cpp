@@ -68,37 +68,56 @@ std::string tableProblemReason(const TextTableProblem& problem) {
     return reason;
 }
 
-// The table read from its file; the failure lines when it cannot be read or holds lines that are
-// no entry.
-std::optional<std::string> readTable(const std::string& name, TextTable& table) {
-    std::vector<std::uint8_t> bytes;
-    if (auto failure = readWholeFile(name, bytes)) return failure;
-    TextTableReading reading = readTextTable({reinterpret_cast<const char*>(bytes.data()), bytes.size()});
-    std::string lines;
-    for (const TextTableProblem& problem : reading.problems) lines += failureLine(name, tableProblemReason(problem));
-    if (!lines.empty()) return lines;
-    table = std::move(reading.table);
-    return std::nullopt;
+// A problem that refuses the edit, with the file whose name its line shows.
+struct Refusal {
+    std::string name;
+    EditProblem problem;
+};
+
+Refusal refusal(const std::string& name, std::string reason) {
+    EditProblem problem;
+    problem.reason = std::move(reason);
+    return {name, std::move(problem)};
 }
 
-// Why the text cannot be written from place, one line each, or nothing.
-std::optional<std::string> textRefusal(const Options& options, const TextEncoding& encoding, TilePlace place) {
-    if (!encoding.utf8) return failureLine(options.table, "the text is not UTF-8; nothing is written");
+// Says every problem on its line, and with --json as one object on standard output; returns 1.
+int refuse(const Options& options, const std::vector<Refusal>& refusals) {
     std::string lines;
-    for (const MissingCharacter& missing : encoding.missing) {
-        lines += failureLine(options.table, "no entry for " + quotedWord(missing.character) + " (character " +
-                                                std::to_string(missing.at + 1) + " of the text); nothing is written");
+    std::vector<EditProblem> problems;
+    for (const Refusal& r : refusals) {
+        lines += failureLine(r.name, r.problem.reason);
+        problems.push_back(r.problem);
     }
-    if (!lines.empty()) return lines;
+    if (options.json && !writeToStandardOutput(refusalJson(problems) + "\n")) return 1;
+    return reportFailure(lines);
+}
+
+// The lines of the table that are no entry.
+std::vector<Refusal> tableRefusals(const std::string& name, const TextTableReading& reading) {
+    std::vector<Refusal> refusals;
+    for (const TextTableProblem& problem : reading.problems) refusals.push_back(refusal(name, tableProblemReason(problem)));
+    return refusals;
+}
+
+// Why the text cannot be written from place: its characters that no entry begins with, or the
+// room that it lacks.
+std::vector<Refusal> textRefusals(const Options& options, const TextEncoding& encoding, TilePlace place) {
+    if (!encoding.utf8) return {refusal(options.table, "the text is not UTF-8; nothing is written")};
+    std::vector<Refusal> refusals;
+    for (const MissingCharacter& missing : encoding.missing) {
+        refusals.push_back(refusal(options.table, "no entry for " + quotedWord(missing.character) + " (character " +
+                                                      std::to_string(missing.at + 1) + " of the text); nothing is written"));
+    }
+    if (!refusals.empty()) return refusals;
     const std::size_t room = static_cast<std::size_t>(MapTiles - place.column);
     if (encoding.words.size() > room) {
-        return failureLine(options.screenFile,
-                           "the text takes " + counted(static_cast<long long>(encoding.words.size()), "tile", "tiles") +
-                               " from column " + std::to_string(place.column) +
-                               " and would run past column 63 (room for " +
-                               counted(static_cast<long long>(room), "tile", "tiles") + "); nothing is written");
+        refusals.push_back(refusal(
+            options.screenFile, "the text takes " + counted(static_cast<long long>(encoding.words.size()), "tile", "tiles") +
+                                    " from column " + std::to_string(place.column) +
+                                    " and would run past column 63 (room for " +
+                                    counted(static_cast<long long>(room), "tile", "tiles") + "); nothing is written"));
     }
-    return std::nullopt;
+    return refusals;
 }
 
 }  // namespace
@@ -136,10 +155,13 @@ int runTextCommand(int argc, char** argv) {
     if (options.inPlace && options.screenFile == StandardStreamName) return usageError(Name, InPlaceOfStandardInput);
     if (options.json && options.output == StandardStreamName) return usageError(Name, JsonAndStandardOutput);
 
-    TextTable table;
-    if (auto failure = readTable(options.table, table)) return reportFailure(*failure);
-    const TextEncoding encoding = encodeText(table, options.text);
-    if (auto refusal = textRefusal(options, encoding, *place)) return reportFailure(*refusal);
+    std::vector<std::uint8_t> tableBytes;
+    if (auto failure = readWholeFile(options.table, tableBytes)) return reportFailure(*failure);
+    const TextTableReading table =
+        readTextTable({reinterpret_cast<const char*>(tableBytes.data()), tableBytes.size()});
+    if (auto refusals = tableRefusals(options.table, table); !refusals.empty()) return refuse(options, refusals);
+    const TextEncoding encoding = encodeText(table.table, options.text);
+    if (auto refusals = textRefusals(options, encoding, *place); !refusals.empty()) return refuse(options, refusals);
 
     EditRequest request;
     for (std::size_t i = 0; i < encoding.words.size(); ++i) {
@@ -158,10 +180,9 @@ int runTextCommand(int argc, char** argv) {
         case EditEnd::Changed:
             return reportFailure(failureLine(options.screenFile, changedSinceReadReason()));
         case EditEnd::Refused: {
-            std::string lines;
-            for (const EditProblem& problem : outcome.problems) lines += failureLine(options.screenFile, problem.reason);
-            if (options.json && !writeToStandardOutput(refusalJson(outcome.problems) + "\n")) return 1;
-            return reportFailure(lines);
+            std::vector<Refusal> refusals;
+            for (const EditProblem& problem : outcome.problems) refusals.push_back({options.screenFile, problem});
+            return refuse(options, refusals);
         }
         case EditEnd::Done: break;
     }

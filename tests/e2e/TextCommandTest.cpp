@@ -5,6 +5,8 @@
 // a place off the map) writes nothing.
 #include <gtest/gtest.h>
 
+#include <nlohmann/json.hpp>
+
 #include <filesystem>
 #include <sys/stat.h>
 
@@ -105,9 +107,11 @@ TEST(TextCommand, InPlaceWritesOnlyAChangeAndLeavesAnUnchangedFileAlone) {
     EXPECT_EQ(mapWordsOf(once)[63 * 64 + 2], 0x305);
     struct stat before {}, after {};
     ASSERT_EQ(::stat((dir / "in.s2d").c_str(), &before), 0);
-    const CommandRun again = runCommand(dir, "text in.s2d --table font.tbl --at 0,63 Hello --in-place");
+    const CommandRun again = runCommand(dir, "text in.s2d --table font.tbl --at 0,63 Hello --in-place --json");
     EXPECT_EQ(again.exitCode, 0);
-    EXPECT_EQ(again.errors, "0 map words changed\n");
+    const auto summary = nlohmann::json::parse(again.out);
+    EXPECT_EQ(summary["map_words_changed"], 0);
+    EXPECT_EQ(summary["written"], false);
     EXPECT_TRUE(readFile(dir / "in.s2d") == once);
     ASSERT_EQ(::stat((dir / "in.s2d").c_str(), &after), 0);
     EXPECT_EQ(before.st_ino, after.st_ino) << "a text that changes nothing leaves the file itself alone";
@@ -147,6 +151,13 @@ TEST(TextCommand, RefusalsWriteNothing) {
         EXPECT_FALSE(std::filesystem::exists(dir / "out.s2d"));
         EXPECT_TRUE(readFile(dir / "in.s2d") == before);
     }
+    // With --json the refusal's problems come as one object on standard output too.
+    const CommandRun json = runCommand(dir, "text in.s2d --table font.tbl --at 0,0 'Hix' -o out.s2d --json");
+    EXPECT_EQ(json.exitCode, 1);
+    const auto problems = nlohmann::json::parse(json.out);
+    EXPECT_EQ(problems["refused"], true);
+    ASSERT_EQ(problems["problems"].size(), 2u);
+    EXPECT_EQ(problems["problems"][1]["reason"], "no entry for 'x' (character 3 of the text); nothing is written");
     const CommandRun stream = runCommand(dir, "text - --table font.tbl --at 0,0 Hello --in-place < in.s2d");
     EXPECT_EQ(stream.exitCode, 2);
     EXPECT_EQ(stream.errors.substr(0, 60), "s2draw text: --in-place replaces a file; standard input (-) ");
