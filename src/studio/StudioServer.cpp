@@ -6,6 +6,7 @@
 #include <mutex>
 #include <thread>
 
+#include "platform/ListeningSocket.h"
 #include "studio/PageFiles.h"
 #include "studio/StudioApi.h"
 #include "studio/StudioGate.h"
@@ -18,10 +19,11 @@ constexpr const char* ContentSecurityPolicy =
     "default-src 'self'; script-src 'self'; style-src 'self'; img-src 'self' blob: data:; connect-src 'self'; "
     "object-src 'none'; base-uri 'none'; frame-ancestors 'none'";
 
-// A request's parts and its answer's: a few seconds each, as much as a 64 MB body needs on the
-// loopback many times over. An idle connection is kept for a moment only: a stop waits for it.
-constexpr time_t ReadTimeoutSeconds = 10;
-constexpr time_t WriteTimeoutSeconds = 10;
+// Each read of a request and each write of its answer: a client that stops for longer is let go
+// (a 64 MB body crosses the loopback in a fraction of a second). An idle connection is kept for a
+// moment only: a stop waits for it.
+constexpr time_t ReadTimeoutSeconds = 5;
+constexpr time_t WriteTimeoutSeconds = 5;
 constexpr time_t KeepAliveSeconds = 2;
 constexpr std::size_t KeepAliveRequests = 100;
 
@@ -134,6 +136,8 @@ StudioServer::StudioServer(StudioFile& file, std::string token)
     // An answer's head and body go out in writes of their own: without it the body's waits for the
     // client's delayed acknowledgement of the head, 40 ms on Linux.
     server.set_tcp_nodelay(true);
+    // The library's own choice shares the port with any later server that asks for it.
+    server.set_socket_options([](socket_t fd) { allowQuickRelisten(fd); });
     Parts& parts = *parts_;
     server.set_pre_routing_handler([&parts](const httplib::Request& request, httplib::Response& response) {
         return parts.pass(request, response);

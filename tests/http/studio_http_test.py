@@ -191,6 +191,17 @@ class Access(StudioTestCase):
         self.assertIn("reason", json.loads(body)["problems"][0])
 
 
+    def test_slow_and_idle_clients_are_let_go(self):
+        # One never ends its request's head, one never sends a byte: the studio closes both.
+        slow = socket.create_connection(("127.0.0.1", self.studio.port))
+        idle = socket.create_connection(("127.0.0.1", self.studio.port))
+        slow.sendall(f"GET /api/info?token={self.studio.token} HTTP/1.1\r\nHost: 127.0.0.1:".encode())
+        for connection in (slow, idle):
+            with connection:
+                said = connection.makefile("rb").read()  # up to the studio's close
+                self.assertTrue(said == b"" or said.startswith(b"HTTP/1.1 4"), said[:40])
+
+
 class Api(StudioTestCase):
     def test_answers_are_the_commands_outputs(self):
         path = self.studio.path
@@ -321,6 +332,17 @@ class Ending(unittest.TestCase):
                 studio = Studio(folder)
                 self.assertEqual(studio.get("/api/info")[0], 200)
                 self.assertEqual(studio.stop(signal_number), (0, b""))
+
+    def test_it_listens_on_127_0_0_1_alone(self):
+        with tempfile.TemporaryDirectory() as folder:
+            studio = Studio(folder)
+            # Another loopback address, and a second studio on the same port: neither gets it.
+            with self.assertRaises(ConnectionRefusedError):
+                socket.create_connection(("127.0.0.2", studio.port)).close()
+            second = run("studio", "--port", str(studio.port), studio.path, check=False)
+            self.assertEqual((second.returncode, second.stdout), (1, b""))
+            self.assertIn(f"127.0.0.1:{studio.port}".encode(), second.stderr)
+            self.assertEqual(studio.stop(), (0, b""))
 
     def test_what_cannot_be_served_is_refused_at_start(self):
         with tempfile.TemporaryDirectory() as folder:
