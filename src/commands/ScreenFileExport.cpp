@@ -6,7 +6,6 @@
 #include "commands/Messages.h"
 #include "commands/ScreenFileLoading.h"
 #include "commands/SharedOptions.h"
-#include "format/TileWalk.h"
 
 namespace s2draw {
 
@@ -21,16 +20,12 @@ int exportFromScreenFile(const std::string& screenFile, const OutputTarget& outp
     if (auto refusal = outputRefusalLine(output, inputIdentities(inputs))) return reportFailure(*refusal);
     std::vector<std::uint8_t> bytes;
     try {
-        ScreenAreas areas;
-        const auto picture = std::make_unique<ScreenPicture>();
-        if (const std::string problem = loadScreenPicture(screenFile, areas, *picture); !problem.empty()) {
+        // The picture and the map words from one reading of the file's areas.
+        const auto reading = std::make_unique<ScreenReading>();
+        if (const std::string problem = loadScreen(screenFile, *reading); !problem.empty()) {
             return reportFailure(failureLine(screenFile, problem));
         }
-        // The map words from the areas that the picture was read from: the same words it shows.
-        ScreenFile screen(areas);
-        screen.readPlaces();
-        const std::array<MapEntry, TileCount> words = readMapWords(screen);
-        bytes = make(*picture, words);
+        bytes = make(*reading->picture, reading->words);
     } catch (const std::bad_alloc&) {
         return reportFailure(failureLine(screenFile, notEnoughMemory("read it")));
     }
