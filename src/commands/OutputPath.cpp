@@ -32,19 +32,25 @@ OutputResult toStandardOutput(const OutputTarget& target, std::span<const std::u
 OutputResult toFile(const OutputTarget& target, const std::function<int(OutputFile&)>& fill) {
     // The file that the output replaces is locked until the new content has its name, so that an
     // edit of it (which reads it under the lock) is never lost, and it hands on its owner and mode.
+    // A file that this user may neither read nor write cannot be locked; it is replaced unlocked,
+    // as no run can edit it.
     std::optional<FileLock> ownLock;
     const FileLock* lock = target.lock;
+    std::optional<FileOwnership> keep = lock && lock->held() ? lock->ownership() : std::nullopt;
     if (!lock && target.replace && nameUse(target.name) == NameUse::File) {
         ownLock.emplace(target.name);
-        if (const int error = ownLock->error(); error == 0 && ownLock->held()) {
+        if (const int error = ownLock->error(); error == 0) {
             lock = &*ownLock;
+            keep = ownLock->ownership();
+        } else if (error == EACCES) {
+            keep = ownershipOf(target.name);
         } else if (error != ENOENT) {  // gone meanwhile: a new file, then
             return pendingSignal() ? stopped() : failed(failureLine(target.name, systemReason(error)));
         }
     }
     int error = 0;
     {
-        OutputFile file(target.name, lock && lock->held() ? lock->ownership() : std::nullopt);
+        OutputFile file(target.name, keep);
         error = file.error();
         if (error == 0) error = fill(file);
         if (error == 0 && pendingSignal()) return stopped();  // the temporary file goes with file
@@ -53,6 +59,7 @@ OutputResult toFile(const OutputTarget& target, const std::function<int(OutputFi
     if (error == 0) return written(target);
     if (pendingSignal()) return stopped();  // a write that the signal interrupted
     if (error == EEXIST) return failed(failureLine(target.name, OutputExists));
+    if (error == EPERM && keep) return failed(failureLine(target.name, OwnerCannotBeKept));
     return failed(failureLine(target.name, systemReason(error)));
 }
 

@@ -109,6 +109,12 @@ std::optional<FileOwnership> ownershipOf(int fd) {
     return FileOwnership{status.st_uid, status.st_gid, static_cast<mode_t>(status.st_mode & 07777)};
 }
 
+std::optional<FileOwnership> ownershipOf(const std::string& path) {
+    struct stat status {};
+    if (::stat(path.c_str(), &status) != 0) return std::nullopt;
+    return FileOwnership{status.st_uid, status.st_gid, static_cast<mode_t>(status.st_mode & 07777)};
+}
+
 OutputFile::OutputFile(const std::string& path, std::optional<FileOwnership> keep)
     : path_(whereNameLeads(path)), keep_(keep) {
     // Until the output has its owner and mode, only this user may read it: a replaced file may be

@@ -30,6 +30,7 @@ struct FileOwnership {
     mode_t mode = 0;  // the permission bits, with set-user-ID, set-group-ID and sticky
 };
 std::optional<FileOwnership> ownershipOf(int fd);
+std::optional<FileOwnership> ownershipOf(const std::string& path);  // through any links
 
 // One write of an edit: these bytes at this 0-based offset (past the end, the file grows).
 struct FileWrite {

@@ -98,6 +98,29 @@ TEST(OutputFile, AReplacementKeepsTheOwnerGroupAndModeOfTheFileItReplaces) {
     EXPECT_EQ(entries(dir.path()), 1u);
 }
 
+// A user who cannot give a file to its owner (only root can give one to another user) is told so
+// by EPERM, and the old file stays as it was with nothing beside it.
+TEST(OutputFile, AnOwnerThatCannotBeGivenIsRefusedAndLeavesNothing) {
+    if (::geteuid() != 0) GTEST_SKIP() << "the test drops root's rights to be another user";
+    TempDir dir;
+    writeFile(dir / "out.s2d", "old");
+    ASSERT_EQ(::chown((dir / "out.s2d").c_str(), 1234, 5678), 0);
+    ASSERT_EQ(::chmod(dir.path().c_str(), 0777), 0);
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        if (::setgid(4321) != 0 || ::setuid(4321) != 0) ::_exit(2);
+        OutputFile file((dir / "out.s2d").string(), FileOwnership{1234, 5678, 0644});
+        const bool refused = file.write(asBytes("new")) == 0 && file.commit(true) == EPERM;
+        ::_exit(refused ? 0 : 1);
+    }
+    int status = 0;
+    ::waitpid(child, &status, 0);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+    EXPECT_EQ(readFile(dir / "out.s2d"), "old");
+    EXPECT_EQ(entries(dir.path()), 1u);
+}
+
 // A copy with writes applied: the source's holes stay holes (the copy takes no more room than the
 // source), a write past the end extends it, and the bytes between are the source's.
 TEST(OutputFile, ACopyWithWritesKeepsTheSourcesTailAndHoles) {
