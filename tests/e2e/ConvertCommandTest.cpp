@@ -461,9 +461,10 @@ TEST(ConvertCommand, AFileThatCannotGetItsMemoryFailsAloneAndNothingAborts) {
 
 TEST(ConvertCommand, ATerminationSignalLeavesNoTemporaryFile) {
     TempDir dir;
-    // The second input is a named pipe that gets a writer only once the signal has been sent: the
-    // batch cannot end before the signal, however fast the machine. The other worker goes on
-    // through the large files meanwhile, so the signal may also find a file being written.
+    // The second input is a named pipe that never gets a writer: the batch cannot end before the
+    // signal, however fast or busy the machine (a signal that came once every output had its name
+    // would end nothing). The other worker goes on through the large files meanwhile, so the
+    // signal may also find a file being written.
     std::vector<std::string> arguments{"convert", "-j", "2", "-d", "out", "r0.s2d", "hold.s2d"};
     writeFile(dir / "r0.s2d", randomScreenFile(100, 1 << 21).bytes());
     for (int k = 1; k < 8; ++k) {
@@ -472,13 +473,6 @@ TEST(ConvertCommand, ATerminationSignalLeavesNoTemporaryFile) {
         arguments.push_back(name);
     }
     ASSERT_EQ(::mkfifo((dir / "hold.s2d").c_str(), 0600), 0);
-    // A whole screen file that fits in the pipe: the writer never waits for the reader, and a
-    // worker that reads it after the signal has a sound file, never a failure to report.
-    const std::string held = randomScreenFile(99, 8192).bytes();
-    ASSERT_LT(held.size(), 65536u);
-    struct sigaction ignore {}, before {};
-    ignore.sa_handler = SIG_IGN;
-    ::sigaction(SIGPIPE, &ignore, &before);  // a reader that is stopped before the write is no fault
     for (const int signal : {SIGINT, SIGTERM}) {
         SCOPED_TRACE(signal);
         fs::remove_all(dir / "out");
@@ -502,20 +496,7 @@ TEST(ConvertCommand, ATerminationSignalLeavesNoTemporaryFile) {
         };
         ASSERT_TRUE(waitUntil(anOutputIsInPlace)) << readFile(dir / "stderr");
         run.signal(signal);
-        // A worker that waits in the pipe's open goes on once the writer comes; one that the
-        // signal has stopped there never opens it, and then no writer can open it either.
-        bool written = false;
-        const bool ended = waitUntil([&] {
-            if (!written) {
-                if (const int writer = ::open((dir / "hold.s2d").c_str(), O_WRONLY | O_NONBLOCK | O_CLOEXEC); writer >= 0) {
-                    const ssize_t put = ::write(writer, held.data(), held.size());
-                    EXPECT_TRUE(put == static_cast<ssize_t>(held.size()) || errno == EPIPE) << std::strerror(errno);
-                    ::close(writer);
-                    written = true;
-                }
-            }
-            return run.hasEnded();
-        });
+        const bool ended = waitUntil([&] { return run.hasEnded(); });
         const PtyExit exit = run.waitForExit();
         ASSERT_TRUE(ended) << "the signal did not end the batch";
         EXPECT_EQ(exit.signal, signal);
@@ -525,7 +506,6 @@ TEST(ConvertCommand, ATerminationSignalLeavesNoTemporaryFile) {
             EXPECT_EQ(readPngWithLibpng(readFile(dir / "out" / name)).error, "") << name;
         }
     }
-    ::sigaction(SIGPIPE, &before, nullptr);
 }
 
 // Whether the process holds name open on a descriptor of its own (past the standard three).
