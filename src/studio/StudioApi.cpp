@@ -13,9 +13,7 @@
 #include "commands/ScreenFileLoading.h"
 #include "commands/TilesCommand.h"
 #include "codecs/TileSheet.h"
-#include "commands/ScreenFileBytes.h"
 #include "studio/StudioFile.h"
-#include "wayback/ScreenFacts.h"
 
 namespace s2draw {
 
@@ -35,17 +33,17 @@ StudioAnswer unreadable(const StudioFile& file, const std::string& reason) {
     return {500, Json, problemsJson({quotedName(file.name()) + ": " + reason})};
 }
 
-StudioAnswer info(StudioFile& file) {
-    auto reading = std::make_unique<ScreenReading>();
-    std::string line;
+// info's answers: `info --json`'s line, or `info --tiles`'s lines.
+StudioAnswer told(StudioFile& file, InfoKind kind) {
+    auto reading = std::make_unique<ScreenReading>();  // 256 KB and more: kept off the stack
+    std::string out;
     const std::string problem = file.read([&](const std::string& name) {
-        const ScreenFileBytes read = readScreenFile(name, *reading);
-        if (read.error != 0) return systemReason(read.error);
-        line = infoJsonLine(name, read.screenFile ? screenFacts(*reading) : otherFileFacts(read.size));
-        return std::string();
+        InfoText text = tellScreenFile(name, kind, *reading);
+        out = std::move(text.out);
+        return text.problem;
     });
     if (!problem.empty()) return unreadable(file, problem);
-    return {200, Json, std::move(line)};
+    return {200, kind == InfoKind::Tiles ? "application/x-ndjson" : Json, std::move(out)};
 }
 
 // The answers made from the file's picture and map words: the PNG that convert writes, the sheet
@@ -93,7 +91,8 @@ std::optional<EditInput> inputOfKind(std::string_view kind) {
 }  // namespace
 
 std::optional<StudioAnswer> StudioApi::get(std::string_view name) {
-    if (name == "info") return info(file_);
+    if (name == "info") return told(file_, InfoKind::Json);
+    if (name == "tiles") return told(file_, InfoKind::Tiles);
     if (name == "picture.png" || name == "sheet.png" || name == "indices" || name == "palette") return fromPicture(file_, name);
     return std::nullopt;
 }

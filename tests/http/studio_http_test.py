@@ -208,6 +208,7 @@ class Api(StudioTestCase):
         gray = run("convert", "-f", "gray", "-o", "-", path).stdout
         expected = {
             "/api/info": (run("info", "--json", path).stdout, "application/json"),
+            "/api/tiles": (run("info", "--tiles", path).stdout, "application/x-ndjson"),
             "/api/picture.png": (run("convert", "-o", "-", path).stdout, "image/png"),
             "/api/sheet.png": (run("tiles", path, "-o", "-").stdout, "image/png"),
             "/api/indices": (gray[-512 * 512:], "application/octet-stream"),
