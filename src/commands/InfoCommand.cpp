@@ -25,6 +25,17 @@ namespace {
 
 constexpr const char* CommandName = "s2draw info";
 
+// An area's name in JSON: a member of info --json's areas, an entry of a tile's overlaps.
+std::string_view jsonAreaName(ScreenArea area) {
+    switch (area) {
+        case ScreenArea::Header: return "header";
+        case ScreenArea::Map: return "map";
+        case ScreenArea::Colors: return "colors";
+        case ScreenArea::Patterns: break;
+    }
+    return "patterns";
+}
+
 nlohmann::ordered_json asJson(const std::string& name, const ScreenFacts& facts) {
     nlohmann::ordered_json object = {{"file", name}, {"screen_file", facts.screenFile}, {"size", facts.size}};
     if (!facts.screenFile) return object;
@@ -41,10 +52,10 @@ nlohmann::ordered_json asJson(const std::string& name, const ScreenFacts& facts)
     object["pattern_bytes_least"] = facts.patternBytesLeast;
     // Every area in 0-based offsets, [start, end), whatever the dialogue's counting of its place.
     auto span = [](ByteSpan area) { return nlohmann::ordered_json::array({area.first, area.end}); };
-    object["areas"] = {{"header", span(headerSpan())},
-                       {"map", span(mapSpan(facts.places))},
-                       {"colors", span(colorSpan(facts.places))},
-                       {"patterns", span({facts.patternSpanFirst, facts.patternSpanEnd})}};
+    object["areas"] = {{jsonAreaName(ScreenArea::Header), span(headerSpan())},
+                       {jsonAreaName(ScreenArea::Map), span(mapSpan(facts.places))},
+                       {jsonAreaName(ScreenArea::Colors), span(colorSpan(facts.places))},
+                       {jsonAreaName(ScreenArea::Patterns), span({facts.patternSpanFirst, facts.patternSpanEnd})}};
     return object;
 }
 
@@ -59,8 +70,6 @@ std::string jsonLine(const nlohmann::ordered_json& object) {
 // than the reading.
 std::string tileLines(const ScreenReading& reading) {
     const TileSharing sharing(reading);
-    const std::pair<std::string_view, ByteSpan> areas[] = {
-        {"\"header\"", headerSpan()}, {"\"map\"", mapSpan(reading.places)}, {"\"colors\"", colorSpan(reading.places)}};
     std::string lines;
     lines.reserve(std::size_t{TileCount} * 96);
     auto number = [&lines](std::int64_t value) {
@@ -83,10 +92,11 @@ std::string tileLines(const ScreenReading& reading) {
         number(sharing.sharedWith(tile));
         lines += ",\"overlaps\":[";
         bool first = true;
-        for (const auto& [area, span] : areas) {
-            if (!pattern.overlaps(span)) continue;
+        for (const ScreenArea area : sharing.overlaps(tile)) {
             if (!first) lines += ',';
-            lines += area;
+            lines += '"';
+            lines += jsonAreaName(area);
+            lines += '"';
             first = false;
         }
         lines += "]}\n";

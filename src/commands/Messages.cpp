@@ -217,8 +217,6 @@ std::string tileName(int tile) {
            std::to_string(column * CellSize + CellSize - 1) + "," + std::to_string(row * CellSize + CellSize - 1) + ")";
 }
 
-namespace {
-
 std::string_view areaName(ScreenArea area) {
     switch (area) {
         case ScreenArea::Header: return "the header";
@@ -228,8 +226,6 @@ std::string_view areaName(ScreenArea area) {
     }
     return "the patterns";
 }
-
-}  // namespace
 
 std::string importProblemReason(const ImportProblem& problem) {
     using Kind = ImportProblem::Kind;

@@ -8,6 +8,8 @@
 #include <string>
 #include <string_view>
 
+#include "format/ScreenPlaces.h"
+
 namespace s2draw {
 
 // A Linux name as a message shows it. A name of letters, digits and the marks that no shell
@@ -79,6 +81,9 @@ int usageError(std::string_view command, std::string_view reason);
 
 // "tile C,R (pixels X,Y to X2,Y2)" for tile row * 64 + column.
 std::string tileName(int tile);
+
+// "the header", "the map", "the colour table", "the patterns".
+std::string_view areaName(ScreenArea area);
 
 // Why import refuses a plan (or its result), as the line says it after "s2draw: PICTURE: ".
 struct ImportProblem;

@@ -49,8 +49,20 @@ std::string whyNotShown(const ViewStatus& status) {
     return {};
 }
 
+// An area in the short form of the facts.
+std::string_view briefAreaName(ScreenArea area) {
+    switch (area) {
+        case ScreenArea::Header: return "header";
+        case ScreenArea::Map: return "map";
+        case ScreenArea::Colors: return "colours";
+        case ScreenArea::Patterns: break;
+    }
+    return "patterns";
+}
+
 // The inspector's facts: "tile C,R  word W  pattern at OFFSET", with how many tiles it shares
-// with and how many are shaded; in the short form with fewer words and blanks.
+// with, the areas that its pattern lies on and how many tiles are shaded; in the short form with
+// fewer words and blanks.
 std::string tileFacts(const TileStatus& tile, bool brief) {
     const std::string place = "tile " + std::to_string(tile.column) + "," + std::to_string(tile.row);
     const std::string word = "word " + std::to_string(tile.word);
@@ -64,6 +76,18 @@ std::string tileFacts(const TileStatus& tile, bool brief) {
     if (tile.sharedWith > 0) {
         parts.push_back(brief ? "shares " + std::to_string(tile.sharedWith)
                               : "shared with " + counted(tile.sharedWith, "tile", "tiles"));
+    }
+    if (!tile.overlaps.empty()) {
+        std::string on = "on";
+        for (std::size_t k = 0; k < tile.overlaps.size(); ++k) {
+            if (brief) {
+                on += (k == 0 ? " " : "+") + std::string(briefAreaName(tile.overlaps[k]));
+            } else {
+                on += k == 0 ? " " : k + 1 == tile.overlaps.size() ? " and " : ", ";
+                on += areaName(tile.overlaps[k]);
+            }
+        }
+        parts.push_back(on);
     }
     switch (tile.shading) {
         case Shading::None: break;

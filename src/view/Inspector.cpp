@@ -89,6 +89,7 @@ TileStatus Inspector::status(const TileSharing& tiles) const {
                       .word = tiles.word(tile),
                       .patternOffset = tiles.patternOffset(tile),
                       .sharedWith = tiles.sharedWith(tile),
+                      .overlaps = tiles.overlaps(tile),
                       .shading = shading_,
                       .shaded = static_cast<int>(shadedTiles(tiles).size())};
 }

@@ -5,8 +5,9 @@
 #include <cstdint>
 #include <optional>
 #include <string_view>
+#include <vector>
 
-#include "format/ScreenFormat.h"
+#include "format/ScreenPlaces.h"
 
 namespace s2draw {
 
@@ -21,6 +22,7 @@ struct TileStatus {
     MapEntry word = 0;
     std::int64_t patternOffset = 0;  // 0-based
     int sharedWith = 0;              // other tiles that read any of its pattern bytes
+    std::vector<ScreenArea> overlaps;  // the areas that its pattern bytes lie on
     Shading shading = Shading::None;
     int shaded = 0;                  // how many tiles are shaded
 };

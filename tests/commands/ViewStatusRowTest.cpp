@@ -4,6 +4,8 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "commands/ViewStatusRow.h"
 
@@ -22,9 +24,9 @@ ViewStatus viewing(std::string_view name, int columns) {
     return status;
 }
 
-TileStatus sharedTile(Shading shading, int shaded) {
+TileStatus sharedTile(Shading shading, int shaded, std::vector<ScreenArea> overlaps = {}) {
     return TileStatus{.column = 30, .row = 30, .word = 3900, .patternOffset = 133620, .sharedWith = 2,
-                      .shading = shading, .shaded = shaded};
+                      .overlaps = std::move(overlaps), .shading = shading, .shaded = shaded};
 }
 
 std::size_t columnsOf(const std::string& row) {
@@ -43,7 +45,7 @@ struct Case {
 
 TEST(ViewStatusRow, TheFactsStayAt80And120ColumnsAndTheHelpGoesFirst) {
     const TileStatus far{.column = 63, .row = 63, .word = 65535, .patternOffset = 2162707, .sharedWith = 4095,
-                         .shading = Shading::Shared, .shaded = 4096};
+                         .overlaps = {}, .shading = Shading::Shared, .shaded = 4096};
     const Case cases[] = {
         {"wide, no inspector: all of it", 200, "demo.s2d", std::nullopt,
          "demo.s2d  [2/3]  zoom 8x at 176,224  colour  q quit  +/- zoom  arrows pan  i tiles  n/p file  c gray"},
@@ -58,6 +60,15 @@ TEST(ViewStatusRow, TheFactsStayAt80And120ColumnsAndTheHelpGoesFirst) {
          "demo.s2d  [2/3]  tile 30,30 word 3900 at 133620  shares 2  2 shaded"},
         {"80, every shared tile shaded", 80, "demo.s2d", sharedTile(Shading::Shared, 5),
          "demo.s2d  [2/3]  tile 30,30 word 3900 at 133620  shares 2  all 5 shaded"},
+        {"120, on the map", 120, "demo.s2d", sharedTile(Shading::Partners, 2, {ScreenArea::Map}),
+         "demo.s2d  [2/3]  tile 30,30  word 3900  pattern at 133620  shared with 2 tiles  on the map  2 shaded"
+         "  zoom 8x at 176,224"},
+        {"80, on the map and the colour table", 80, "demo.s2d",
+         sharedTile(Shading::None, 0, {ScreenArea::Map, ScreenArea::Colors}),
+         "demo.s2d  [2/3]  tile 30,30 word 3900 at 133620  shares 2  on map+colours"},
+        {"80, on all three", 80, "demo.s2d",
+         sharedTile(Shading::Partners, 2, {ScreenArea::Header, ScreenArea::Map, ScreenArea::Colors}),
+         "\u20262/3]  tile 30,30 word 3900 at 133620  shares 2  on header+map+colours  2 shaded"},
         {"80, the largest numbers", 80, "demo.s2d", far,
          "demo.s2d  [2/3]  tile 63,63 word 65535 at 2162707  shares 4095  all 4096 shaded"},
         {"80, a long name gives up its start", 80, std::string(60, 'n') + ".s2d", far,

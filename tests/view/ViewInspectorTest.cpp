@@ -326,6 +326,31 @@ TEST_F(Inspector, SShadesTheCursorsPartnersThenEverySharedTileAndTheStatusRowCou
     EXPECT_TRUE(run.waitForExit().exited);
 }
 
+// Patterns counted from offset 52: the first tiles' patterns lie on the header, the map
+// ([100, 8292)) and the colour table ([8308, 8820)), which makes them shared too.
+TEST_F(Inspector, TheStatusRowSaysWhichAreasTheTilesPatternLiesOn) {
+    ScreenFileBuilder builder(ScreenLayout{.mapField = 64, .patternField = 0, .colorField = 8292});
+    TilePattern blue;
+    blue.fill(1);
+    for (int k = 137; k < MapTiles * MapTiles; ++k) builder.setPattern(static_cast<MapEntry>(2 * k), blue);
+    for (int k = 0; k < MapTiles * MapTiles; ++k) builder.setMapEntry(k % MapTiles, k / MapTiles, static_cast<MapEntry>(2 * k));
+    writeFile(dir / "low.s2d", std::string(builder.bytes().begin(), builder.bytes().end()));
+    PtyOptions options = viewing("low.s2d");
+    options.columns = 120;
+    PtyProcess run(options);
+    ASSERT_TRUE(statusShows(run, "zoom 1x"));
+    run.type("i" + std::string(32, 'h') + std::string(32, 'k'));
+    ASSERT_TRUE(statusShows(run, "tile 0,0  word 0  pattern at 52  on the header and the map  zoom 1x"));
+    run.type("l");
+    ASSERT_TRUE(statusShows(run, "tile 1,0  word 2  pattern at 116  on the map  zoom 1x"));
+    run.type(std::string(8, 'j') + std::string(7, 'l'));  // tile 8,8: 520, pattern [33332, 33396)
+    ASSERT_TRUE(statusShows(run, "tile 8,8  word 1040  pattern at 33332  zoom 1x"));
+    run.type("ss");  // the 137 tiles whose patterns start below 8820
+    ASSERT_TRUE(statusShows(run, "tile 8,8  word 1040  pattern at 33332  137 shared tiles shaded"));
+    run.type("q");
+    EXPECT_TRUE(run.waitForExit().exited);
+}
+
 TEST_F(Inspector, TheStatusRowsHelpNamesTheKeys) {
     const ScreenFileBuilder builder = plainTiles();
     writeFile(dir / "tiles.s2d", std::string(builder.bytes().begin(), builder.bytes().end()));
