@@ -37,18 +37,6 @@ void refuse(httplib::Response& response, int status, std::string_view why) {
     response.set_content(std::string(why) + "\n", "text/plain; charset=utf-8");
 }
 
-RequestHeaders headersOf(const httplib::Request& request, const std::string& queryToken, const std::string& host,
-                         const std::string& cookies, const std::string& authorization, const std::string& length) {
-    RequestHeaders headers;
-    headers.host = host;
-    headers.hostCount = request.get_header_value_count("Host");
-    headers.queryToken = queryToken;
-    headers.cookies = cookies;
-    headers.authorization = authorization;
-    headers.contentLength = length;
-    return headers;
-}
-
 }  // namespace
 
 struct StudioServer::Parts {
@@ -65,13 +53,19 @@ struct StudioServer::Parts {
     std::atomic<bool> ended{false};
 
     httplib::Server::HandlerResponse pass(const httplib::Request& request, httplib::Response& response) {
-        // Copies: the request's accessors give values, the gate looks at views.
-        const std::string queryToken = request.get_param_value("token");
+        // Copies: the request's accessors give values, the gate looks at views of them.
         const std::string host = request.get_header_value("Host");
+        const std::string queryToken = request.get_param_value("token");
         const std::string cookies = request.get_header_value("Cookie");
         const std::string authorization = request.get_header_value("Authorization");
         const std::string length = request.get_header_value("Content-Length");
-        switch (gate->check(headersOf(request, queryToken, host, cookies, authorization, length))) {
+        const RequestHeaders headers{.host = host,
+                                     .hostCount = request.get_header_value_count("Host"),
+                                     .queryToken = queryToken,
+                                     .cookies = cookies,
+                                     .authorization = authorization,
+                                     .contentLength = length};
+        switch (gate->check(headers)) {
             case GateVerdict::Pass: return httplib::Server::HandlerResponse::Unhandled;
             case GateVerdict::Forbidden:
                 refuse(response, 403, "Forbidden: open the address that `s2draw studio` printed");

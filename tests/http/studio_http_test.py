@@ -8,6 +8,7 @@ Usage: studio_http_test.py S2DRAW SAMPLES_DIR
 Each test starts the built program on port 0 and reads the one line that it prints; every wait is
 for an event (that line, an answer, the process's end), never for a time."""
 
+import fcntl
 import http.client
 import io
 import json
@@ -18,6 +19,7 @@ import socket
 import subprocess
 import sys
 import tempfile
+import threading
 import unittest
 import urllib.parse
 
@@ -314,6 +316,28 @@ class Api(StudioTestCase):
         # Read again, the file may be saved.
         self.assertEqual(self.studio.get("/api/indices")[0], 200)
         self.assertEqual(self.studio.post("/api/import?allocate=1", edited)[0], 200)
+
+    def test_a_save_waits_for_the_lock_and_then_sees_the_change(self):
+        # Another run holds the file's lock and replaces the file, as import --in-place does: the
+        # studio's save waits for it, then finds the file changed and writes nothing.
+        edited = self.edited_picture([((3, 5), 7)])
+        self.assertEqual(self.studio.get("/api/info")[0], 200)
+        with open(self.studio.path, "rb") as held:
+            fcntl.flock(held, fcntl.LOCK_EX)
+            answers = []
+            save = threading.Thread(target=lambda: answers.append(self.studio.post("/api/import?allocate=1", edited)))
+            save.start()
+            replacement = self.studio.path + ".new"
+            with open(self.studio.path, "rb") as old, open(replacement, "wb") as new:
+                new.write(old.read())
+            os.replace(replacement, self.studio.path)
+            fcntl.flock(held, fcntl.LOCK_UN)
+        save.join()
+        status, _, body = answers[0]
+        self.assertEqual(status, 409, body)
+        self.assertIs(json.loads(body)["changed"], True)
+        with open(self.studio.path, "rb") as now, open(os.path.join(SAMPLES, "demo.s2d"), "rb") as original:
+            self.assertEqual(now.read(), original.read())
 
     def test_bodies_and_queries_that_cannot_be_read(self):
         for path, body in [("/api/import", b"not a picture"), ("/api/import", b""),
