@@ -151,6 +151,10 @@ TEST(TextCommand, RefusalsWriteNothing) {
         EXPECT_FALSE(std::filesystem::exists(dir / "out.s2d"));
         EXPECT_TRUE(readFile(dir / "in.s2d") == before);
     }
+    // Eleven tiles from column 53 end at column 63: that fits.
+    const CommandRun fits = runCommand(dir, "text -q in.s2d --table font.tbl --at 53,0 'Hello World!' -o fits.s2d");
+    EXPECT_EQ(fits.exitCode, 0) << fits.errors;
+    EXPECT_EQ(mapWordsOf(readFile(dir / "fits.s2d"))[63], 0x309);
     // With --json the refusal's problems come as one object on standard output too.
     const CommandRun json = runCommand(dir, "text in.s2d --table font.tbl --at 0,0 'Hix' -o out.s2d --json");
     EXPECT_EQ(json.exitCode, 1);
