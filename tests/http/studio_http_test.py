@@ -162,7 +162,8 @@ class Access(StudioTestCase):
                      "/../../../../../../etc/passwd", "//etc/passwd", "/api/../../secret.txt", "/api/info/../../x",
                      "/page/index.html", "/studio/page/index.html", "/./index.html/", "/index.html%00.js",
                      absolute, "/" + os.path.basename(absolute), "/edit.s2d", "/secret.txt",
-                     "/api/%2e%2e/%2e%2e/etc/passwd", "/api/", "/api/info.json"]:
+                     "/api/%2e%2e/%2e%2e/etc/passwd", "/api/", "/api/info.json",
+                     f"http://127.0.0.1:{self.studio.port}/../secret.txt", "file:///etc/passwd"]:
             with self.subTest(path=path):
                 status, _, body = self.studio.get(path)
                 self.assertEqual(status, 404)
