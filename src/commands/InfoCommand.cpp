@@ -11,6 +11,7 @@
 
 #include "commands/CommandOptions.h"
 #include "commands/Messages.h"
+#include "commands/SharedOptions.h"
 #include "commands/ScreenFileBytes.h"
 #include "commands/StandardOutput.h"
 #include "base/StopRequest.h"
@@ -182,6 +183,7 @@ int runInfoCommand(int argc, char** argv) {
                "read, 2 usage error.");
     if (const auto status = parseCommandOptions(app, argc, argv)) return *status;
     if (tiles && files.size() != 1) return usageError(CommandName, "--tiles tells of one FILE only");
+    if (auto twice = standardInputTakenTwice(files)) return usageError(CommandName, *twice);
     const InfoKind kind = tiles ? InfoKind::Tiles : json ? InfoKind::Json : InfoKind::Text;
 
     int status = 0;

@@ -106,7 +106,7 @@ TEST(StandardStreams, DotSlashDashNamesAFile) {
 
 TEST(StandardStreams, StandardInputServesOneInputOnly) {
     Fixture f;
-    for (const char* arguments : {"import - - -o a.out", "make - --template - -o a.out", "convert -q - - -d out",
+    for (const char* arguments : {"info - -", "import - - -o a.out", "make - --template - -o a.out", "convert -q - - -d out",
                                   "convert -q -", "import in.png - --in-place"}) {
         SCOPED_TRACE(arguments);
         const CommandRun run = runCommand(f.dir, std::string(arguments) + " <in.s2d");
