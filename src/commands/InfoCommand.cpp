@@ -178,7 +178,7 @@ int runInfoCommand(int argc, char** argv) {
     app.add_option("FILE", files, "Files to look at")->required()->type_name("");
     app.add_flag("--json", json, "One JSON object per file, one per line (JSON Lines)");
     app.add_flag("--tiles", tiles,
-                 "The facts of each of the one FILE's 4,096 tiles, one JSON object per line in map order");
+                 "The facts of each of FILE's 4,096 tiles (one FILE only), one JSON object per line in map order");
     app.footer("Exit status: 0 every file is a screen file, 1 some file is not or cannot be\n"
                "read, 2 usage error.");
     if (const auto status = parseCommandOptions(app, argc, argv)) return *status;

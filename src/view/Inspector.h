@@ -1,9 +1,9 @@
 #pragma once
 // The viewer's tile inspector: a cursor on one tile, drawn as a frame round it, that the arrows
 // move tile by tile; what the status row tells of that tile (its map word, where its pattern lies,
-// how many other tiles read its pattern bytes); and, on request, a stipple over the tiles that share
-// pattern bytes with it, or over every tile that shares pattern bytes: an import could not change
-// one of them alone.
+// how many other tiles read its pattern bytes, which areas those bytes lie on); and, on request, a
+// stipple over the tiles that share pattern bytes with it, or over every shared tile: an import
+// could not change one of them alone.
 #include <array>
 #include <cstdint>
 #include <vector>
