@@ -65,6 +65,11 @@ struct StudioServer::Parts {
                                      .cookies = cookies,
                                      .authorization = authorization,
                                      .contentLength = length};
+        // Answers go out as they are: the library would compress the page's files and the JSON
+        // answers with Brotli at every request, which takes up to 10 ms a file, far longer than the
+        // loopback (or a tunnel) takes to carry them. The request is the library's own object, not
+        // a constant one: only the handler's view of it is.
+        const_cast<httplib::Request&>(request).headers.erase("Accept-Encoding");
         switch (gate->check(headers)) {
             case GateVerdict::Pass: return httplib::Server::HandlerResponse::Unhandled;
             case GateVerdict::Forbidden:

@@ -142,7 +142,8 @@ class Access(StudioTestCase):
                 self.assertEqual(self.studio.get("/api/info", host=host)[0], status)
 
     def test_every_answer_has_the_policy_and_no_cors(self):
-        origin = {"Origin": "http://evil.example"}
+        # As a browser asks, from another site: the answers are neither shared with it nor compressed.
+        origin = {"Origin": "http://evil.example", "Accept-Encoding": "gzip, deflate, br"}
         for path, options, status in [("/", {}, 200), ("/api/info", {}, 200), ("/api/picture.png", {}, 200),
                                       ("/nothing", {}, 404), ("/", {"token": False}, 403)]:
             with self.subTest(path=path, status=status):
@@ -152,6 +153,7 @@ class Access(StudioTestCase):
                 self.assertEqual(headers["X-Content-Type-Options"], "nosniff")
                 self.assertEqual(headers["Cache-Control"], "no-store")
                 self.assertFalse([key for key in headers if key.lower().startswith("access-control-")])
+                self.assertIsNone(headers["Content-Encoding"])
 
     def test_no_path_leads_out_of_the_page(self):
         # A file beside the screen file, and one far away: no spelling of a path reaches either.
