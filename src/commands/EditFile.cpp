@@ -17,6 +17,7 @@
 #include "format/ScreenFile.h"
 #include "format/ScreenPicture.h"
 #include "format/TileWalk.h"
+#include "format/HeldBytes.h"
 #include "format/WrittenScreen.h"
 #include "platform/InputFile.h"
 #include "wayback/ImportPlan.h"
@@ -180,14 +181,16 @@ PlannedEdit planEdit(ScreenSource& file, const ScreenReading& screen, const Edit
     }
     // The pixels are planned into the file as the map and palette writes leave it.
     std::unique_ptr<ScreenReading> staged;
+    std::optional<WrittenScreen> written;
     if (!plan.writes.empty()) {
-        WrittenScreen written(file, screen.size);
-        for (const ByteWrite& write : plan.writes) written.write(write);
+        written.emplace(file, screen.size);
+        for (const ByteWrite& write : plan.writes) written->write(write);
         staged = std::make_unique<ScreenReading>();
-        readScreen(written, written.size(), *staged);
+        readScreen(*written, written->size(), *staged);
     }
     ImportPlan pixels = planImport(staged ? *staged : screen, picture,
-                                   {.allocate = request.allocate, .palette = request.pictureIsPalette});
+                                   {.allocate = request.allocate, .palette = request.pictureIsPalette},
+                                   written ? static_cast<const ScreenSource&>(*written) : file);
     if (!pixels.problems.empty()) {
         planned.problems = planRefusal(pixels, picture, input);
         return planned;
@@ -247,16 +250,27 @@ EditOutcome editFile(const EditRequest& request, const EditTarget& target) {
         if (lock->error() != 0) return failed(failureLine(target.screenFile, systemReason(lock->error())));
     }
     // Read by its areas, never whole, but where a stream's bytes go to the output (a stream is read
-    // once) or new map words' patterns lie in a stream (read in order, it cannot go back for them).
+    // once) or new map words' patterns lie in a stream (read in order, it cannot go back for them),
+    // or allocate looks in a stream for an equal pattern.
     InputFile screenFile(target.screenFile);
-    const bool whole = screenFile.isStream() && (!target.dryRun || !request.mapWords.empty());
+    const bool whole =
+        screenFile.isStream() && (!target.dryRun || !request.mapWords.empty() || request.allocate);
     ScreenReading screen;
     std::vector<std::uint8_t> file;
     if (const std::string reason = loadScreenToEdit(screenFile, whole, screen, file); !reason.empty()) {
         return failed(failureLine(target.screenFile, reason));
     }
     MemorySource memory(file);
-    WrittenScreen areasAndNewPatterns(screen.areas, screen.size);
+    // allocate looks for an equal pattern in all that map words reach (about 2 MB).
+    std::vector<std::uint8_t> reach;
+    std::optional<HeldBytes> reached;
+    if (!whole && request.allocate) {
+        if (const int error = readReach(screenFile, screen, reach)) {
+            return failed(failureLine(target.screenFile, systemReason(error)));
+        }
+        reached.emplace(screen.areas, screen.places.patternOffset(0), reach, screen.size);
+    }
+    WrittenScreen areasAndNewPatterns(reached ? static_cast<ScreenSource&>(*reached) : screen.areas, screen.size);
     if (!whole && !request.mapWords.empty()) {
         if (const int error = holdNewPatterns(screenFile, screen, request.mapWords, areasAndNewPatterns)) {
             return failed(failureLine(target.screenFile, systemReason(error)));

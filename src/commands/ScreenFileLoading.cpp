@@ -34,6 +34,14 @@ std::string loadScreen(InputFile& file, ScreenReading& reading) {
     return {};
 }
 
+int readReach(InputFile& file, const ScreenReading& reading, std::vector<std::uint8_t>& bytes) {
+    const ByteSpan reach = patternSpan(reading.places, 0, HighestWord);
+    const auto end = std::min<std::uint64_t>(static_cast<std::uint64_t>(reach.end), reading.size);
+    const auto first = static_cast<std::uint64_t>(reach.first);
+    bytes.assign(end > first ? end - first : 0, 0);
+    return file.readAt(first, bytes);
+}
+
 std::optional<std::string> readWholeFile(const std::string& path, std::vector<std::uint8_t>& bytes) {
     InputFile file(path);
     if (const int error = readWholeFile(file, bytes)) return failureLine(path, systemReason(error));

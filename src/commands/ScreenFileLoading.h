@@ -40,4 +40,8 @@ int readWholeFile(InputFile& file, std::vector<std::uint8_t>& bytes);
 // bytes stay empty. Why it cannot be read, or empty.
 std::string loadScreenToEdit(InputFile& file, bool whole, ScreenReading& reading, std::vector<std::uint8_t>& bytes);
 
+// The bytes of a file that map words can reach (about 2 MB from its pattern base on), as far as
+// it has them: where allocate looks for a pattern that the file holds already. 0, or the errno.
+int readReach(InputFile& file, const ScreenReading& reading, std::vector<std::uint8_t>& bytes);
+
 }  // namespace s2draw

@@ -275,8 +275,8 @@ std::uint64_t leadOf(const std::uint8_t* bytes) {
 }
 
 // For each pattern that a moved tile wants, the lowest word of the file (as the writes so far leave
-// it, and of the bytes that the reading holds) whose 64 bytes are that pattern. The words are
-// looked at in turn, each by its first 8 bytes, which few of them share with those patterns.
+// it, of the bytes that are known) whose 64 bytes are that pattern. The words are looked at in
+// turn, each by its first 8 bytes, which few of them share with those patterns.
 std::unordered_map<std::string_view, MapEntry> equalPatterns(const ScreenReading& screen, const WrittenScreen& after,
                                                              const TileWants& wants,
                                                              const std::vector<std::uint8_t>& moved) {
@@ -286,17 +286,9 @@ std::unordered_map<std::string_view, MapEntry> equalPatterns(const ScreenReading
         if (!moved[tile]) continue;
         if (distinct.insert(patternView(wants.of(tile))).second) sought.emplace(leadOf(wants.of(tile).data()), patternView(wants.of(tile)));
     }
-    // The held patterns are those of the map's words and of their neighbours, where both halves are held.
-    std::bitset<65536> candidates;
-    for (const MapEntry word : screen.words) {
-        for (std::int64_t near = std::max<std::int64_t>(0, word - 1); near <= std::min(HighestWord, word + std::int64_t{1}); ++near) {
-            candidates.set(near);
-        }
-    }
     std::unordered_map<std::string_view, MapEntry> found;
     TilePattern here;
-    for (std::size_t word = 0; word < candidates.size() && found.size() < distinct.size(); ++word) {
-        if (!candidates.test(word)) continue;
+    for (std::int64_t word = 0; word <= HighestWord && found.size() < distinct.size(); ++word) {
         const ByteSpan pattern = screen.places.patternOf(word);
         // Not on the map, whose words change next; and within the file.
         if (pattern.overlaps(mapSpan(screen.places)) || pattern.end > static_cast<std::int64_t>(after.size())) continue;
@@ -313,8 +305,9 @@ std::unordered_map<std::string_view, MapEntry> equalPatterns(const ScreenReading
 // word reaches and whose bytes no tile that stays reads, that lies on no area, and that holds no
 // byte of the file (from its end on, where the writes in place may have left a gap), else further.
 // Then the tile's map word.
-void allocate(const ScreenReading& screen, const TileWants& wants, const std::vector<std::uint8_t>& moved, ImportPlan& plan) {
-    WrittenScreen after(screen.areas, screen.size);
+void allocate(const ScreenReading& screen, const ScreenSource& file, const TileWants& wants,
+              const std::vector<std::uint8_t>& moved, ImportPlan& plan) {
+    WrittenScreen after(file, screen.size);
     for (const ByteWrite& write : plan.writes) after.write(write);
     const std::unordered_map<std::string_view, MapEntry> existing = equalPatterns(screen, after, wants, moved);
 
@@ -368,7 +361,8 @@ void allocate(const ScreenReading& screen, const TileWants& wants, const std::ve
 
 }  // namespace
 
-ImportPlan planImport(const ScreenReading& screen, const InputPicture& picture, ImportOptions options) {
+ImportPlan planImport(const ScreenReading& screen, const InputPicture& picture, ImportOptions options,
+                      const ScreenSource& file) {
     ImportPlan plan;
     planColors(picture, screen, options, plan);
     if (!plan.problems.empty()) return plan;
@@ -377,7 +371,7 @@ ImportPlan planImport(const ScreenReading& screen, const InputPicture& picture, 
     const std::vector<std::uint8_t> moved = tilesThatMustMove(screen, sharing, wants, options, plan);
     if (!plan.problems.empty()) return plan;
     writeInPlace(screen, wants, moved, plan);
-    if (std::find(moved.begin(), moved.end(), 1) != moved.end()) allocate(screen, wants, moved, plan);
+    if (std::find(moved.begin(), moved.end(), 1) != moved.end()) allocate(screen, file, wants, moved, plan);
     return plan;
 }
 

@@ -66,8 +66,14 @@ struct ImportPlan {
     int colorsChanged = 0;
 };
 
-// screen is a screen file's reading; the plan keeps no reference to it.
-ImportPlan planImport(const ScreenReading& screen, const InputPicture& picture, ImportOptions options);
+// screen is a screen file's reading, file what is known of its bytes: at least screen's areas, and
+// where allocate looks for a pattern that the file holds already, all that is known. The plan keeps
+// no reference to either.
+ImportPlan planImport(const ScreenReading& screen, const InputPicture& picture, ImportOptions options,
+                      const ScreenSource& file);
+inline ImportPlan planImport(const ScreenReading& screen, const InputPicture& picture, ImportOptions options) {
+    return planImport(screen, picture, options, screen.areas);
+}
 
 // Whether the plan's writes change any byte of the file (or make it longer): the file of size
 // bytes as file knows it (a reading's areas, or its bytes in memory).

@@ -8,6 +8,7 @@
 #include <memory>
 
 #include "generator/ScreenFileBuilder.h"
+#include "format/HeldBytes.h"
 #include "format/MemorySource.h"
 #include "support/PictureOfBytes.h"
 #include "wayback/PatternPacking.h"
@@ -309,6 +310,29 @@ TEST(ImportPlan, AllocateReusesAnEqualPatternElseAppends) {
     EXPECT_EQ(words[3], 11) << "an unchanged tile keeps its word";
     EXPECT_EQ(8820 + 32 * std::size_t{words[2]}, file.size()) << "a new pattern right after the end of the file";
     EXPECT_EQ(written.size(), file.size() + 64);
+}
+
+TEST(ImportPlan, AllocateReusesAnEqualPatternThatNoMapWordReaches) {
+    // Tiles 0 and 1 share word 10; tile 0 is edited to a pattern that the file holds at word 8300,
+    // past every pattern that the map reaches: found there where the bytes that words reach are
+    // known, else a new pattern.
+    ScreenFileBuilder builder = fileWithWords({{0, 10}, {1, 10}});
+    builder.setPattern(8300, patternOf(333));
+    const std::vector<std::uint8_t> file = bytesOf(builder.bytes());
+    const auto screen = readingOf(file);
+    auto picture = pictureOf(file);
+    setTile(*picture, 0, patternOf(333));
+    const auto reach = std::span(file).subspan(8820);
+    const HeldBytes reached(screen->areas, 8820, reach, file.size());
+    const ImportPlan found = planImport(*screen, grayOf(*picture), {.allocate = true}, reached);
+    ASSERT_TRUE(found.problems.empty());
+    EXPECT_TRUE(readBackProblems(reached, file.size(), found).empty()) << "read back over what is known";
+    EXPECT_TRUE(pictureOf(applyImport(file, found))->indices == picture->indices);
+    EXPECT_EQ(found.patternBytesWritten, 0u);
+    EXPECT_EQ(found.writes.back().bytes, (std::vector<std::uint8_t>{8300 >> 8, 8300 & 0xFF}));
+    const ImportPlan added = planImport(*screen, grayOf(*picture), {.allocate = true});
+    expectSoundPlan(file, added);
+    EXPECT_EQ(added.patternBytesWritten, 64u) << "the areas alone do not hold word 8300's bytes";
 }
 
 TEST(ImportPlan, AMovedTileNoLongerHoldsBackTheTilesAfterIt) {
