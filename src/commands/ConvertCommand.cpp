@@ -4,7 +4,7 @@
 #include <charconv>
 #include <chrono>
 #include <functional>
-#include <latch>
+#include <condition_variable>
 #include <cstdio>
 #include <memory>
 #include <mutex>
@@ -280,6 +280,40 @@ std::vector<std::string> outputNames(const Options& options) {
     return outputs;
 }
 
+// Where the workers meet before the first file: each says that its share of the look-ups is done,
+// and waits for the main thread's verdict on them. The waits sleep at once, with no spinning: on a
+// busy machine a thread that yields its processor may wait a whole time slice to get it back.
+class BatchStart {
+public:
+    void lookedUp() {
+        std::lock_guard lock(mutex_);
+        ++lookedUp_;
+        changed_.notify_all();
+    }
+    void waitUntilLookedUp(std::size_t workers) {
+        std::unique_lock lock(mutex_);
+        changed_.wait(lock, [&] { return lookedUp_ >= workers; });
+    }
+    void decide(bool convert) {
+        std::lock_guard lock(mutex_);
+        verdict_ = convert ? Verdict::Convert : Verdict::Clash;
+        changed_.notify_all();
+    }
+    // Whether the files are to be converted.
+    bool waitForVerdict() {
+        std::unique_lock lock(mutex_);
+        changed_.wait(lock, [&] { return verdict_ != Verdict::Pending; });
+        return verdict_ == Verdict::Convert;
+    }
+
+private:
+    enum class Verdict { Pending, Convert, Clash };
+    std::mutex mutex_;
+    std::condition_variable changed_;
+    std::size_t lookedUp_ = 0;
+    Verdict verdict_ = Verdict::Pending;
+};
+
 struct BatchEnd {
     std::size_t failed = 0;
     bool allDone = false;  // every file converted or failed, none stopped by a signal
@@ -315,12 +349,10 @@ BatchEnd convertAll(const Options& options, const std::vector<std::string>& outp
     std::vector<FileConverter> converters;
     converters.reserve(count);
     for (std::size_t k = 0; k < count; ++k) converters.emplace_back(options, inputs);
-    // The workers start together once all are made: a worker that fills its buffers meanwhile
+    // The workers convert together once all are made: a worker that fills its buffers meanwhile
     // would hold up the making of the next one, which needs the same lock of the address space.
-    std::atomic<bool> go{false};
-    std::optional<std::latch> lookedUp;  // made once the workers are: the main thread counts too
-    enum Verdict { Pending, Convert, Clash };
-    std::atomic<Verdict> verdict{Pending};
+    // The look-ups need no large buffer: they start at once.
+    BatchStart start;
     std::atomic<std::size_t> next{0};
     auto convertFiles = [&](FileConverter& converter) {
         while (!pendingSignal()) {
@@ -339,11 +371,9 @@ BatchEnd convertAll(const Options& options, const std::vector<std::string>& outp
         }
     };
     auto work = [&](FileConverter& converter) {
-        go.wait(false);
         lookUp();
-        lookedUp->count_down();
-        verdict.wait(Pending);
-        if (verdict == Convert) convertFiles(converter);
+        start.lookedUp();
+        if (start.waitForVerdict()) convertFiles(converter);
     };
     std::vector<std::jthread> workers;
     workers.reserve(count);
@@ -354,21 +384,16 @@ BatchEnd convertAll(const Options& options, const std::vector<std::string>& outp
     } catch (const std::bad_alloc&) {
         // So did the memory (a thread's stack, its state).
     }
-    lookedUp.emplace(static_cast<std::ptrdiff_t>(workers.size() + 1));
-    go = true;
-    go.notify_all();
     lookUp();
-    lookedUp->arrive_and_wait();
+    start.waitUntilLookedUp(workers.size());
     std::string clash;
     try {
         clash = clashingOutputs(options.files, outputs, places);
     } catch (...) {
-        verdict = Clash;  // the workers end, so that they can be joined
-        verdict.notify_all();
+        start.decide(false);  // the workers end, so that they can be joined
         throw;
     }
-    verdict = clash.empty() ? Convert : Clash;
-    verdict.notify_all();
+    start.decide(clash.empty());
     if (!clash.empty()) return {.clash = std::move(clash)};
     if (workers.empty()) convertFiles(converters.front());
     reporter.waitForAll();
