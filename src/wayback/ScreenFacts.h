@@ -22,7 +22,7 @@ struct ScreenFacts {
     int colorsPastEnd = 0;  // colour entries whose two bytes do not both lie in the file
     int colorsUsed = 0;     // distinct colour indices among the 512 x 512 pixels
     int distinctTiles = 0;  // distinct 64-pixel contents among the 4,096 tiles
-    int sharedTiles = 0;    // tiles that read pattern bytes that another tile reads too
+    int sharedTiles = 0;    // tiles whose pattern bytes another tile reads too, or that lie on an area
     std::int64_t patternSpanFirst = 0;  // 0-based offset of the first pattern byte that the map reaches
     std::int64_t patternSpanEnd = 0;    // and one past the last
     std::size_t patternBytesLeast = 0;  // the least pattern area that the picture needs
