@@ -43,7 +43,7 @@ bool handleCommandLine(int argc, char** argv, int& exitCode) {
             try {
                 exitCode = command.command->run(argc - 1, argv + 1);
             } catch (const std::bad_alloc&) {
-                std::fprintf(stderr, "s2draw: %.*s\n", static_cast<int>(NotEnoughMemory.size()), NotEnoughMemory.data());
+                reportNotEnoughMemory();
                 exitCode = 1;
             }
             // A termination signal that the command only noted ends the process as the signal would.

@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <new>
 
+#include "commands/Messages.h"
 #include "platform/Signals.h"
 #include "platform/Terminal.h"
 #include "studio/StudioCommand.h"
@@ -16,7 +17,7 @@ int main(int argc, char** argv) {
     try {
         return runStudioCommand(argc, argv);
     } catch (const std::bad_alloc&) {
-        std::fputs("s2draw: not enough memory\n", stderr);
+        reportNotEnoughMemory();
         return 1;
     }
 }

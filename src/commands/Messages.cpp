@@ -174,6 +174,10 @@ std::string standardOutputIsATerminal(std::string_view holds) {
     return "is a terminal; " + std::string(holds) + " is not written to it (--force writes it)";
 }
 
+void reportNotEnoughMemory() {
+    std::fprintf(stderr, "s2draw: %.*s\n", static_cast<int>(NotEnoughMemory.size()), NotEnoughMemory.data());
+}
+
 std::string systemReason(int error) { return std::error_code(error, std::generic_category()).message(); }
 
 std::string failureLine(std::string_view name, std::string_view reason) {

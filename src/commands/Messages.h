@@ -56,6 +56,9 @@ std::string counted(long long count, std::string_view one, std::string_view many
 // as "not enough memory to read it". The words alone, for a line that must not allocate.
 inline constexpr std::string_view NotEnoughMemory = "not enough memory";
 std::string notEnoughMemory(std::string_view toDo);
+// "s2draw: not enough memory" on standard error, written without taking memory: for a run that
+// ran out of it.
+void reportNotEnoughMemory();
 
 // The system's wording of an errno value ("No such file or directory").
 std::string systemReason(int error);

@@ -6,6 +6,7 @@
 #include <mutex>
 #include <thread>
 
+#include "commands/Messages.h"
 #include "platform/ListeningSocket.h"
 #include "studio/PageFiles.h"
 #include "studio/StudioApi.h"
@@ -149,7 +150,7 @@ StudioServer::StudioServer(StudioFile& file, std::string token)
         try {
             std::rethrow_exception(error);
         } catch (const std::bad_alloc&) {
-            why = "Internal error: not enough memory";
+            why = "Internal error: " + std::string(NotEnoughMemory);
         } catch (...) {
         }
         refuse(response, 500, why);
