@@ -8,6 +8,7 @@
 #include "commands/Messages.h"
 #include "commands/ScreenFileBytes.h"
 #include "commands/StandardOutput.h"
+#include "base/StopRequest.h"
 #include "platform/FileVersion.h"
 #include "platform/HeldSignals.h"
 #include "platform/WakeUp.h"
@@ -58,6 +59,7 @@ int runStudioCommand(int argc, char** argv) {
 
     // Before any thread: every thread of the server holds the signals, and only the watcher takes them.
     HeldSignals signals;
+    if (pendingSignal()) return 0;  // a signal that came before it: stopped before serving
     StudioServer server(file, *token);
     const auto bound = server.bind(port);
     if (!bound) {

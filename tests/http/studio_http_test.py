@@ -20,6 +20,7 @@ import subprocess
 import sys
 import tempfile
 import threading
+import time
 import unittest
 import urllib.parse
 
@@ -35,6 +36,28 @@ MAX_BODY = 64 << 20
 
 def run(*args, check=True):
     return subprocess.run([S2DRAW, *args], stdout=subprocess.PIPE, stderr=subprocess.PIPE, check=check)
+
+
+def edited_picture(path, pixels):
+    """convert's PNG of the file with the pixels ((x, y), index) changed, as an editor saves it."""
+    picture = Image.open(io.BytesIO(run("convert", "-o", "-", path).stdout))
+    for place, index in pixels:
+        picture.putpixel(place, index)
+    out = io.BytesIO()
+    picture.save(out, format="PNG")
+    return out.getvalue()
+
+
+def waits_for_a_lock(pid):
+    """Whether the process waits for a file lock (a line "N: -> FLOCK ... PID ..." of /proc/locks)."""
+    with open("/proc/locks") as locks:
+        return any("->" in line and line.split()[5] == str(pid) for line in locks)
+
+
+def wait_for(condition):
+    """Until condition() holds: for something that the program does not announce."""
+    while not condition():
+        time.sleep(0.001)
 
 
 class Studio:
@@ -93,13 +116,7 @@ class StudioTestCase(unittest.TestCase):
         shutil.rmtree(self.folder)
 
     def edited_picture(self, pixels):
-        """convert's PNG of the studio's file with the pixels ((x, y), index) changed, as an editor saves it."""
-        picture = Image.open(io.BytesIO(run("convert", "-o", "-", self.studio.path).stdout))
-        for place, index in pixels:
-            picture.putpixel(place, index)
-        out = io.BytesIO()
-        picture.save(out, format="PNG")
-        return out.getvalue()
+        return edited_picture(self.studio.path, pixels)
 
 
 class Access(StudioTestCase):
@@ -360,6 +377,32 @@ class Ending(unittest.TestCase):
                 studio = Studio(folder)
                 self.assertEqual(studio.get("/api/info")[0], 200)
                 self.assertEqual(studio.stop(signal_number), (0, b""))
+
+    def test_a_save_in_progress_is_finished_at_a_signal(self):
+        # The save is held on the file's lock, which the test holds; the signal comes while the
+        # studio waits for it (as /proc/locks shows): the save must still be made, whole.
+        with tempfile.TemporaryDirectory() as folder:
+            studio = Studio(folder)
+            picture = os.path.join(folder, "edited.png")
+            with open(picture, "wb") as out:
+                out.write(edited_picture(studio.path, [((3, 5), 7)]))
+            by_command = shutil.copy(studio.path, os.path.join(folder, "by-command.s2d"))
+            run("import", "-q", "--allocate", "--in-place", picture, by_command)
+            with open(studio.path, "rb") as held:
+                fcntl.flock(held, fcntl.LOCK_EX)
+                answers = []
+                with open(picture, "rb") as body:
+                    save = threading.Thread(
+                        target=lambda: answers.append(studio.post("/api/import?allocate=1", body.read())))
+                    save.start()
+                wait_for(lambda: waits_for_a_lock(studio.process.pid))
+                studio.process.send_signal(signal.SIGTERM)
+                fcntl.flock(held, fcntl.LOCK_UN)
+            save.join()
+            self.assertEqual(answers[0][0], 200, answers[0][2])
+            self.assertEqual(studio.process.wait(), 0)
+            with open(studio.path, "rb") as saved, open(by_command, "rb") as imported:
+                self.assertEqual(saved.read(), imported.read())
 
     def test_it_listens_on_127_0_0_1_alone(self):
         with tempfile.TemporaryDirectory() as folder:
