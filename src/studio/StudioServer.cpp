@@ -53,7 +53,8 @@ struct StudioServer::Parts {
     bool starting = false;
     std::atomic<bool> ended{false};
 
-    httplib::Server::HandlerResponse pass(const httplib::Request& request, httplib::Response& response) {
+    // Whether the request may go on; when not, response holds the refusal.
+    bool admit(const httplib::Request& request, httplib::Response& response) {
         // Copies: the request's accessors give values, the gate looks at views of them.
         const std::string host = request.get_header_value("Host");
         const std::string queryToken = request.get_param_value("token");
@@ -72,15 +73,15 @@ struct StudioServer::Parts {
         // a constant one: only the handler's view of it is.
         const_cast<httplib::Request&>(request).headers.erase("Accept-Encoding");
         switch (gate->check(headers)) {
-            case GateVerdict::Pass: return httplib::Server::HandlerResponse::Unhandled;
+            case GateVerdict::Pass: return true;
             case GateVerdict::Forbidden:
                 refuse(response, 403, "Forbidden: open the address that `s2draw studio` printed");
-                return httplib::Server::HandlerResponse::Handled;
+                return false;
             case GateVerdict::TooLarge:
                 refuse(response, 413, "Payload too large: the studio takes at most 64 MB");
-                return httplib::Server::HandlerResponse::Handled;
+                return false;
         }
-        return httplib::Server::HandlerResponse::Handled;
+        return false;
     }
 
     void get(const httplib::Request& request, httplib::Response& response) {
@@ -140,7 +141,13 @@ StudioServer::StudioServer(StudioFile& file, std::string token)
     server.set_socket_options([](socket_t fd) { allowQuickRelisten(fd); });
     Parts& parts = *parts_;
     server.set_pre_routing_handler([&parts](const httplib::Request& request, httplib::Response& response) {
-        return parts.pass(request, response);
+        return parts.admit(request, response) ? httplib::Server::HandlerResponse::Unhandled
+                                              : httplib::Server::HandlerResponse::Handled;
+    });
+    // A client that asks before it sends its body ("Expect: 100-continue", as curl does past 1 MB)
+    // is told the refusal instead of being asked for the body.
+    server.set_expect_100_continue_handler([&parts](const httplib::Request& request, httplib::Response& response) {
+        return parts.admit(request, response) ? 100 : response.status;
     });
     server.Get(".*", [&parts](const httplib::Request& request, httplib::Response& response) { parts.get(request, response); });
     server.Post("/api/import", [&parts](const httplib::Request& request, httplib::Response& response,

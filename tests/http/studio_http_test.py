@@ -196,6 +196,12 @@ class Access(StudioTestCase):
             raw.sendall((f"POST /api/import?token={self.studio.token} HTTP/1.1\r\n"
                          f"Host: 127.0.0.1:{self.studio.port}\r\nContent-Length: {MAX_BODY + 1}\r\n\r\n").encode())
             self.assertTrue(raw.makefile("rb").readline().startswith(b"HTTP/1.1 413 "))
+        # Asked before the body is sent: refused at once, never asked for (as for a missing token).
+        for token, status in [(self.studio.token, b"413"), ("wrong", b"403")]:
+            with socket.create_connection(("127.0.0.1", self.studio.port)) as raw:
+                raw.sendall((f"POST /api/import?token={token} HTTP/1.1\r\nHost: 127.0.0.1:{self.studio.port}\r\n"
+                             f"Content-Length: {MAX_BODY + 1}\r\nExpect: 100-continue\r\n\r\n").encode())
+                self.assertTrue(raw.makefile("rb").readline().startswith(b"HTTP/1.1 " + status + b" "))
         # Sent in chunks: counted as it comes.
         with socket.create_connection(("127.0.0.1", self.studio.port)) as raw:
             raw.sendall((f"POST /api/import?token={self.studio.token} HTTP/1.1\r\n"
