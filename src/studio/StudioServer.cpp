@@ -134,7 +134,7 @@ StudioServer::StudioServer(StudioFile& file, std::string token)
     server.set_keep_alive_timeout(KeepAliveSeconds);
     server.set_keep_alive_max_count(KeepAliveRequests);
     server.set_payload_max_length(LargestStudioBody);
-    // An answer's head and body go out in writes of their own: without it the body's waits for the
+    // An answer's head and body go out in writes of their own: without it the body waits for the
     // client's delayed acknowledgement of the head, 40 ms on Linux.
     server.set_tcp_nodelay(true);
     // The library's own choice shares the port with any later server that asks for it.

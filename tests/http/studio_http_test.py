@@ -433,6 +433,11 @@ class Ending(unittest.TestCase):
                     self.assertEqual(result.returncode, status)
                     self.assertEqual(result.stdout, b"")
                     self.assertTrue(result.stderr.startswith(b"s2draw"), result.stderr)
+            # The program alone, without the studio's beside it or where the install puts it.
+            alone = shutil.copy(S2DRAW, os.path.join(folder, "s2draw"))
+            result = subprocess.run([alone, "studio", os.path.join(SAMPLES, "demo.s2d")], capture_output=True)
+            self.assertEqual((result.returncode, result.stdout), (1, b""))
+            self.assertEqual(result.stderr, b"s2draw: studio: cannot start s2draw-studio: No such file or directory\n")
 
 
 if __name__ == "__main__":
