@@ -93,6 +93,7 @@ int runImportCommand(int argc, char** argv) {
     const std::string& pictureFile = options.picture;
     const std::string& screenFile = options.screenFile;
     if (twoFiles && !options.sheet.empty()) return usageError(Name, "give a PICTURE or --tiles, not both");
+    if (options.palette && !options.paletteFile.empty()) return usageError(Name, twoPalettesReason());
     if (!twoFiles && options.sheet.empty() && options.map.empty() && options.paletteFile.empty()) {
         return usageError(Name, "give a PICTURE and a SCREENFILE, or --tiles, --map or --palette-file");
     }

@@ -245,6 +245,44 @@ TEST(EditKinds, AMapTableWritesOnlyTheWordsThatChange) {
     EXPECT_EQ(snapshot(dir.path()), files);
 }
 
+TEST(EditKinds, PaletteMapAndSheetGoThroughOnePlan) {
+    TempDir dir;
+    const std::string original = sheetFixture();
+    writeFile(dir / "in.s2d", original);
+    std::string palette;  // the table as it is, and colour 40, which no pattern uses, blue
+    for (int index = 0; index <= 40; ++index) {
+        const Rgb c = rawColor(index == 40 ? 0x7C00 : static_cast<ColorWord>(index < 32 ? index * 0x0421 : 0));
+        char line[8];
+        std::snprintf(line, sizeof line, "%02X%02X%02X\n", c.red, c.green, c.blue);
+        palette += line;
+    }
+    writeFile(dir / "palette.hex", palette);
+    MapWords words = mapOf(original);
+    words[0] = 8;  // tile 0,0 shows word 8
+    writeFile(dir / "map.csv", writeMapCsv(words));
+    // The sheet of the new map (the same distinct words), word 8's cell (the sixth) edited.
+    writeFile(dir / "sheet.png", sheetPng(original, [](TileSheet& layout, std::vector<std::uint8_t>& indices) {
+                  setCellPixel(layout, indices, 5, 7, 7, 30);
+              }));
+    const CommandRun run =
+        runCommand(dir, "import --palette-file palette.hex --map map.csv --tiles sheet.png in.s2d -o out.s2d");
+    ASSERT_EQ(run.exitCode, 0) << run.errors;
+    EXPECT_EQ(run.errors, "513 tiles changed, 64 pattern bytes written, 0 patterns allocated, 1 colour changed, "
+                          "1 map word changed\n");
+    const std::string edited = readFile(dir / "out.s2d");
+    const ScreenFileBuilder layout;
+    EXPECT_EQ(differences(original, edited),
+              (std::vector<std::size_t>{layout.mapOffset() + 1, layout.colorOffset(40), layout.patternOffset(8) + 63}));
+    const auto back = pictureOf(edited);
+    EXPECT_EQ(back->colors[40], 0x7C00);
+    EXPECT_EQ(back->at(7, 7), 30) << "tile 0,0, now word 8, with its edited cell";
+    EXPECT_EQ(back->at(4 * 8 + 7, 7), 30) << "tile 4,0, word 8 all along";
+
+    const CommandRun both = runCommand(dir, "import --palette --palette-file palette.hex sheet.png in.s2d -o x.s2d");
+    EXPECT_EQ(both.exitCode, 2);
+    EXPECT_FALSE(fs::exists(dir / "x.s2d"));
+}
+
 TEST(EditKinds, AMapEditReadsTheNewWordsPatternsNotTheWholeFile) {
     if (!addressSpaceLimitsWork()) GTEST_SKIP() << "address space limits mean nothing under this build";
     TempDir dir;
