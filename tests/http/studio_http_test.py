@@ -132,14 +132,20 @@ class Access(StudioTestCase):
             ("the token and more", dict(token=False, headers={"Authorization": "Bearer " + token + "x"}), 403),
             ("an empty token", dict(token=False, headers={"Cookie": cookie + "="}), 403),
             ("another studio's cookie", dict(token=False, headers={"Cookie": f"s2draw_token_1={token}"}), 403),
+            ("a cookie whose name only starts as the studio's",
+             dict(token=False, headers={"Cookie": f"{cookie}0={token}; x{cookie}={token}"}), 403),
+            ("the token as another kind of authorization", dict(token=False, headers={"Authorization": "Basic " + token}),
+             403),
+            ("the token in another parameter", dict(token=False, headers={}, path_suffix="?tokens=" + token), 403),
             ("the token in the address", dict(), 200),
             ("the token as a bearer", dict(token=False, headers={"Authorization": "Bearer " + token}), 200),
             ("the token as the cookie", dict(token=False, headers={"Cookie": f"other=1; {cookie}={token}"}), 200),
         ]
         for what, options, status in cases:
             with self.subTest(what):
+                suffix = options.pop("path_suffix", "")
                 for path in ("/", "/api/info"):
-                    self.assertEqual(self.studio.get(path, **options)[0], status, path)
+                    self.assertEqual(self.studio.get(path + suffix, **options)[0], status, path)
         self.assertEqual(self.studio.post("/api/import", b"", token=False)[0], 403)
 
     def test_the_page_gives_the_cookie(self):
