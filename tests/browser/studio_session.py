@@ -23,6 +23,7 @@ from selenium.webdriver.common.by import By
 from selenium.webdriver.support.ui import WebDriverWait
 
 S2DRAW = os.environ.get('S2DRAW', 'build/s2draw')
+S2DGEN = os.environ.get('S2DGEN', os.path.join(os.path.dirname(S2DRAW), 'tools', 's2dgen'))
 SOURCE_DIR = os.environ.get('S2DRAW_SOURCE_DIR', '.')
 DEMO = os.path.join(SOURCE_DIR, 'samples', 'demo.s2d')
 PAGE_WAIT = 60  # seconds before a page that never gets there fails the test
@@ -39,19 +40,23 @@ def read_bytes(path):
 
 
 class ScreenFacts:
-    """The test's own reading of a screen file: the places from `info --json`, the map words
-    read from the file's bytes (two bytes each, high first), each tile's pattern offset and how
-    many other tiles read its pattern bytes (a word that differs by at most 1)."""
+    """The test's own reading of a screen file: the places and areas from `info --json`, the map
+    words read from the file's bytes (two bytes each, high first), each tile's pattern offset, how
+    many other tiles read its pattern bytes (a word that differs by at most 1) and which of the
+    file's fields its pattern lies on."""
+
+    AreaNames = [('header', 'the header'), ('map', 'the map'), ('colors', 'the colour table')]
 
     def __init__(self, path):
         info = json.loads(run_s2draw('info', '--json', path))
         data = read_bytes(path)
-        start = info['map_start'] - 1
+        self.areas = info['areas']
+        start = self.areas['map'][0]
         padded = data + bytes(2 * 4096)
         self.words = [padded[start + 2 * t] * 256 + padded[start + 2 * t + 1] for t in range(4096)]
         self.pattern_base = info['pattern_base']
-        self.map_span = (start, start + 2 * 4096)
-        self.color_span = (info['color_base'] - 1, info['color_base'] - 1 + 512)
+        self.map_span = tuple(self.areas['map'])
+        self.color_span = tuple(self.areas['colors'])
         count = {}
         for word in self.words:
             count[word] = count.get(word, 0) + 1
@@ -62,17 +67,23 @@ class ScreenFacts:
     def pattern_offset(self, tile):
         return self.pattern_base + 32 * self.words[tile]
 
+    def overlaps(self, word):
+        start = self.pattern_base + 32 * word
+        return [name for key, name in self.AreaNames if start < self.areas[key][1] and self.areas[key][0] < start + 64]
+
     def status(self, column, row):
         tile = row * 64 + column
         parts = [f'tile {column},{row}', f'word {self.words[tile]}', f'pattern at {self.pattern_offset(tile)}']
         if self.shares[tile]:
             parts.append(f'shared with {self.shares[tile]} tile{"" if self.shares[tile] == 1 else "s"}')
+        areas = self.overlaps(self.words[tile])
+        if areas:
+            parts.append('on ' + (', '.join(areas[:-1]) + ' and ' if len(areas) > 1 else '') + areas[-1])
         return '  '.join(parts)
 
     def clear_of_areas(self, word):
         """Whether the word's pattern lies on none of the header, the map and the colour table."""
-        start = self.pattern_base + 32 * word
-        return all(start + 64 <= low or start >= high for low, high in [(0, 68), self.map_span, self.color_span])
+        return not self.overlaps(word)
 
     def alone(self, tile):
         """Whether an edit of the tile changes no other tile and no other area of the file."""

@@ -6,13 +6,14 @@ file is untouched; a file changed on disk is not overwritten; the page's own PNG
 import base64
 import os
 import struct
+import subprocess
 import unittest
 import zlib
 
 from selenium.webdriver.common.by import By
 from selenium.webdriver.common.keys import Keys
 
-from studio_session import Page, ScreenFacts, Studio, cli_import, picture_of, read_bytes, start_chromium
+from studio_session import S2DGEN, Page, ScreenFacts, Studio, cli_import, picture_of, read_bytes, start_chromium
 
 
 class StudioPageTest(unittest.TestCase):
@@ -57,6 +58,16 @@ class StudioPageTest(unittest.TestCase):
         self.assertEqual(self.page.status(), self.facts.status(3, 2))
         self.page.click_pixel(8 * 40 + 5, 8 * 21 + 1)
         self.assertEqual(self.page.status(), self.facts.status(40, 21))
+
+    def test_the_status_tells_a_pattern_on_the_files_fields(self):
+        # The map starts at offset 36 and pattern 0 at 52: word 0's bytes lie on the header and the map.
+        fields = os.path.join(self.studio.folder, 'fields.s2d')
+        subprocess.run([S2DGEN, '-o', fields, '-e', 'map-field 0', '-e', 'pattern-field 0', '-e', 'color-field 20000'],
+                       check=True)
+        studio = Studio(fields)
+        self.addCleanup(studio.close)
+        page = Page(self.driver, studio.url)
+        self.assertEqual(page.status(), 'tile 0,0  word 0  pattern at 52  shared with 4094 tiles  on the header and the map')
 
     def test_a_painted_pixel_saves_as_the_command_line_imports_it(self):
         tile = next(t for t in range(4096) if self.facts.alone(t))

@@ -63,7 +63,8 @@ async function load() {
         requestAnimationFrame(() => {
             body.dataset.pictureShownMs ??= Math.round(performance.now());
         });
-        const screen = new ScreenDocument({ indices, palette: colors, tiles: await tiles });
+        const facts = await info;
+        const screen = new ScreenDocument({ indices, palette: colors, tiles: await tiles, areas: facts.areas ?? {} });
         screen.addEventListener('change', (event) => changed(event.detail));
         state.document = screen;
         state.history.clear();
@@ -72,7 +73,7 @@ async function load() {
         picture.show(screen);
         sheet.show(screen);
         palette.show(screen);
-        const name = (await info).file;
+        const name = facts.file;
         element('file-name').textContent = name;
         document.title = `${name}: s2draw studio`;
         cursorMoved();

@@ -11,6 +11,8 @@ const Moves = {
     ArrowDown: [0, 1], j: [0, 1],
 };
 
+const AreaNames = { header: 'the header', map: 'the map', colors: 'the colour table' };
+
 const clamp = (value) => Math.max(0, Math.min(MapTiles - 1, value));
 
 export class TileCursor {
@@ -35,12 +37,14 @@ export class TileCursor {
     }
 
     // `tile C,R  word W  pattern at OFFSET`, then `shared with N tiles` when other tiles read some
-    // of its pattern bytes.
+    // of its pattern bytes, and `on the map and the colour table` when it lies on the file's fields.
     status(document) {
         const tile = this.tile;
         const parts = [`tile ${this.column},${this.row}`, `word ${document.word(tile)}`, `pattern at ${document.patternOffset(tile)}`];
         const partners = document.partners(tile).length;
         if (partners > 0) parts.push(`shared with ${partners} tile${partners === 1 ? '' : 's'}`);
+        const areas = document.overlaps(tile).map((area) => AreaNames[area]);
+        if (areas.length > 0) parts.push(`on ${areas.length > 1 ? `${areas.slice(0, -1).join(', ')} and ` : ''}${areas.at(-1)}`);
         return parts.join('  ');
     }
 }

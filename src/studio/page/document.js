@@ -13,14 +13,17 @@ import {
 } from './screen.js';
 
 export const SheetColumns = 16;  // as the tiles command lays out its sheet
+const OverlapAreas = ['header', 'map', 'colors'];
 
 export class ScreenDocument extends EventTarget {
-    // indices and palette from the API; tiles: the facts of /api/tiles, in map order.
-    constructor({ indices, palette, tiles }) {
+    // indices and palette from the API; tiles: the facts of /api/tiles, in map order; areas: the
+    // 0-based [start, end) of the header, the map and the colour table, as info --json gives them.
+    constructor({ indices, palette, tiles, areas }) {
         super();
         this.indices = indices;
         this.palette = palette;
         this.facts = tiles;
+        this.areas = OverlapAreas.map((name) => ({ name, span: areas[name] })).filter((area) => area.span);
         this.words = Uint16Array.from(tiles, (fact) => fact.word);
         this.patternBase = tiles[0].pattern[0] - PatternUnit * tiles[0].word;
         this.index = new WordIndex(this.words);
@@ -40,6 +43,12 @@ export class ScreenDocument extends EventTarget {
     word(tile) { return this.words[tile]; }
     patternOffset(tile) { return this.patternBase + PatternUnit * this.words[tile]; }
     partners(tile) { return this.index.partners(tile, this.words[tile]); }
+    // The areas that the tile's pattern bytes lie on ('header', 'map', 'colors'), in that order: an
+    // edit there would change the file's own fields, as info --tiles tells in its overlaps.
+    overlaps(tile) {
+        const start = this.patternOffset(tile), end = start + PatternBytes;
+        return this.areas.filter(({ span }) => start < span[1] && span[0] < end).map(({ name }) => name);
+    }
     glyph(word) { return this.patterns.subarray(PatternUnit * word, PatternUnit * word + PatternBytes); }
     color(index) { return this.palette.subarray(3 * index, 3 * index + 3); }
 
