@@ -2,7 +2,8 @@
 """How soon the studio's page shows the picture, against the goal of 300 ms from the start of the
 page's load: on the demo and on a random screen file of 2 MB, each loaded LOADS times in headless
 Chromium against the built `s2draw studio`. The time is the page's own: performance.now() (counted
-from the navigation's start) in the first frame that holds the picture.
+from the navigation's start) in the first frame that holds the picture; beside it, the time at which
+the whole page is ready (the tiles' facts, the sheet and the palette too).
 
     bench/studio_page.py [--build build] [--loads 20]
 
@@ -44,13 +45,15 @@ def main():
             try:
                 times = []
                 for _ in range(options.loads + 1):  # the first load warms the browser up and is not counted
-                    page = studio_session.Page(driver, studio.url, until=None)
-                    page.wait_for(lambda: page.body('picture-shown-ms') is not None)
-                    times.append(int(page.body('picture-shown-ms')))
-                counted = times[1:]
+                    page = studio_session.Page(driver, studio.url, until=None)  # timed from the page's own clock
+                    page.wait_for_state('ready')
+                    times.append((int(page.body('picture-shown-ms')), int(page.body('ready-ms'))))
+                counted = [shown for shown, _ in times[1:]]
+                ready = [whole for _, whole in times[1:]]
                 worst = max(worst, max(counted))
                 print(f'{name:>16}: picture shown in {statistics.median(counted):.0f} ms (median of {len(counted)}), '
-                      f'{min(counted)} to {max(counted)} ms; first load {times[0]} ms; goal {GoalMs} ms')
+                      f'{min(counted)} to {max(counted)} ms; first load {times[0][0]} ms; goal {GoalMs} ms; '
+                      f'page ready in {statistics.median(ready):.0f} ms')
             finally:
                 studio.close()
     finally:

@@ -59,10 +59,9 @@ async function load() {
         const info = api.getInfo();
         const [indices, colors] = await Promise.all([api.getIndices(), api.getPalette()]);
         picture.show({ indices, palette: colors });
-        // The first frame that holds the picture: how long the page took to show it, for the benchmark.
-        requestAnimationFrame(() => {
-            body.dataset.pictureShownMs ??= Math.round(performance.now());
-        });
+        // The picture goes on screen before the rest is built. The times are the benchmark's.
+        await new Promise((shown) => requestAnimationFrame(shown));
+        body.dataset.pictureShownMs ??= Math.round(performance.now());
         const facts = await info;
         const screen = new ScreenDocument({ indices, palette: colors, tiles: await tiles, areas: facts.areas ?? {} });
         screen.addEventListener('change', (event) => changed(event.detail));
@@ -78,6 +77,7 @@ async function load() {
         document.title = `${name}: s2draw studio`;
         cursorMoved();
         updateButtons();
+        body.dataset.readyMs ??= Math.round(performance.now());
         body.dataset.state = 'ready';
     } catch (error) {
         element('message').textContent = `The file could not be read: ${error.message}`;
