@@ -12,7 +12,7 @@
 #include "commands/CommandOptions.h"
 #include "commands/Messages.h"
 #include "commands/SharedOptions.h"
-#include "commands/ScreenFileBytes.h"
+#include "commands/ScreenFileRead.h"
 #include "commands/StandardOutput.h"
 #include "base/StopRequest.h"
 #include "wayback/ScreenFacts.h"
@@ -138,7 +138,7 @@ std::string infoJsonLine(const std::string& name, const ScreenFacts& facts) { re
 InfoText tellScreenFile(const std::string& name, InfoKind kind, ScreenReading& reading) {
     InfoText told;
     try {
-        const ScreenFileBytes read = readScreenFile(name, reading);
+        const ScreenFileRead read = readScreenFile(name, reading);
         if (read.error != 0) {
             told.problem = systemReason(read.error);
         } else if (kind == InfoKind::Tiles) {

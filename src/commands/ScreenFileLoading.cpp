@@ -1,7 +1,7 @@
 #include "commands/ScreenFileLoading.h"
 
 #include "commands/Messages.h"
-#include "commands/ScreenFileBytes.h"
+#include "commands/ScreenFileRead.h"
 #include "format/MemorySource.h"
 #include "platform/InputFile.h"
 
@@ -13,7 +13,7 @@ std::string loadScreenPicture(const std::string& name, ScreenAreas& areas, Scree
 }
 
 std::string loadScreenPicture(InputFile& file, ScreenAreas& areas, ScreenPicture& picture) {
-    const ScreenFileBytes read = readScreenFileBytes(file, areas);
+    const ScreenFileRead read = readScreenAreas(file, areas);
     if (read.error != 0) return systemReason(read.error);
     if (!read.screenFile) return std::string(NotScreenFile);
     ScreenFile screen(areas);
@@ -28,7 +28,7 @@ std::string loadScreen(const std::string& name, ScreenReading& reading, const Wa
 }
 
 std::string loadScreen(InputFile& file, ScreenReading& reading) {
-    const ScreenFileBytes read = readScreenFile(file, reading);
+    const ScreenFileRead read = readScreenFile(file, reading);
     if (read.error != 0) return systemReason(read.error);
     if (!read.screenFile) return std::string(NotScreenFile);
     return {};

@@ -1,6 +1,6 @@
 #pragma once
 // A screen file read by its Linux name, as every command reads it: its whole picture (the areas
-// through readScreenFileBytes of commands/ScreenFileBytes, the picture through
+// through readScreenAreas of commands/ScreenFileRead, the picture through
 // format/ScreenPicture), or all of its bytes for the commands that edit them.
 #include <cstdint>
 #include <optional>

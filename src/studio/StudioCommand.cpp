@@ -6,7 +6,7 @@
 
 #include "commands/CommandOptions.h"
 #include "commands/Messages.h"
-#include "commands/ScreenFileBytes.h"
+#include "commands/ScreenFileRead.h"
 #include "commands/StandardOutput.h"
 #include "base/StopRequest.h"
 #include "platform/FileVersion.h"
@@ -28,7 +28,7 @@ std::string refusalOf(const std::string& name) {
     if (!version) return systemReason(errno);
     if (!version->regularFile) return "is not a file; the studio edits a file in place";
     ScreenAreas areas;
-    const ScreenFileBytes read = readScreenFileBytes(name, areas);
+    const ScreenFileRead read = readScreenAreas(name, areas);
     if (read.error != 0) return systemReason(read.error);
     if (!read.screenFile) return std::string(NotScreenFile);
     return {};

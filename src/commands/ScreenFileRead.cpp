@@ -1,4 +1,4 @@
-#include "commands/ScreenFileBytes.h"
+#include "commands/ScreenFileRead.h"
 
 #include <algorithm>
 #include <span>
@@ -18,14 +18,14 @@ int readArea(InputFile& file, ScreenAreas& areas, Area area) {
 
 }  // namespace
 
-ScreenFileBytes readScreenFileBytes(const std::string& path, ScreenAreas& areas, const WakeUp* cancel) {
+ScreenFileRead readScreenAreas(const std::string& path, ScreenAreas& areas, const WakeUp* cancel) {
     InputFile file(path, cancel);
-    return readScreenFileBytes(file, areas);
+    return readScreenAreas(file, areas);
 }
 
-ScreenFileBytes readScreenFileBytes(InputFile& file, ScreenAreas& areas) {
+ScreenFileRead readScreenAreas(InputFile& file, ScreenAreas& areas) {
     areas.clear();
-    ScreenFileBytes result;
+    ScreenFileRead result;
     if ((result.error = file.error()) != 0) return result;
     if ((result.error = readArea(file, areas, Area::Header)) != 0) return result;
     result.screenFile = ScreenFile(areas).checkSignature();
@@ -56,13 +56,13 @@ ScreenFileBytes readScreenFileBytes(InputFile& file, ScreenAreas& areas) {
     return result;
 }
 
-ScreenFileBytes readScreenFile(const std::string& path, ScreenReading& reading, const WakeUp* cancel) {
+ScreenFileRead readScreenFile(const std::string& path, ScreenReading& reading, const WakeUp* cancel) {
     InputFile file(path, cancel);
     return readScreenFile(file, reading);
 }
 
-ScreenFileBytes readScreenFile(InputFile& file, ScreenReading& reading) {
-    const ScreenFileBytes read = readScreenFileBytes(file, reading.areas);
+ScreenFileRead readScreenFile(InputFile& file, ScreenReading& reading) {
+    const ScreenFileRead read = readScreenAreas(file, reading.areas);
     reading.size = read.size;
     if (read.error == 0 && read.screenFile) readScreen(reading);
     return read;

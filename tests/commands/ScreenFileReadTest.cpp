@@ -1,7 +1,7 @@
 // The commands' reading of a screen file: every generated file, and files whose colour table lies
 // before, among or far after the patterns, give the picture read from the whole file, whether they
 // are read from a file or in order from a named pipe.
-#include "commands/ScreenFileBytes.h"
+#include "commands/ScreenFileRead.h"
 
 #include <gtest/gtest.h>
 
@@ -27,7 +27,7 @@ std::unique_ptr<ScreenPicture> wholeFilePicture(const std::string& bytes) {
     return picture;
 }
 
-TEST(ScreenFileBytes, AFileAndAPipeGiveTheWholeFilesPicture) {
+TEST(ScreenFileRead, AFileAndAPipeGiveTheWholeFilesPicture) {
     std::vector<GeneratedInput> inputs = generatedInputs();
     ScreenFileBuilder among(ScreenLayout{64, 8768, 9000});  // the colour table among the patterns
     ScreenFileBuilder before(ScreenLayout{9000, 9500, 100});  // the colours before the map
