@@ -270,14 +270,16 @@ EditOutcome editFile(const EditRequest& request, const EditTarget& target) {
         }
         reached.emplace(screen.areas, screen.places.patternOffset(0), reach, screen.size);
     }
-    WrittenScreen areasAndNewPatterns(reached ? static_cast<ScreenSource&>(*reached) : screen.areas, screen.size);
+    ScreenSource& areas = reached ? static_cast<ScreenSource&>(*reached) : screen.areas;
+    WrittenScreen areasAndNewPatterns(areas, screen.size);
     if (!whole && !request.mapWords.empty()) {
         if (const int error = holdNewPatterns(screenFile, screen, request.mapWords, areasAndNewPatterns)) {
             return failed(failureLine(target.screenFile, systemReason(error)));
         }
     }
+    // Without new map words the written layer is left out: a read through it costs a look-up.
     ScreenSource& known = whole                       ? static_cast<ScreenSource&>(memory)
-                          : request.mapWords.empty() ? static_cast<ScreenSource&>(screen.areas)
+                          : request.mapWords.empty() ? areas
                                                      : areasAndNewPatterns;
     if (target.stillAsRead && !target.stillAsRead()) {
         EditOutcome changed;

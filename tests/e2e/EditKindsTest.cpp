@@ -388,6 +388,26 @@ TEST(EditKinds, ConflictLinesAreCappedAsColourLinesAre) {
         << run.errors;
 }
 
+TEST(EditKinds, AllocateFindsAnEqualPatternThatNoTileReads) {
+    TempDir dir;
+    ScreenFileBuilder builder;  // every map word 0
+    builder.setPattern(0, filled(3));
+    builder.setPattern(10, filled(4));  // read by no tile: outside the areas that the map reaches
+    builder.place(builder.patternOffset(40), ByteView("the end"));
+    const std::string original = builder.bytes();
+    writeFile(dir / "in.s2d", original);
+    std::string raw(512 + 512 * 512, '\3');
+    for (int y = 8; y < 16; ++y) std::fill_n(raw.begin() + 512 + 512 * y + 8, 8, '\4');  // tile 1,1 all 4
+    writeFile(dir / "edited.raw", raw);
+    const CommandRun run = runCommand(dir, "import --allocate --raw gray edited.raw in.s2d -o out.s2d");
+    ASSERT_EQ(run.exitCode, 0) << run.errors;
+    EXPECT_EQ(run.errors, "1 tile changed, 0 pattern bytes written, 1 pattern allocated, 0 colours changed\n");
+    const std::string edited = readFile(dir / "out.s2d");
+    EXPECT_EQ(edited.size(), original.size()) << "no pattern appended";
+    EXPECT_EQ(mapOf(edited)[65], 10);
+    EXPECT_EQ(tilePatternOf(pictureOf(edited)->indices, 65), filled(4));
+}
+
 TEST(EditKinds, MakeTakesItsColourTableFromAPaletteFile) {
     TempDir dir;
     writeFile(dir / "colours.gpl", "GIMP Palette\nName: three\n#\n0 0 0\tblack\n248 0 0\tred\n0 0 248\tblue\n");
