@@ -35,6 +35,9 @@ inline constexpr std::string_view NotScreenFile =
 inline constexpr std::string_view OutputExists = "already exists (use --force to replace it)";
 inline constexpr std::string_view OutputNotAFile = "is not a file; it is left as it is";
 inline constexpr std::string_view OutputIsAnInput = "is one of the inputs; it is left as it is";
+inline constexpr std::string_view ReplacedWhileWaiting =
+    "was replaced by another run while this one waited for it; nothing is written (run it again to edit "
+    "what the other run wrote)";
 inline constexpr std::string_view OwnerCannotBeKept =
     "its owner and group cannot be given to a new file by this user; -o writes the result to a new file";
 inline constexpr std::string_view OutputHasOtherNames =

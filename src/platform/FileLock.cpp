@@ -37,6 +37,7 @@ FileLock::FileLock(const std::string& path) {
         if (locked && locked == identityOf(path)) return;
         ::close(fd_);
         fd_ = -1;
+        replacedMeanwhile_ = true;
     }
 }
 

@@ -10,7 +10,9 @@
 // up every later edit (and no file behind); and unlike a POSIX record lock it is not lost when the
 // run closes another descriptor of the same file. A file replaced while a run waited for its lock
 // is a new file: the run then locks that one instead, so that the lock it holds is always on the
-// file that the name leads to. The lock binds only runs that take it (it is advisory).
+// file that the name leads to, and it is told: an edit made from what the file held before (a
+// whole picture) would undo the other run's, and is refused. The lock binds only runs that take
+// it (it is advisory).
 #include <optional>
 #include <string>
 
@@ -36,10 +38,13 @@ public:
     int fd() const { return fd_; }
     std::optional<FileIdentity> identity() const { return identityOf(fd_); }
     std::optional<FileOwnership> ownership() const { return ownershipOf(fd_); }
+    // Another run replaced the file while this one waited for the lock.
+    bool replacedMeanwhile() const { return replacedMeanwhile_; }
 
 private:
     int fd_ = -1;
     int error_ = 0;
+    bool replacedMeanwhile_ = false;
 };
 
 }  // namespace s2draw

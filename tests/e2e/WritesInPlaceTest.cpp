@@ -6,7 +6,6 @@
 
 #include <csignal>
 #include <fcntl.h>
-#include <fstream>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -14,6 +13,7 @@
 #include "platform/FileLock.h"
 #include "support/CommandRun.h"
 #include "support/PtyProcess.h"
+#include "support/LockWaiters.h"
 #include "support/TempDir.h"
 #include "support/WaitUntil.h"
 
@@ -24,15 +24,6 @@ namespace fs = std::filesystem;
 
 std::span<const std::uint8_t> asBytes(std::string_view text) {
     return {reinterpret_cast<const std::uint8_t*>(text.data()), text.size()};
-}
-
-bool aTakerWaits(ino_t inode) {
-    std::ifstream locks("/proc/locks");
-    const std::string file = ":" + std::to_string(inode) + " ";
-    for (std::string line; std::getline(locks, line);) {
-        if (line.find("-> FLOCK") != std::string::npos && line.find(file) != std::string::npos) return true;
-    }
-    return false;
 }
 
 ino_t inodeOf(const fs::path& path) {
@@ -71,29 +62,66 @@ struct EditFixture {
     }
 };
 
-// Another writer (the studio's save, another import) holds the file's lock and replaces the file
-// with its own edit (the tail's bytes) while import waits: import then reads that file, so both
-// edits are in the end.
-TEST(WritesInPlace, AnEditWaitsForTheLockAndReadsWhatTheOtherWriterLeft) {
-    EditFixture f;
-    const std::string path = (f.dir / "in.s2d").string();
-    auto other = std::make_unique<FileLock>(path);
-    ASSERT_EQ(other->error(), 0);
-    PtyProcess run(commandIn(f.dir, {"import", "-q", "--raw", "gray", "edited.raw", "in.s2d", "--in-place"}));
-    ASSERT_TRUE(waitUntil([&] { return aTakerWaits(other->identity()->inode) || run.hasEnded(); }));
-    EXPECT_TRUE(run.running()) << "import waits for the lock";
-    {
+// Another writer (the studio's save, another import) holds the file's lock while import waits for
+// it. When the other writer lets go without a change, import goes on and its edit lands; when it
+// has replaced the file, import's picture (made from what the file held before) would undo the
+// other's edit: it is refused, and the other's file stays.
+TEST(WritesInPlace, AnEditWaitsForTheLockAndIsRefusedWhenTheFileWasReplacedMeanwhile) {
+    for (const bool replaced : {false, true}) {
+        SCOPED_TRACE(replaced ? "the other writer replaced the file" : "the other writer changed nothing");
+        EditFixture f;
+        const std::string path = (f.dir / "in.s2d").string();
+        auto other = std::make_unique<FileLock>(path);
+        ASSERT_EQ(other->error(), 0);
+        PtyProcess run(commandIn(f.dir, {"import", "-q", "--raw", "gray", "edited.raw", "in.s2d", "--in-place"}));
+        ASSERT_TRUE(waitUntil([&] { return lockWaiters(other->identity()->inode) > 0 || run.hasEnded(); }));
+        EXPECT_TRUE(run.running()) << "import waits for the lock";
         std::string theirs = f.original;
         theirs.replace(theirs.size() - 4, 4, "TAIL");
-        OutputFile replacement(path, other->ownership());
-        ASSERT_EQ(replacement.write(asBytes(theirs)), 0);
-        ASSERT_EQ(replacement.commit(true), 0);
+        if (replaced) {
+            OutputFile replacement(path, other->ownership());
+            ASSERT_EQ(replacement.write(asBytes(theirs)), 0);
+            ASSERT_EQ(replacement.commit(true), 0);
+        }
+        other.reset();
+        const PtyExit exit = run.waitForExit();
+        if (replaced) {
+            EXPECT_EQ(exit.exitCode, 1);
+            EXPECT_EQ(readFile(f.dir / "errors"),
+                      "s2draw: in.s2d: was replaced by another run while this one waited for it; nothing is written "
+                      "(run it again to edit what the other run wrote)\n");
+            EXPECT_TRUE(readFile(f.dir / "in.s2d") == theirs);
+        } else {
+            EXPECT_EQ(exit.exitCode, 0) << readFile(f.dir / "errors");
+            EXPECT_TRUE(f.editIsIn());
+        }
     }
-    other.reset();
-    const PtyExit exit = run.waitForExit();
-    EXPECT_EQ(exit.exitCode, 0) << readFile(f.dir / "errors");
-    EXPECT_TRUE(readFile(f.dir / "in.s2d").ends_with("TAIL")) << "the other writer's edit is kept";
-    EXPECT_TRUE(f.editIsIn()) << "import's edit is in";
+}
+
+// Two imports of one file at once (both wait until they run side by side): one lands, the other is
+// refused; no run says it wrote an edit that the file does not hold.
+TEST(WritesInPlace, OfTwoEditsAtOnceOneLandsAndTheOtherIsRefused) {
+    EditFixture f;
+    std::string second = f.edited;
+    const std::size_t pixel = 512 + 512 * 300 + 40;  // a pixel of another tile, 5,37
+    second[pixel] = static_cast<char>(second[pixel] + 1);
+    writeFile(f.dir / "second.raw", second);
+    auto hold = std::make_unique<FileLock>((f.dir / "in.s2d").string());
+    const ino_t inode = hold->identity()->inode;
+    PtyOptions firstRun = commandIn(f.dir, {"import", "-q", "--raw", "gray", "edited.raw", "in.s2d", "--in-place"});
+    PtyOptions secondRun = commandIn(f.dir, {"import", "-q", "--raw", "gray", "second.raw", "in.s2d", "--in-place"});
+    secondRun.standardError = f.dir / "errors2";
+    PtyProcess a(firstRun), b(secondRun);
+    ASSERT_TRUE(waitUntil([&] { return lockWaiters(inode) == 2 || a.hasEnded() || b.hasEnded(); }));
+    hold.reset();
+    const int exits[] = {a.waitForExit().exitCode, b.waitForExit().exitCode};
+    const std::string errors[] = {readFile(f.dir / "errors"), readFile(f.dir / "errors2")};
+    ASSERT_EQ(exits[0] + exits[1], 1) << errors[0] << errors[1];
+    const int refused = exits[0] == 1 ? 0 : 1;
+    EXPECT_NE(errors[refused].find("was replaced by another run while this one waited for it"), std::string::npos);
+    EXPECT_EQ(errors[1 - refused], "");
+    ASSERT_EQ(runCommand(f.dir, "convert -q -f gray -o back.raw in.s2d").exitCode, 0);
+    EXPECT_TRUE(readFile(f.dir / "back.raw") == (refused == 0 ? second : f.edited)) << "the one that landed";
 }
 
 // Every command's --force takes the lock of the file that it replaces (so that it never lands in
@@ -116,7 +144,7 @@ TEST(WritesInPlace, EveryForcedReplacementWaitsForTheLockAndKeepsTheOwner) {
         ASSERT_EQ(::chmod((f.dir / "out").c_str(), 0604), 0);
         auto other = std::make_unique<FileLock>((f.dir / "out").string());
         PtyProcess run(commandIn(f.dir, arguments));
-        ASSERT_TRUE(waitUntil([&] { return aTakerWaits(other->identity()->inode) || run.hasEnded(); }));
+        ASSERT_TRUE(waitUntil([&] { return lockWaiters(other->identity()->inode) > 0 || run.hasEnded(); }));
         EXPECT_TRUE(run.running()) << "it waits for the lock";
         EXPECT_EQ(readFile(f.dir / "out"), "old");
         other.reset();

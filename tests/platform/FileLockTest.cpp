@@ -5,27 +5,15 @@
 
 #include <gtest/gtest.h>
 
-#include <fstream>
 #include <sstream>
 #include <thread>
 
+#include "support/LockWaiters.h"
 #include "support/TempDir.h"
 #include "support/WaitUntil.h"
 
 namespace s2draw::test {
 namespace {
-
-// Whether a taker waits for the lock of the file with this inode (the kernel lists the lock's
-// waiters with "->").
-bool aTakerWaits(ino_t inode) {
-    std::ifstream locks("/proc/locks");
-    std::string line;
-    const std::string file = ":" + std::to_string(inode) + " ";
-    while (std::getline(locks, line)) {
-        if (line.find("-> FLOCK") != std::string::npos && line.find(file) != std::string::npos) return true;
-    }
-    return false;
-}
 
 std::span<const std::uint8_t> asBytes(std::string_view text) {
     return {reinterpret_cast<const std::uint8_t*>(text.data()), text.size()};
@@ -41,14 +29,16 @@ TEST(FileLock, ASecondTakerWaitsAndThenHoldsTheFileThatHasTheName) {
 
     std::optional<FileIdentity> second;
     std::string secondRead;
+    bool toldOfTheReplacement = false;
     std::thread taker([&] {
         FileLock lock(path);
         second = lock.identity();
+        toldOfTheReplacement = lock.replacedMeanwhile();
         char bytes[16] = {};
         const ssize_t got = ::pread(lock.fd(), bytes, sizeof bytes, 0);
         secondRead.assign(bytes, static_cast<std::size_t>(std::max<ssize_t>(got, 0)));
     });
-    ASSERT_TRUE(waitUntil([&] { return aTakerWaits(old.inode); }));
+    ASSERT_TRUE(waitUntil([&] { return lockWaiters(old.inode) > 0; }));
     {
         OutputFile replacement(path, first->ownership());
         ASSERT_EQ(replacement.write(asBytes("second")), 0);
@@ -60,6 +50,8 @@ TEST(FileLock, ASecondTakerWaitsAndThenHoldsTheFileThatHasTheName) {
     EXPECT_NE(*second, old);
     EXPECT_EQ(second, identityOf(path));
     EXPECT_EQ(secondRead, "second");
+    EXPECT_TRUE(toldOfTheReplacement);
+    EXPECT_FALSE(FileLock(path).replacedMeanwhile()) << "a lock taken with no wait";
 }
 
 TEST(FileLock, AMissingFileIsTheSystemsReason) {
