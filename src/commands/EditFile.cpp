@@ -244,12 +244,15 @@ EditOutcome editFile(const EditRequest& request, const EditTarget& target) {
     const bool inPlace = target.inPlace;
     // In place, the file is read under the lock that its replacement takes, so that an edit made
     // meanwhile by another run is never lost: this one waits, and when the other has replaced the
-    // file, this edit (made from what the file held before) would undo the other's and is refused.
+    // file, this edit (made from what the file held before) would undo the other's and is refused;
+    // a caller that asks stillAsRead (the studio) is told by its own question.
     std::optional<FileLock> lock;
     if (inPlace && !target.dryRun) {
         lock.emplace(target.screenFile);
         if (lock->error() != 0) return failed(failureLine(target.screenFile, systemReason(lock->error())));
-        if (lock->replacedMeanwhile()) return failed(failureLine(target.screenFile, ReplacedWhileWaiting));
+        if (lock->replacedMeanwhile() && !target.stillAsRead) {
+            return failed(failureLine(target.screenFile, ReplacedWhileWaiting));
+        }
     }
     // Read by its areas, never whole, but where a stream's bytes go to the output (a stream is read
     // once) or new map words' patterns lie in a stream (read in order, it cannot go back for them),
