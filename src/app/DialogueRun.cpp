@@ -1,10 +1,26 @@
 #include "app/DialogueRun.h"
 
+#include <new>
+
+#include "base/ErrorNumber.h"
+
 #include "console/LineInput.h"
 #include "converter/Converter.h"
 #include "display/PreviewSurface.h"
 
 namespace s2draw {
+
+namespace {
+
+RunEnd reportNoMemory(FatalError& fatal) {
+    try {
+        fatal.raise(error::OutOfMemory);
+    } catch (const RunEnd& caught) {
+        return caught;
+    }
+}
+
+}  // namespace
 
 RunEnd runDialogue(DialogueParts parts) {
     ConsoleOut console(parts.console);
@@ -30,6 +46,10 @@ RunEnd runDialogue(DialogueParts parts) {
         converter.run();
     } catch (const RunEnd& caught) {
         end = caught;
+    } catch (const std::bad_alloc&) {
+        // What a service does not report itself ends the run as every failure does: its report,
+        // the pause, the files closed and the terminal back.
+        end = reportNoMemory(fatal);
     }
     return fatal.finish(end);
 }

@@ -8,6 +8,7 @@
 
 #include "base/StopRequest.h"
 #include "display/FrameOutputChoice.h"
+#include "platform/HeapTuning.h"
 #include "platform/Signals.h"
 #include "platform/Terminal.h"
 #include "app/CommandLine.h"
@@ -63,6 +64,7 @@ int main(int argc, char** argv) {
     int exitCode = 0;
     if (!handleCommandLine(argc, argv, exitCode)) return exitCode;
 
+    shareOneHeapAmongThreads();  // the dialogue's two threads
     ConsoleSession session;
     DialogueParts parts;
     parts.console = session.consoleSetup();

@@ -3,7 +3,10 @@
 #include <spng.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <memory>
+#include <new>
+#include <string_view>
 
 #include "codecs/PngReader.h"
 
@@ -15,7 +18,24 @@ struct ContextEnd {
     void operator()(spng_ctx* context) const { spng_ctx_free(context); }
 };
 
+constexpr std::string_view NoMemory = "not enough memory to read it";
+
+// libspng names an allocation that failed inside its inflating by the stream ("IDAT stream error"):
+// its allocations (zlib's among them) go through these, which note a failure, so that a reading
+// short of memory says so whatever the code that libspng returns.
+thread_local bool allocationFailed = false;
+
+void* noting(void* memory) {
+    if (!memory) allocationFailed = true;
+    return memory;
+}
+void* allocate(std::size_t size) { return noting(std::malloc(size)); }
+void* reallocate(void* memory, std::size_t size) { return noting(std::realloc(memory, size)); }
+void* allocateZeroed(std::size_t count, std::size_t size) { return noting(std::calloc(count, size)); }
+void release(void* memory) { std::free(memory); }
+
 std::string libraryProblem(int error) {
+    if (allocationFailed || error == SPNG_EMEM) return std::string(NoMemory);
     return std::string("not a PNG that can be read (") + spng_strerror(error) + ")";
 }
 
@@ -39,11 +59,14 @@ void unpackIndices(std::span<const std::uint8_t> packed, int bitDepth, std::size
     }
 }
 
-PictureReading readPngOfSize(std::span<const std::uint8_t> file, bool anySize) {
+// The reading, where a buffer of ours that cannot be had throws std::bad_alloc.
+PictureReading readPngOrThrow(std::span<const std::uint8_t> file, bool anySize) {
     PictureReading reading;
-    std::unique_ptr<spng_ctx, ContextEnd> context(spng_ctx_new(0));
+    allocationFailed = false;
+    static spng_alloc allocator{allocate, reallocate, allocateZeroed, release};
+    std::unique_ptr<spng_ctx, ContextEnd> context(spng_ctx_new2(&allocator, 0));
     if (!context) {
-        reading.problem = "not enough memory to read it";
+        reading.problem = NoMemory;
         return reading;
     }
     spng_ctx* png = context.get();
@@ -139,6 +162,16 @@ PictureReading readPngOfSize(std::span<const std::uint8_t> file, bool anySize) {
         }
     }
     return reading;
+}
+
+PictureReading readPngOfSize(std::span<const std::uint8_t> file, bool anySize) {
+    try {
+        return readPngOrThrow(file, anySize);
+    } catch (const std::bad_alloc&) {
+        PictureReading reading;
+        reading.problem = NoMemory;
+        return reading;
+    }
 }
 
 }  // namespace

@@ -104,7 +104,7 @@ void convertTiles(const Converter::Services& s, InputScreenFile& screen, OutputA
                     writer.writePixel(tile.left + cellColumn, tile.top + cellRow, index, pixelSite);
                 }
             }
-        });
+        }, [&preview](int) { preview.rowDone(); });
     } else {
         walkTiles(
             screen, [&](const Tile& tile) { writer.writeTile(tile.left, tile.top, tile.pattern, pixelSite); },

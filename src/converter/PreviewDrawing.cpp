@@ -42,6 +42,8 @@ void PreviewDrawing::plotTile(int x, int y, std::span<const std::uint8_t, 64> pa
     }
 }
 
+void PreviewDrawing::rowDone() { surface_.drawIfDue(); }
+
 void PreviewDrawing::end() {
     if (keys_ && keys_->fromTerminal() && surface_.shownOnTerminal()) holdUntilKey();
     surface_.enterTextMode();

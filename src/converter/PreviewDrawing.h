@@ -37,6 +37,8 @@ public:
     void plotPixel(int x, int y, int index);
     // plotPixel for each pixel of the tile whose top-left pixel is (x, y), row by row.
     void plotTile(int x, int y, std::span<const std::uint8_t, 64> pattern);
+    // After each row of tiles: where no drawing thread could start, the frames are drawn here.
+    void rowDone();
     // Holds the picture where it is seen (see above), then back to the text screen.
     void end();
 

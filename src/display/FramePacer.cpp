@@ -1,10 +1,12 @@
 #include "display/FramePacer.h"
 
 #include <new>
+#include <system_error>
 #include <utility>
 
 #include "base/ErrorNumber.h"
 #include "base/StopRequest.h"
+#include "platform/Signals.h"
 
 namespace s2draw {
 
@@ -23,21 +25,40 @@ void FramePacer::start(const Frame& shown) {
         framesDrawn_ = 0;
         failed_.store(false);
     }
-    thread_ = std::thread([this] { loop(); });
+    running_ = true;
+    try {
+        thread_ = std::thread([this] { loop(); });
+    } catch (const std::system_error&) {
+        due_ = clock_.now() + interval_;  // drawn here instead
+    }
 }
 
 void FramePacer::stop(bool drawLast) {
-    if (!thread_.joinable()) return;
-    {
-        std::lock_guard lock(mutex_);
-        stopping_ = true;
+    if (!running_) return;
+    running_ = false;
+    if (thread_.joinable()) {
+        {
+            std::lock_guard lock(mutex_);
+            stopping_ = true;
+        }
+        wake_.notify_one();
+        thread_.join();
     }
-    wake_.notify_one();
-    thread_.join();
-    if (drawLast && !failed_.load()) drawIfChanged();
+    if (drawLast && !failed_.load()) drawIfChangedNoting();
+}
+
+void FramePacer::drawIfDue() {
+    if (!drawsHere() || failed_.load() || clock_.now() < due_) return;
+    drawIfChangedNoting();
+    due_ = clock_.now() + interval_;
 }
 
 void FramePacer::drawSoon() {
+    if (drawsHere()) {
+        if (!failed_.load()) drawIfChangedNoting();
+        due_ = clock_.now() + interval_;
+        return;
+    }
     {
         std::lock_guard lock(mutex_);
         drawSoon_ = true;
@@ -51,21 +72,28 @@ int FramePacer::framesDrawn() const {
 }
 
 void FramePacer::loop() {
+    const CrashStack crashStack;
     std::unique_lock lock(mutex_);
     for (;;) {
         clock_.waitUntil(wake_, lock, clock_.now() + interval_, [this] { return stopping_ || drawSoon_; });
         if (stopping_) return;
         drawSoon_ = false;
         lock.unlock();
-        try {
-            drawIfChanged();
-        } catch (const std::bad_alloc&) {
-            // Nothing on this thread can report: the run's own thread does, at its next look.
-            failed_.store(true);
-            noteFailure(error::OutOfMemory);
-            return;
-        }
+        if (!drawIfChangedNoting()) return;
         lock.lock();
+    }
+}
+
+// The drawing thread cannot report, nor can a caller that draws between two steps of its own: the
+// run's thread reports the failure at its next look.
+bool FramePacer::drawIfChangedNoting() {
+    try {
+        drawIfChanged();
+        return true;
+    } catch (const std::bad_alloc&) {
+        failed_.store(true);
+        noteFailure(error::OutOfMemory);
+        return false;
     }
 }
 

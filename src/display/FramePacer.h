@@ -8,6 +8,12 @@
 // (a long disk wait). The thread compares a copy of the surface with the frame it drew last, so
 // plot needs no "changed" flag. It draws only between start and stop; the converter's thread
 // writes nothing to the terminal meanwhile (console text arrives only after stop, in a report).
+//
+// Where no thread can be started (the machine is short of memory), the caller's thread draws
+// instead: at the moments it offers (drawIfDue, after each row of tiles), when asked (drawSoon) and
+// at stop, so that the run still converts and the preview still shows. A frame that cannot get
+// the memory for its drawing ends the drawing, on either thread: noted as a failure (error 7),
+// which the run reports at its next look.
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
@@ -36,9 +42,12 @@ public:
     void start(const Frame& shown);
     // Stops redrawing. With drawLast, the surface's latest state is drawn first if it is not shown.
     void stop(bool drawLast);
-    bool running() const { return thread_.joinable(); }
+    bool running() const { return running_; }
     // Draws at once, not at the end of the interval (the finished picture, held for a person).
     void drawSoon();
+    // Without a drawing thread: draws here when an interval has passed since the last frame.
+    // Otherwise nothing: the thread draws.
+    void drawIfDue();
 
     // Frames drawn since start (the one given to start not counted).
     int framesDrawn() const;
@@ -48,13 +57,18 @@ public:
 
 private:
     void loop();
+    // False when the frame could not get its memory (the failure is noted).
+    bool drawIfChangedNoting();
     void drawIfChanged();
+    bool drawsHere() const { return running_ && !thread_.joinable(); }
 
     FrameOutput& display_;
     Snapshot snapshot_;
     std::chrono::milliseconds interval_;
     PacingClock& clock_;
     std::thread thread_;
+    bool running_ = false;  // between start and stop, with or without the thread
+    PacingClock::TimePoint due_{};  // without the thread: when the next frame may be drawn
     mutable std::mutex mutex_;
     std::condition_variable wake_;
     bool stopping_ = false;

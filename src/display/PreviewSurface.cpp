@@ -1,5 +1,7 @@
 #include "display/PreviewSurface.h"
 
+#include <new>
+
 #include "base/ErrorNumber.h"
 #include "base/FatalError.h"
 #include "base/StopRequest.h"
@@ -40,7 +42,7 @@ void PreviewSurface::handEndSteps() {
 void PreviewSurface::enterGraphicsMode(std::source_location where) {
     pacer_.stop(false);
     // Opening again in graphics mode blanks the screen again, as the cleared surface must show.
-    if (!display_->open()) fatal_.raise(error::IllegalFunctionCall, where);
+    if (!openDisplay(where)) fatal_.raise(error::IllegalFunctionCall, where);
     graphics_ = true;
     for (auto& pixel : pixels_) pixel.store(0, std::memory_order_relaxed);
     for (int entry = 0; entry < PaletteSize; ++entry) {
@@ -52,6 +54,15 @@ void PreviewSurface::enterGraphicsMode(std::source_location where) {
     takeSnapshot(*black);
     console_.homeCursor();  // before the drawing thread starts: the two never write at once
     pacer_.start(*black);
+}
+
+// Choosing how to draw asks the drawing library, which may find no memory.
+bool PreviewSurface::openDisplay(std::source_location where) {
+    try {
+        return display_->open();
+    } catch (const std::bad_alloc&) {
+        fatal_.raise(error::OutOfMemory, where);
+    }
 }
 
 void PreviewSurface::setPalette(int entry, std::int32_t value, std::source_location where) {

@@ -7,7 +7,8 @@
 // The surface stores indices only; the display draws them in the palette's colours of the moment,
 // so a changed entry recolours every pixel that holds it. Frames are drawn by a FramePacer on its
 // own thread; plot only stores a byte. Every operation that can fail ends the run with error 5
-// ("Illegal function call") at the caller's site.
+// ("Illegal function call") at the caller's site, or error 7 ("Out of memory") where the display
+// cannot get the memory for the graphics mode.
 #include <array>
 #include <atomic>
 #include <chrono>
@@ -56,6 +57,9 @@ public:
     void enterTextMode();
     // Draws the last frame and stops redrawing; the graphics screen stays.
     void settle();
+    // A moment where the caller can draw a frame, for when no drawing thread could be started
+    // (FramePacer::drawIfDue); with the thread, nothing.
+    void drawIfDue() { pacer_.drawIfDue(); }
 
     bool inGraphicsMode() const { return graphics_; }
     // The graphics mode is on and a person can see it on a terminal.
@@ -70,6 +74,7 @@ public:
     int framesDrawn() const { return pacer_.framesDrawn(); }
 
 private:
+    bool openDisplay(std::source_location where);
     void takeSnapshot(Frame& into) const;
 
     ConsoleOut& console_;

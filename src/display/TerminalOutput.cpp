@@ -29,6 +29,15 @@ TerminalOutput::TerminalOutput(std::unique_ptr<TerminalLink> link, PreviewEnviro
                                  std::optional<DrawingMode> forced)
     : link_(std::move(link)), environment_(std::move(environment)), mode_(forced) {}
 
+// Piece by piece: nothing is allocated on the way out.
+TerminalOutput::~TerminalOutput() {
+    if (!opened_) return;
+    link_->write(EndCutSequence);
+    if (mode_) link_->write(drawingStyle(*mode_).onLeave);
+    link_->write(LeaveGraphics);
+    link_->graphicsShown(false);
+}
+
 bool TerminalOutput::open() {
     if (!canShowGraphics(environment_)) return false;
     if (!mode_) {
@@ -49,6 +58,7 @@ bool TerminalOutput::open() {
         }
     }
     link_->graphicsShown(true);
+    opened_ = true;
     seenContinuations_ = continuations();
     link_->write(EnterGraphics + blank());
     drawnFor_ = measure();  // a black screen of this size is what the surface shows now
@@ -167,6 +177,7 @@ void TerminalOutput::close() {
     bytes += LeaveGraphics;
     link_->graphicsShown(false);
     link_->write(bytes);
+    opened_ = false;
     drawnFor_.reset();
     drawnBox_.reset();
 }

@@ -45,6 +45,10 @@ public:
     // Without a forced mode, the mode is chosen on the first open.
     TerminalOutput(std::unique_ptr<TerminalLink> link, PreviewEnvironment environment,
                     std::optional<DrawingMode> forced = std::nullopt);
+    // Still open (a run that ends by an exception, out of memory): the text screen back.
+    ~TerminalOutput() override;
+    TerminalOutput(const TerminalOutput&) = delete;
+    TerminalOutput& operator=(const TerminalOutput&) = delete;
 
     bool open() override;
     void draw(const Frame& frame) override;
@@ -80,6 +84,7 @@ private:
     PreviewEnvironment environment_;
     std::optional<DrawingMode> mode_;
     std::unique_ptr<PictureEncoder> encoder_;
+    bool opened_ = false;                     // between open and close
     std::optional<ScreenGeometry> drawnFor_;  // the size that the screen was last drawn for
     std::optional<PictureBox> drawnBox_;      // the box of the last picture
     std::mutex captionMutex_;                 // the caption is set while the drawing thread runs

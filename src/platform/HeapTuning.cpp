@@ -20,4 +20,10 @@ void keepLargeAllocationsInTheHeap() {
 #endif
 }
 
+void shareOneHeapAmongThreads() {
+#if defined(__GLIBC__)
+    ::mallopt(M_ARENA_MAX, 1);
+#endif
+}
+
 }  // namespace s2draw

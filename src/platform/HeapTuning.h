@@ -10,4 +10,10 @@ namespace s2draw {
 // times as long. Call it before the workers start.
 void keepLargeAllocationsInTheHeap();
 
+// Every thread allocates from the one heap of the main thread. A heap of a thread's own reserves
+// 64 MB of address space; where that is not to be had (under `ulimit -v`) the C library maps a
+// whole page for each allocation of that thread, so that a drawing that needs 1 MB takes tens.
+// For runs of few threads that do not allocate at once (the dialogue and its drawing thread).
+void shareOneHeapAmongThreads();
+
 }  // namespace s2draw

@@ -7,6 +7,7 @@
 #include <cerrno>
 #include <csignal>
 #include <initializer_list>
+#include <sys/mman.h>
 #include <unistd.h>
 
 namespace s2draw {
@@ -25,6 +26,19 @@ struct TerminalSlot {
 };
 constexpr int SlotCount = 4;  // the keyboard, the screen, and a spare for tests
 TerminalSlot slots[SlotCount];
+
+// Room for the handler's few calls and the C library's frames below them.
+constexpr std::size_t CrashStackBytes = 64 << 10;
+// The main thread's, made before any memory can run short.
+alignas(16) char mainCrashStack[CrashStackBytes];
+
+void useCrashStack(void* memory, int flags) {
+    stack_t stack {};
+    stack.ss_sp = memory;
+    stack.ss_size = CrashStackBytes;
+    stack.ss_flags = flags;
+    sigaltstack(&stack, nullptr);
+}
 
 void writeAll(int fd, const char* bytes, std::size_t size) {
     while (size > 0) {
@@ -122,9 +136,11 @@ void installUnlessIgnored(int signalNumber, void (*handler)(int)) {
 void installSignalHandlers() {
     prepareStopWaits();
     for (int signalNumber : {SIGINT, SIGTERM, SIGHUP, SIGQUIT}) installUnlessIgnored(signalNumber, onTermination);
-    // A crash is handled even when it was ignored: ignoring it would not stop it.
-    for (int signalNumber : {SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT, SIGSYS}) {
-        install(signalNumber, onFatal, SA_RESETHAND);
+    // A crash is handled even when it was ignored: ignoring it would not stop it. SIGTRAP is
+    // GLib's way of ending on a failed allocation.
+    useCrashStack(mainCrashStack, 0);
+    for (int signalNumber : {SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT, SIGTRAP, SIGSYS}) {
+        install(signalNumber, onFatal, SA_RESETHAND | SA_ONSTACK);
     }
     for (int signalNumber : {SIGUSR1, SIGUSR2, SIGALRM, SIGVTALRM, SIGPROF, SIGIO, SIGPWR, SIGSTKFLT, SIGXCPU}) {
         installUnlessIgnored(signalNumber, onFatal);
@@ -138,6 +154,19 @@ void installSignalHandlers() {
 
 void ignoreTerminationSignals() {
     for (int signalNumber : {SIGINT, SIGTERM, SIGHUP, SIGQUIT}) std::signal(signalNumber, SIG_IGN);
+}
+
+CrashStack::CrashStack() {
+    void* memory = ::mmap(nullptr, CrashStackBytes, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    if (memory == MAP_FAILED) return;
+    memory_ = memory;
+    useCrashStack(memory_, 0);
+}
+
+CrashStack::~CrashStack() {
+    if (!memory_) return;
+    useCrashStack(nullptr, SS_DISABLE);
+    ::munmap(memory_, CrashStackBytes);
 }
 
 void dieOfSignal(int signalNumber) {

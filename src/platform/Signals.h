@@ -10,19 +10,37 @@
 //    it restarts every other call that it interrupts.
 //  - SIGXFSZ is ignored: a write past the file-size limit fails, and is reported as a full disk.
 //  - SIGPIPE is ignored: a closed pipe on standard output loses the console text, never the run.
-//  - Crashes and every other signal that ends a process put the terminals right (async-signal-safe
-//    calls only) and then end it as they would have.
+//  - Crashes (SIGSEGV, SIGBUS, SIGABRT, SIGILL, SIGFPE, SIGTRAP, SIGSYS) and every other signal
+//    that ends a process put the terminals right (async-signal-safe calls only) and then end it as
+//    they would have. A crash is handled on a stack of its own (CrashStack), so that a thread whose
+//    stack ran out (a library's endless recursion when memory ran out) still puts them right.
 // A signal that was ignored when the program started stays ignored (nohup, a script's background job).
+#include <cstddef>
 #include <termios.h>
 
 namespace s2draw {
 
+// Installs the handlers, and the main thread's crash stack.
 void installSignalHandlers();
 
 // The run's work is done (its last output has its name): SIGINT, SIGTERM, SIGHUP and SIGQUIT are
 // ignored from here on, so that they neither interrupt what is left (a summary being written) nor
 // end the run as a killed one.
 void ignoreTerminationSignals();
+
+// While it lives, the calling thread's crash handler runs on a stack of its own. Each thread that
+// the program starts and that may crash makes one first (the kernel gives none to a new thread);
+// a thread that cannot get the memory for one runs without it.
+class CrashStack {
+public:
+    CrashStack();
+    ~CrashStack();
+    CrashStack(const CrashStack&) = delete;
+    CrashStack& operator=(const CrashStack&) = delete;
+
+private:
+    void* memory_ = nullptr;
+};
 
 // After the end sequence of a signal end: die of the same signal, as callers expect.
 [[noreturn]] void dieOfSignal(int signalNumber);

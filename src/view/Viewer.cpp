@@ -180,7 +180,15 @@ private:
         Picture picture{file_->picture->indices.data() + layout_.sourceTop * ImageSide + layout_.sourceLeft,
                         layout_.sourceWidth, layout_.sourceHeight, ImageSide, gray_ ? &grays_ : &file_->colours};
         if (inspecting) picture = inspector_.mark(picture, layout_, image, *file_->tiles);
-        output_.show(&picture, layout_.box, row);
+        try {
+            output_.show(&picture, layout_.box, row);
+        } catch (const std::bad_alloc&) {
+            // The drawing could not get its memory: the row says so, and the keys still work (a
+            // smaller window, another file, q).
+            ViewStatus failed = status;
+            failed.state = ViewStatus::State::NoMemory;
+            output_.show(nullptr, layout_.box, services_.statusRow(failed));
+        }
     }
 
     ViewStatus statusNow(bool inspecting) const {

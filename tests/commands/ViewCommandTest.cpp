@@ -129,7 +129,10 @@ TEST_F(View, EveryWayOutGivesTheTerminalBack) {
         {"q", "q", 0}, {"Esc", "\x1b", 0}, {"Enter", "\r", 0},
         {"Ctrl+C", "\x03", SIGINT},  // typed: the terminal makes it SIGINT, as at every Linux program
         {"SIGTERM", nullptr, SIGTERM}, {"SIGHUP", nullptr, SIGHUP}, {"SIGINT", nullptr, SIGINT},
-        {"a crash", nullptr, SIGSEGV},
+        // Crashes, and GLib's end on a failed allocation (SIGTRAP): the handler puts the terminal
+        // right, then the signal's own action ends the program.
+        {"SIGSEGV", nullptr, SIGSEGV}, {"SIGBUS", nullptr, SIGBUS}, {"SIGABRT", nullptr, SIGABRT},
+        {"SIGILL", nullptr, SIGILL}, {"SIGFPE", nullptr, SIGFPE}, {"SIGTRAP", nullptr, SIGTRAP},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);

@@ -12,6 +12,7 @@
 #include <pty.h>
 #include <stdexcept>
 #include <sys/ioctl.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -113,6 +114,7 @@ PtyProcess::PtyProcess(PtyOptions options)
     OwnedFd reportWrite(report[1]);
 
     const std::string directory = options_.workingDirectory.string();
+    const rlim_t addressSpace = options_.addressSpace;
     pid_ = ::fork();
     if (pid_ < 0) throw failure("fork");
     if (pid_ == 0) {
@@ -124,6 +126,8 @@ PtyProcess::PtyProcess(PtyOptions options)
         ::signal(SIGPIPE, SIG_DFL);
         int failed = 0;
         if (!directory.empty() && ::chdir(directory.c_str()) != 0) failed = errno;
+        const struct rlimit limit {addressSpace, addressSpace};
+        if (failed == 0 && addressSpace > 0 && ::setrlimit(RLIMIT_AS, &limit) != 0) failed = errno;
         if (failed == 0) {
             ::execvpe(argv[0], argv.data(), envp.data());
             failed = errno;

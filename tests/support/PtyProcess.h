@@ -6,6 +6,7 @@
 // device attributes) are written back, so the program's ESC [6n query is answered. The program
 // moves only while the test pumps: type(), pump(), waitForText(), waitFor() and waitForExit() do.
 #include <chrono>
+#include <cstdint>
 #include <filesystem>
 #include <functional>
 #include <map>
@@ -40,6 +41,7 @@ struct PtyOptions {
     // Fed to the emulated terminal before the program starts, e.g. to put its cursor elsewhere.
     std::string initialScreen;
     bool answerQueries = true;               // false: the terminal never answers ESC [6n or ESC [c
+    std::uint64_t addressSpace = 0;          // the program's limit in bytes (RLIMIT_AS); 0: none
 };
 
 struct PtyExit {

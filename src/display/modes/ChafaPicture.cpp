@@ -2,9 +2,25 @@
 
 #include <chafa.h>
 
+#include <new>
+
+#include "platform/MemoryRoom.h"
+
 namespace s2draw {
 
 namespace {
+
+// libchafa allocates through GLib, which ends the process when an allocation fails. So before each
+// call the room that it takes is asked for, with a wide margin: its database and canvas set-up,
+// and per cell of the box the pixels that it works on (8 x 8 of 4 bytes), the printed text (some
+// 40 bytes in true colour) as the string grows, and the cell itself. Measured: a draw of 80 x 25
+// cells takes 0.8 MB, one of 1000 x 300 cells 80 MB.
+constexpr std::size_t FixedRoom = std::size_t{2} << 20;
+constexpr std::size_t RoomPerCell = 512;
+
+void needRoom(std::size_t cells) {
+    if (!memoryRoomFor(FixedRoom + RoomPerCell * cells)) throw std::bad_alloc();
+}
 
 // libchafa's terminal database reads a NULL-terminated environment.
 ChafaTermInfo* detectTerminal(const std::vector<std::string>& variables) {
@@ -15,9 +31,19 @@ ChafaTermInfo* detectTerminal(const std::vector<std::string>& variables) {
     return chafa_term_db_detect(chafa_term_db_get_default(), environment.data());
 }
 
+// libchafa set up for drawing, and the terminal's entry. It draws on one thread, the caller's: the
+// threads of its pool are started as a picture is drawn, and one that cannot start (short of
+// memory) leaves the drawing waiting for it for ever.
+ChafaTermInfo* startDrawing(const std::vector<std::string>& variables) {
+    needRoom(0);
+    chafa_set_n_threads(1);
+    return detectTerminal(variables);
+}
+
 }  // namespace
 
 ChafaPicture::Capabilities ChafaPicture::capabilities(const std::vector<std::string>& variables) {
+    needRoom(0);
     ChafaTermInfo* info = detectTerminal(variables);
     Capabilities offered;
     offered.kitty = chafa_term_info_have_seq(info, CHAFA_TERM_SEQ_BEGIN_KITTY_IMMEDIATE_IMAGE_V1);
@@ -27,7 +53,7 @@ ChafaPicture::Capabilities ChafaPicture::capabilities(const std::vector<std::str
     return offered;
 }
 
-ChafaPicture::ChafaPicture(const std::vector<std::string>& variables) : termInfo_(detectTerminal(variables)) {
+ChafaPicture::ChafaPicture(const std::vector<std::string>& variables) : termInfo_(startDrawing(variables)) {
     // A mode chosen for a terminal that libchafa does not know still gets its sequences.
     ChafaTermInfo* fallback = chafa_term_db_get_fallback_info(chafa_term_db_get_default());
     chafa_term_info_supplement(termInfo_, fallback);
@@ -55,6 +81,7 @@ void ChafaPicture::makeCanvas(const Picture& picture, const PictureBox& box) {
 }
 
 void ChafaPicture::encode(const Picture& picture, const PictureBox& box, std::string& out) {
+    needRoom(static_cast<std::size_t>(box.columns) * static_cast<std::size_t>(box.rows));
     if (!canvas_ || !(box == canvasBox_) || picture.width != canvasSourceWidth_ ||
         picture.height != canvasSourceHeight_) {
         makeCanvas(picture, box);

@@ -3,6 +3,8 @@
 // libchafa's database, a canvas kept while the box stays the same, and the picture handed over in
 // its colours as RGBA. A mode says how its canvas is set up and how the printed canvas goes to the
 // terminal. What the database offers a terminal also decides the drawing mode (chooseDrawingMode).
+// libchafa draws on the caller's thread. Where the memory that a call needs is not there, the call
+// is not made: std::bad_alloc is thrown, as by any allocation of ours.
 #include <cstdint>
 #include <string>
 #include <string_view>
