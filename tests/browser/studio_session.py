@@ -117,10 +117,13 @@ class Studio:
             raise RuntimeError(f'studio printed {self.url!r}')
 
     def close(self):
+        """Ends the server as a user's SIGTERM does: it must end of itself, with status 0."""
         self.server.send_signal(signal.SIGTERM)
-        self.server.wait()
+        status = self.server.wait()
         self.server.stdout.close()
         shutil.rmtree(self.folder, ignore_errors=True)
+        if status != 0:
+            raise AssertionError(f'studio ended with status {status}')
 
 
 def start_chromium():
