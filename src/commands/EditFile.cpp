@@ -91,11 +91,20 @@ std::vector<EditProblem> readBackRefusal(const ScreenSource& file, std::uint64_t
     std::vector<EditProblem> problems;
     if (found.empty()) return problems;
     std::size_t colors = 0;
+    std::vector<AreaOverlap> overlaps = areaOverlaps(places);
+    // A tile whose pattern the map or the colour table lies over changes with their words.
     for (const ImportProblem& each : found) {
         if (each.kind == ImportProblem::Kind::ColorDoesNotReadBack) ++colors;
         if (problems.size() < MaxProblemLines) problems.push_back(problemOf(input, each));
+        if (each.kind != ImportProblem::Kind::TileDoesNotReadBack) continue;
+        for (const auto& [area, span] : {std::pair{FileArea::Map, mapSpan(places)}, std::pair{FileArea::ColorTable, colorSpan(places)}}) {
+            const AreaOverlap over{area, FileArea::TilePatterns};
+            if (each.bytes.overlaps(span) && std::find(overlaps.begin(), overlaps.end(), over) == overlaps.end()) {
+                overlaps.push_back(over);
+            }
+        }
     }
-    problems.push_back(problemOf(input, readBackReason(found.size() - colors, colors, areaOverlaps(places))));
+    problems.push_back(problemOf(input, readBackReason(found.size() - colors, colors, overlaps)));
     return problems;
 }
 

@@ -16,6 +16,7 @@ const char* areaName(FileArea area) {
         case FileArea::Header: return "the header";
         case FileArea::Map: return "the map";
         case FileArea::ColorTable: return "the colour table";
+        case FileArea::TilePatterns: return "the tiles' patterns";
     }
     return "";
 }

@@ -43,10 +43,11 @@ std::string rawWithoutOptionReason(std::string_view kind);
 
 // The line that ends a refusal of tiles and colours that would not read back, and why: which area
 // of the file lies over which, as its places have them ("the map lies over the header").
-enum class FileArea { Header, Map, ColorTable };
+enum class FileArea { Header, Map, ColorTable, TilePatterns };  // TilePatterns: of the tiles named
 struct AreaOverlap {
     FileArea lying;  // the area written
     FileArea under;  // the area that it changes
+    bool operator==(const AreaOverlap&) const = default;
 };
 std::string readBackReason(std::size_t tiles, std::size_t colors, const std::vector<AreaOverlap>& overlaps);
 

@@ -319,6 +319,21 @@ TEST(EditKinds, AMapOverTheHeaderIsRefusedSayingWhy) {
     EXPECT_EQ(snapshot(dir.path()), files);
 }
 
+TEST(EditKinds, APaletteOverATilesPatternIsRefusedSayingWhy) {
+    TempDir dir;
+    // Colour 0 lies on the first two bytes of word 1000's pattern, which tile 5,5 alone reads.
+    const std::size_t far = ScreenFileBuilder().patternOffset(1000);
+    ScreenFileBuilder over(ScreenLayout{.mapField = 64, .patternField = 8768, .colorField = static_cast<std::uint32_t>(far - 16)});
+    for (int tile = 0; tile < TileCount; ++tile) over.setMapEntry(tile % 64, tile / 64, tile == 5 * 64 + 5 ? 1000 : 0);
+    over.setColor(0, 0x0102);
+    writeFile(dir / "in.s2d", over.bytes());
+    writeFile(dir / "red.hex", "F80000\n");
+    expectRefusal(dir, "import --palette-file red.hex in.s2d --in-place",
+                  "s2draw: red.hex: tile 5,5 (pixels 40,40 to 47,47) would not read back as the picture has it\n"
+                  "s2draw: red.hex: 1 tile would not read back as asked: the colour table lies over the tiles' patterns; "
+                  "nothing is written\n");
+}
+
 TEST(EditKinds, NearestColoursOnlyOnRequest) {
     TempDir dir;
     ScreenFileBuilder builder;
