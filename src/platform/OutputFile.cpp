@@ -25,7 +25,9 @@ std::string namePart(const std::string& path) {
     return slash == std::string::npos ? path : path.substr(slash + 1);
 }
 
-FileIdentity identityIn(const struct stat& status) { return {status.st_dev, status.st_ino}; }
+FileIdentity identityIn(const struct stat& status) {
+    return {static_cast<std::uint64_t>(status.st_dev), static_cast<std::uint64_t>(status.st_ino)};
+}
 
 // Through a symbolic link, the name of the file it leads to: the commit replaces that file and
 // leaves the link (say /dev/stdout) as it is.

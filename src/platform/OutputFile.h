@@ -21,6 +21,8 @@
 #include <sys/types.h>
 #include <unordered_map>
 
+#include "platform/FileSystem.h"
+
 namespace s2draw {
 
 // Whose a file is and who may do what with it: what a replacement keeps.
@@ -81,13 +83,9 @@ private:
 // counts as free (the write reports why).
 enum class NameUse { Free, File, Other };  // File: a regular file, or a link to one; Other: the rest
 
-// Which file a name or a descriptor leads to, through any links: the same device and inode is the
-// same file, whatever the spelling of its names. Nothing when it cannot be looked up.
-struct FileIdentity {
-    dev_t device = 0;
-    ino_t inode = 0;
-    bool operator==(const FileIdentity&) const = default;
-};
+// Which file a name or a descriptor leads to, through any links (platform/FileSystem's identity:
+// the same device and inode is the same file, whatever the spelling of its names). Nothing when it
+// cannot be looked up.
 std::optional<FileIdentity> identityOf(const std::string& path);
 std::optional<FileIdentity> identityOf(int fd);
 
