@@ -7,6 +7,7 @@
 
 #include "generator/ScreenFileBuilder.h"
 #include "support/CommandRun.h"
+#include "support/PtyProcess.h"
 #include "support/TempDir.h"
 
 namespace s2draw::test {
@@ -90,6 +91,25 @@ TEST(StandardStreams, DashAsOutputWritesStandardOutput) {
     EXPECT_EQ(summed.exitCode, 0);
     EXPECT_TRUE(summed.out == readFile(f.dir / "b.out"));
     EXPECT_NE(summed.errors.find("distinct tiles"), std::string::npos) << summed.errors;
+}
+
+// A terminal shows no screen file: import and make refuse it there as convert refuses a picture.
+TEST(StandardStreams, AScreenFileIsNotWrittenToATerminal) {
+    Fixture f;
+    for (std::vector<std::string> arguments : {std::vector<std::string>{"make", "-q", "in.png", "-o", "-"},
+                                               {"import", "-q", "in.png", "in.s2d", "-o", "-"}}) {
+        SCOPED_TRACE(arguments[0]);
+        PtyOptions options;
+        options.arguments = arguments;
+        options.workingDirectory = f.dir.path();
+        options.standardInput = "/dev/null";
+        options.standardError = f.dir / "errors";
+        PtyProcess run(options);
+        EXPECT_EQ(run.waitForExit().exitCode, 1);
+        EXPECT_EQ(readFile(f.dir / "errors"),
+                  "s2draw: standard output: is a terminal; a screen file is not written to it (--force writes it)\n");
+        EXPECT_EQ(run.output(), "");
+    }
 }
 
 TEST(StandardStreams, DotSlashDashNamesAFile) {
