@@ -7,14 +7,13 @@
 #include <new>
 #include <string_view>
 
+#include "codecs/TileRowBytes.h"
+
 namespace s2draw {
 
 namespace {
 
 constexpr std::size_t RowBytes = 1 + PngWriter::Side;  // the filter type byte, then the pixels
-constexpr std::size_t TileRow = 8;                     // a tile's row of pixels in the picture
-constexpr std::size_t Window = 32768;                  // how far back a deflate match may reach
-constexpr std::size_t LastSeenSlots = std::size_t{1} << 16;
 
 void appendWord(std::vector<std::uint8_t>& out, std::uint32_t word) {
     out.push_back(static_cast<std::uint8_t>(word >> 24));
@@ -34,20 +33,11 @@ void appendChunk(std::vector<std::uint8_t>& out, std::string_view type, std::spa
 
 // Bits of information per byte, from how often each value occurs.
 double entropyBits(std::span<const std::uint8_t> bytes) {
-    // Four tables taken in turn, so that a run of one value does not wait on its own count.
-    std::array<std::array<std::uint32_t, 256>, 4> tables{};
-    std::size_t i = 0;
-    for (; i + 4 <= bytes.size(); i += 4) {
-        for (std::size_t k = 0; k < 4; ++k) ++tables[k][bytes[i + k]];
-    }
-    for (; i < bytes.size(); ++i) ++tables[0][bytes[i]];
-    std::array<std::size_t, 256> counts{};
-    for (const auto& table : tables) {
-        for (std::size_t value = 0; value < 256; ++value) counts[value] += table[value];
-    }
+    ByteCounts counts;
+    counts.add(bytes);
     double bits = 0;
     const auto total = static_cast<double>(bytes.size());
-    for (const std::size_t count : counts) {
+    for (const std::uint32_t count : counts.totals()) {
         if (count == 0) continue;
         const double share = static_cast<double>(count) / total;
         bits -= share * std::log2(share);
@@ -55,13 +45,6 @@ double entropyBits(std::span<const std::uint8_t> bytes) {
     return bits;
 }
 
-// Eight pixels at once, as the bytes of one word: the loops over every pixel cost a few
-// microseconds, not the tenth of a millisecond that a byte at a time takes.
-std::uint64_t load8(const std::uint8_t* at) {
-    std::uint64_t word;
-    std::memcpy(&word, at, 8);
-    return word;
-}
 constexpr std::uint64_t LowBits = 0x0101010101010101u;
 constexpr std::uint64_t HighBits = 0x8080808080808080u;
 
@@ -105,7 +88,7 @@ std::size_t alikeNeighbours(std::span<const std::uint8_t> indices, std::size_t w
 
 }  // namespace
 
-PngWriter::PngWriter() : store_(libdeflate_alloc_compressor(0)), rows_(RowBytes * Side), lastSeen_(LastSeenSlots) {
+PngWriter::PngWriter() : store_(libdeflate_alloc_compressor(0)), rows_(RowBytes * Side), lastSeen_(TileRowSlots) {
     if (!store_) throw std::bad_alloc();
 }
 PngWriter::~PngWriter() = default;
@@ -140,19 +123,17 @@ PngEncoding PngWriter::encodingFor(std::span<const std::uint8_t> indices, std::s
     if (alikeNeighbours(indices, width) * 20 >= 2 * pixels) return PngEncoding::EveryByte;
     std::fill(lastSeen_.begin(), lastSeen_.end(), 0);
     std::size_t repeats = 0;
-    for (std::size_t at = 0; at < pixels; at += TileRow) {
-        std::uint64_t value;
-        std::memcpy(&value, &indices[at], TileRow);
-        std::uint32_t& slot = lastSeen_[(value * 0x9E3779B97F4A7C15u) >> 48];
+    for (std::size_t at = 0; at < pixels; at += TileRowBytes) {
+        std::uint32_t& slot = lastSeen_[tileRowSlot(load8(&indices[at]))];
         if (slot != 0) {
             const std::size_t before = slot - 1;
             // Distances in the stream, where every row has its filter type byte in front.
             const std::size_t distance = at + at / width - (before + before / width);
-            repeats += distance <= Window && std::memcmp(&indices[before], &indices[at], TileRow) == 0;
+            repeats += distance <= DeflateWindow && std::memcmp(&indices[before], &indices[at], TileRowBytes) == 0;
         }
         slot = static_cast<std::uint32_t>(at + 1);
     }
-    const double tileRows = static_cast<double>(pixels / TileRow);
+    const double tileRows = static_cast<double>(pixels / TileRowBytes);
     const double saving = (8 - entropyBits(indices)) / 8 + 5.0 / 8 * static_cast<double>(repeats) / tileRows;
     return saving < 0.01 ? PngEncoding::Stored : PngEncoding::TileRows;
 }

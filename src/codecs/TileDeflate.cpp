@@ -5,16 +5,17 @@
 #include <algorithm>
 #include <array>
 #include <bit>
-#include <cstring>
+
+#include "codecs/HuffmanCode.h"
+#include "codecs/TileRowBytes.h"
 
 namespace s2draw {
 
 namespace {
 
-constexpr std::size_t TileRow = 8;
-constexpr std::size_t Window = 32768;       // the furthest a match may reach back
+constexpr std::size_t TileRow = TileRowBytes;
+constexpr std::size_t Window = DeflateWindow;
 constexpr std::size_t MaxMatch = 258;
-constexpr int HashBits = 16;
 constexpr std::size_t LiteralLengthSymbols = 286;
 constexpr std::size_t DistanceSymbols = 30;
 constexpr std::size_t EndOfBlock = 256;
@@ -57,95 +58,6 @@ constexpr auto DistanceIndex = [] {
 std::size_t lengthSymbolIndex(std::size_t length) { return LengthIndex[length]; }
 std::size_t distanceSymbol(std::size_t distance) {
     return distance <= 256 ? DistanceIndex[distance - 1] : DistanceIndex[256 + ((distance - 1) >> 7)];
-}
-
-// The lengths of a Huffman code for counts, none longer than limit: 0 for a symbol never used. A
-// lone symbol gets a partner, so that every code is complete as inflaters want it. Where the
-// lengths run past the limit the counts are halved (each used symbol keeping at least 1) and the
-// code built again: rare, and near enough to the best for the few symbols it touches.
-template <std::size_t N>
-std::array<std::uint8_t, N> huffmanLengths(std::array<std::uint32_t, N> counts, int limit) {
-    std::size_t used = static_cast<std::size_t>(std::count_if(counts.begin(), counts.end(), [](auto c) { return c != 0; }));
-    for (std::size_t s = 0; s < N && used < 2; ++s) {
-        if (counts[s] == 0) {
-            counts[s] = 1;
-            ++used;
-        }
-    }
-    struct Node {
-        std::uint64_t weight;
-        std::size_t parent;
-    };
-    std::array<std::uint8_t, N> lengths{};
-    std::array<std::size_t, N> order{};  // the used symbols, least count first
-    std::array<Node, 2 * N> nodes{};
-    std::array<std::uint8_t, 2 * N> depth{};
-    for (;;) {
-        std::size_t n = 0;
-        for (std::size_t s = 0; s < N; ++s) {
-            if (counts[s] != 0) order[n++] = s;
-        }
-        std::stable_sort(order.begin(), order.begin() + static_cast<std::ptrdiff_t>(n),
-                         [&](std::size_t a, std::size_t b) { return counts[a] < counts[b]; });
-        if (n < 2) return lengths;  // cannot be: two symbols at least are used
-        for (std::size_t i = 0; i < n; ++i) nodes[i] = {counts[order[i]], 0};
-        // Leaves in order and the joined nodes as they are made are both sorted by weight: the two
-        // lightest are always at the front of one or the other.
-        std::size_t leaf = 0;
-        std::size_t joined = n;
-        std::size_t next = n;
-        const auto lightest = [&]() {
-            if (leaf < n && (joined == next || nodes[leaf].weight <= nodes[joined].weight)) return leaf++;
-            return joined++;
-        };
-        for (std::size_t k = 0; k + 1 < n; ++k) {
-            const std::size_t a = lightest();
-            const std::size_t b = lightest();
-            nodes[next] = {nodes[a].weight + nodes[b].weight, 0};
-            nodes[a].parent = next;
-            nodes[b].parent = next;
-            ++next;
-        }
-        const std::size_t root = next - 1;
-        depth[root] = 0;
-        bool fits = true;
-        for (std::size_t i = root; i-- > 0;) {
-            depth[i] = static_cast<std::uint8_t>(depth[nodes[i].parent] + 1);
-            if (i < n && depth[i] > limit) fits = false;
-        }
-        if (fits) {
-            for (std::size_t i = 0; i < n; ++i) lengths[order[i]] = depth[i];
-            return lengths;
-        }
-        for (auto& count : counts) {
-            if (count != 0) count = (count + 1) / 2;
-        }
-    }
-}
-
-// The canonical codes of the lengths, each bit-reversed: deflate sends a code's first bit first,
-// into the low end of the next byte.
-template <std::size_t N>
-std::array<std::uint16_t, N> canonicalCodes(const std::array<std::uint8_t, N>& lengths) {
-    std::array<std::uint16_t, 17> perLength{};
-    for (const std::uint8_t length : lengths) ++perLength[length];
-    perLength[0] = 0;
-    std::array<std::uint16_t, 17> next{};
-    std::uint32_t code = 0;
-    for (std::size_t bits = 1; bits <= 16; ++bits) {
-        code = (code + perLength[bits - 1]) << 1;
-        next[bits] = static_cast<std::uint16_t>(code);
-    }
-    std::array<std::uint16_t, N> codes{};
-    for (std::size_t s = 0; s < N; ++s) {
-        const int length = lengths[s];
-        if (length == 0) continue;
-        const std::uint32_t value = next[static_cast<std::size_t>(length)]++;
-        std::uint32_t reversed = 0;
-        for (int bit = 0; bit < length; ++bit) reversed |= ((value >> bit) & 1u) << (length - 1 - bit);
-        codes[s] = static_cast<std::uint16_t>(reversed);
-    }
-    return codes;
 }
 
 // Bits from the low end of each byte up, into a buffer sized for them beforehand.
@@ -213,12 +125,6 @@ std::vector<LengthItem> runLengthCoded(const std::vector<std::uint8_t>& lengths)
     return items;
 }
 
-std::uint64_t load8(const std::uint8_t* at) {
-    std::uint64_t word;
-    std::memcpy(&word, at, 8);
-    return word;
-}
-
 constexpr std::size_t MinMatch = 3;
 // A match this long is taken without a look one byte further: it costs a few bits for many bytes.
 constexpr std::size_t LongEnough = 32;
@@ -253,86 +159,115 @@ std::size_t matchLength(const std::uint8_t* a, const std::uint8_t* b, std::size_
     return length;
 }
 
-}  // namespace
+// How often the block uses each symbol: the literal and length code's, and the distance code's.
+struct SymbolCounts {
+    std::array<std::uint32_t, LiteralLengthSymbols> literals{};
+    std::array<std::uint32_t, DistanceSymbols> distances{};
+};
 
-TileDeflate::TileDeflate() : lastAt_(std::size_t{1} << HashBits) {}
+constexpr std::array<int, 19> ItemExtra{0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 2, 3, 7};
 
-void TileDeflate::append(std::span<const std::uint8_t> rows, std::size_t rowBytes, Look look,
-                         std::vector<std::uint8_t>& out) {
-    copies_.clear();
-    std::fill(lastAt_.begin(), lastAt_.end(), 0);
-    std::array<std::uint32_t, LiteralLengthSymbols> literalCounts{};
-    std::array<std::uint32_t, DistanceSymbols> distanceCounts{};
-    const std::uint8_t* const bytes = rows.data();
-    const std::size_t end = rows.size();
-    std::size_t lastDistance = 0;  // of the match before: a picture that repeats goes on repeating
-    std::size_t rowStart = 0;      // of the row of the place looked at last: the places only grow
-    // A match from distance back, when its first byte is alike (which most places of a random
-    // picture are not: one look and no call).
-    const auto matchFrom = [&](std::size_t at, std::size_t distance, std::size_t most) {
-        if (distance == 0 || distance > at || bytes[at] != bytes[at - distance]) return Match{};
-        return Match{matchLength(bytes + at, bytes + at - distance, most), distance};
-    };
-    const auto best = [&](std::size_t at) {
-        const std::size_t most = std::min(MaxMatch, end - at);
-        // The nearest first: of two as long, the one found first is kept.
-        Match match = matchFrom(at, 1, most);
-        if (lastDistance > 1 && match.length < most) match = longer(match, matchFrom(at, lastDistance, most));
-        // The row above, where a match may reach it: rows wider than the window (a sheet of
-        // thousands of tiles across) have none.
-        if (match.length < most && rowBytes <= Window) match = longer(match, matchFrom(at, rowBytes, most));
-        while (at >= rowStart + rowBytes) rowStart += rowBytes;
-        const std::size_t column = at - rowStart;
-        if (column >= 1 && (column - 1) % TileRow == 0 && column + TileRow <= rowBytes && at + TileRow <= end) {
-            const std::uint64_t value = load8(bytes + at);
-            std::uint32_t& slot = lastAt_[(value * 0x9E3779B97F4A7C15u) >> (64 - HashBits)];
-            const std::size_t before = slot;
-            slot = static_cast<std::uint32_t>(at + 1);
-            if (before != 0 && before - 1 < at && match.length < most && at - (before - 1) <= Window &&
-                load8(bytes + before - 1) == value) {
-                match = longer(match, {matchLength(bytes + at, bytes + before - 1, most), at - (before - 1)});
-            }
-        }
-        return match.length >= MinMatch ? match : Match{};
-    };
-    const auto take = [&](std::size_t at, const Match& match) {
-        copies_.push_back({static_cast<std::uint32_t>(at), static_cast<std::uint16_t>(match.length),
-                           static_cast<std::uint16_t>(match.distance)});
-        ++literalCounts[257 + lengthSymbolIndex(match.length)];
-        ++distanceCounts[distanceSymbol(match.distance)];
-        lastDistance = match.distance;
-    };
+// The codes of the one dynamic block, and how much of each is sent in its header.
+struct BlockCodes {
+    std::array<std::uint8_t, LiteralLengthSymbols> literalLengths;
+    std::array<std::uint16_t, LiteralLengthSymbols> literalCodes;
+    std::array<std::uint8_t, DistanceSymbols> distanceLengths;
+    std::array<std::uint16_t, DistanceSymbols> distanceCodes;
+    std::size_t literalsSent = LiteralLengthSymbols;  // the lengths sent, past the last that is not 0
+    std::size_t distancesSent = DistanceSymbols;
+    std::vector<LengthItem> items;                     // both codes' lengths, runs coded
+    std::array<std::uint32_t, 19> itemCounts{};
+    std::array<std::uint8_t, 19> itemLengths;          // the code length code
+    std::array<std::uint16_t, 19> itemCodes;
+    std::size_t orderSent = CodeLengthOrder.size();
+};
 
-    if (look == Look::TileRowStarts) {
-        // A look at each tile row's start alone, and where a match ended the same distance again.
+BlockCodes codesFor(const SymbolCounts& counts) {
+    BlockCodes codes;
+    codes.literalLengths = huffmanLengths(counts.literals, 15);
+    codes.distanceLengths = huffmanLengths(counts.distances, 15);
+    codes.literalCodes = canonicalCodes(codes.literalLengths);
+    codes.distanceCodes = canonicalCodes(codes.distanceLengths);
+
+    while (codes.literalsSent > 257 && codes.literalLengths[codes.literalsSent - 1] == 0) --codes.literalsSent;
+    while (codes.distancesSent > 1 && codes.distanceLengths[codes.distancesSent - 1] == 0) --codes.distancesSent;
+    std::vector<std::uint8_t> sentLengths(codes.literalLengths.begin(), codes.literalLengths.begin() + static_cast<std::ptrdiff_t>(codes.literalsSent));
+    sentLengths.insert(sentLengths.end(), codes.distanceLengths.begin(), codes.distanceLengths.begin() + static_cast<std::ptrdiff_t>(codes.distancesSent));
+    codes.items = runLengthCoded(sentLengths);
+    for (const LengthItem& item : codes.items) ++codes.itemCounts[item.symbol];
+    codes.itemLengths = huffmanLengths(codes.itemCounts, 7);
+    codes.itemCodes = canonicalCodes(codes.itemLengths);
+    while (codes.orderSent > 4 && codes.itemLengths[CodeLengthOrder[codes.orderSent - 1]] == 0) --codes.orderSent;
+    return codes;
+}
+
+// Every bit of the block, counted beforehand so that the buffer is sized once.
+std::size_t blockBits(const SymbolCounts& counts, const BlockCodes& codes) {
+    std::size_t bits = 3 + 5 + 5 + 4 + 3 * codes.orderSent;
+    for (std::size_t s = 0; s < 19; ++s) bits += codes.itemCounts[s] * std::size_t(codes.itemLengths[s] + ItemExtra[s]);
+    for (std::size_t s = 0; s < LiteralLengthSymbols; ++s) {
+        bits += counts.literals[s] * std::size_t(codes.literalLengths[s] + (s > EndOfBlock ? LengthExtra[s - 257] : 0));
+    }
+    for (std::size_t s = 0; s < DistanceSymbols; ++s) {
+        bits += counts.distances[s] * std::size_t(codes.distanceLengths[s] + DistanceExtra[s]);
+    }
+    return bits;
+}
+
+// The block's header: its kind, how many lengths are sent, the code length code, and both codes'
+// lengths in it.
+void writeBlockHeader(BitWriter& writer, const BlockCodes& codes) {
+    writer.put(1, 1);  // the final block
+    writer.put(2, 2);  // dynamic Huffman codes
+    writer.put(static_cast<std::uint32_t>(codes.literalsSent - 257), 5);
+    writer.put(static_cast<std::uint32_t>(codes.distancesSent - 1), 5);
+    writer.put(static_cast<std::uint32_t>(codes.orderSent - 4), 4);
+    for (std::size_t i = 0; i < codes.orderSent; ++i) writer.put(codes.itemLengths[CodeLengthOrder[i]], 3);
+    for (const LengthItem& item : codes.items) {
+        writer.put(codes.itemCodes[item.symbol], codes.itemLengths[item.symbol]);
+        if (ItemExtra[item.symbol] != 0) writer.put(item.extra, ItemExtra[item.symbol]);
+    }
+}
+
+using Copy = TileDeflate::Copy;
+
+// The matches of one picture, found at the places where pictures of tiles have them.
+class MatchFinder {
+public:
+    MatchFinder(std::span<const std::uint8_t> rows, std::size_t rowBytes, std::vector<Copy>& copies,
+                std::vector<std::uint32_t>& lastAt)
+        : bytes_(rows.data()), end_(rows.size()), rowBytes_(rowBytes), copies_(copies), lastAt_(lastAt) {}
+
+    // A look at each tile row's start alone, and where a match ended the same distance again.
+    void atTileRowStarts() {
         std::size_t covered = 0;  // the end of the last match
-        for (std::size_t start = 0; start < end; start += rowBytes) {
-            const std::size_t rowEnd = std::min(end, start + rowBytes);
+        for (std::size_t start = 0; start < end_; start += rowBytes_) {
+            const std::size_t rowEnd = std::min(end_, start + rowBytes_);
             for (std::size_t at = start + 1; at + TileRow <= rowEnd; at += TileRow) {
-                const std::uint64_t value = load8(bytes + at);
-                std::uint32_t& slot = lastAt_[(value * 0x9E3779B97F4A7C15u) >> (64 - HashBits)];
-                const std::size_t before = slot;
-                slot = static_cast<std::uint32_t>(at + 1);
-                if (at < covered || before == 0 || at - (before - 1) > Window || load8(bytes + before - 1) != value) continue;
-                Match match{matchLength(bytes + at, bytes + before - 1, std::min(MaxMatch, end - at)), at - (before - 1)};
+                const std::uint64_t value = load8(bytes_ + at);
+                const std::size_t before = seenTileRow(at, value);
+                if (at < covered || before == 0 || at - (before - 1) > Window || load8(bytes_ + before - 1) != value) continue;
+                Match match{matchLength(bytes_ + at, bytes_ + before - 1, std::min(MaxMatch, end_ - at)), at - (before - 1)};
                 covered = at;  // what lies between goes as literals
                 while (match.length >= MinMatch) {
                     take(covered, match);
                     covered += match.length;
-                    if (covered == end) break;
-                    match = matchFrom(covered, lastDistance, std::min(MaxMatch, end - covered));
+                    if (covered == end_) break;
+                    match = matchFrom(covered, lastDistance_, std::min(MaxMatch, end_ - covered));
                 }
             }
         }
-    } else {
-        // At each byte the longest of the matches that pictures of tiles have: a run of the byte
-        // before, the distance of the match before, the row above, and at a tile row's start the
-        // last tile row of the same hash. The same one byte later too, and a literal first when
-        // that costs fewer bits a byte.
+    }
+
+    // At each byte the longest of the matches that pictures of tiles have: a run of the byte
+    // before, the distance of the match before, the row above, and at a tile row's start the last
+    // tile row of the same hash. The same one byte later too, and a literal first when that costs
+    // fewer bits a byte.
+    void atEveryByte() {
         std::size_t at = 0;
-        Match here = end > 0 ? best(0) : Match{};
-        while (at < end) {
-            if (here.length != 0 && here.length < LongEnough && at + 1 < end) {
+        Match here = end_ > 0 ? best(0) : Match{};
+        while (at < end_) {
+            if (here.length != 0 && here.length < LongEnough && at + 1 < end_) {
                 // A literal and the match after it, when that costs fewer bits a byte: a run after
                 // a literal, say, in place of a far tile row of the same 8 bytes.
                 const Match next = best(at + 1);
@@ -348,94 +283,127 @@ void TileDeflate::append(std::span<const std::uint8_t> rows, std::size_t rowByte
                 take(at, here);
                 at += here.length;
             }
-            here = at < end ? best(at) : Match{};
+            here = at < end_ ? best(at) : Match{};
         }
     }
-    // The literals' counts, in four tables taken in turn so that a run of one value does not wait
-    // on its own count.
-    {
-        std::array<std::array<std::uint32_t, 256>, 4> tables{};
-        const auto count = [&](std::size_t first, std::size_t last) {
-            for (; first + 4 <= last; first += 4) {
-                for (std::size_t k = 0; k < 4; ++k) ++tables[k][bytes[first + k]];
+
+private:
+    // A match from distance back, when its first byte is alike (which most places of a random
+    // picture are not: one look and no call).
+    Match matchFrom(std::size_t at, std::size_t distance, std::size_t most) const {
+        if (distance == 0 || distance > at || bytes_[at] != bytes_[at - distance]) return Match{};
+        return Match{matchLength(bytes_ + at, bytes_ + at - distance, most), distance};
+    }
+
+    // 1 + where the last tile row of value's hash started (0: none), and at from now on.
+    std::size_t seenTileRow(std::size_t at, std::uint64_t value) {
+        std::uint32_t& slot = lastAt_[tileRowSlot(value)];
+        const std::size_t before = slot;
+        slot = static_cast<std::uint32_t>(at + 1);
+        return before;
+    }
+
+    Match best(std::size_t at) {
+        const std::size_t most = std::min(MaxMatch, end_ - at);
+        // The nearest first: of two as long, the one found first is kept.
+        Match match = matchFrom(at, 1, most);
+        if (lastDistance_ > 1 && match.length < most) match = longer(match, matchFrom(at, lastDistance_, most));
+        // The row above, where a match may reach it: rows wider than the window (a sheet of
+        // thousands of tiles across) have none.
+        if (match.length < most && rowBytes_ <= Window) match = longer(match, matchFrom(at, rowBytes_, most));
+        while (at >= rowStart_ + rowBytes_) rowStart_ += rowBytes_;
+        const std::size_t column = at - rowStart_;
+        if (column >= 1 && (column - 1) % TileRow == 0 && column + TileRow <= rowBytes_ && at + TileRow <= end_) {
+            const std::uint64_t value = load8(bytes_ + at);
+            const std::size_t before = seenTileRow(at, value);
+            if (before != 0 && before - 1 < at && match.length < most && at - (before - 1) <= Window &&
+                load8(bytes_ + before - 1) == value) {
+                match = longer(match, {matchLength(bytes_ + at, bytes_ + before - 1, most), at - (before - 1)});
             }
-            for (; first < last; ++first) ++tables[0][bytes[first]];
-        };
-        std::size_t first = 0;
-        for (const Copy& copy : copies_) {
-            count(first, copy.at);
-            first = copy.at + copy.length;
         }
-        count(first, end);
-        for (const auto& table : tables) {
-            for (std::size_t value = 0; value < 256; ++value) literalCounts[value] += table[value];
-        }
+        return match.length >= MinMatch ? match : Match{};
     }
-    literalCounts[EndOfBlock] = 1;
 
-    const auto literalLengths = huffmanLengths(literalCounts, 15);
-    const auto distanceLengths = huffmanLengths(distanceCounts, 15);
-    const auto literalCodes = canonicalCodes(literalLengths);
-    const auto distanceCodes = canonicalCodes(distanceLengths);
-
-    std::size_t literalsSent = LiteralLengthSymbols;
-    while (literalsSent > 257 && literalLengths[literalsSent - 1] == 0) --literalsSent;
-    std::size_t distancesSent = DistanceSymbols;
-    while (distancesSent > 1 && distanceLengths[distancesSent - 1] == 0) --distancesSent;
-    std::vector<std::uint8_t> sentLengths(literalLengths.begin(), literalLengths.begin() + static_cast<std::ptrdiff_t>(literalsSent));
-    sentLengths.insert(sentLengths.end(), distanceLengths.begin(), distanceLengths.begin() + static_cast<std::ptrdiff_t>(distancesSent));
-    const std::vector<LengthItem> items = runLengthCoded(sentLengths);
-    std::array<std::uint32_t, 19> itemCounts{};
-    for (const LengthItem& item : items) ++itemCounts[item.symbol];
-    const auto itemLengths = huffmanLengths(itemCounts, 7);
-    const auto itemCodes = canonicalCodes(itemLengths);
-    std::size_t orderSent = CodeLengthOrder.size();
-    while (orderSent > 4 && itemLengths[CodeLengthOrder[orderSent - 1]] == 0) --orderSent;
-
-    // Every bit counted beforehand, so that the buffer is sized once.
-    std::size_t bits = 3 + 5 + 5 + 4 + 3 * orderSent;
-    constexpr std::array<int, 19> ItemExtra{0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 2, 3, 7};
-    for (std::size_t s = 0; s < 19; ++s) bits += itemCounts[s] * std::size_t(itemLengths[s] + ItemExtra[s]);
-    for (std::size_t s = 0; s < LiteralLengthSymbols; ++s) {
-        bits += literalCounts[s] * std::size_t(literalLengths[s] + (s > EndOfBlock ? LengthExtra[s - 257] : 0));
+    void take(std::size_t at, const Match& match) {
+        copies_.push_back({static_cast<std::uint32_t>(at), static_cast<std::uint16_t>(match.length),
+                           static_cast<std::uint16_t>(match.distance)});
+        lastDistance_ = match.distance;
     }
-    for (std::size_t s = 0; s < DistanceSymbols; ++s) bits += distanceCounts[s] * std::size_t(distanceLengths[s] + DistanceExtra[s]);
+
+    const std::uint8_t* bytes_;
+    std::size_t end_;
+    std::size_t rowBytes_;
+    std::vector<Copy>& copies_;
+    std::vector<std::uint32_t>& lastAt_;  // 1 + the stream offset of the last tile row of each hash
+    std::size_t lastDistance_ = 0;        // of the match before: a picture that repeats goes on repeating
+    std::size_t rowStart_ = 0;            // of the row of the place looked at last: the places only grow
+};
+
+// The copies' length and distance codes, the literals between them, and the block's end.
+SymbolCounts countSymbols(std::span<const std::uint8_t> rows, std::span<const Copy> copies) {
+    SymbolCounts counts;
+    ByteCounts literals;
+    std::size_t first = 0;
+    for (const Copy& copy : copies) {
+        literals.add(rows.subspan(first, copy.at - first));
+        first = copy.at + copy.length;
+        ++counts.literals[257 + lengthSymbolIndex(copy.length)];
+        ++counts.distances[distanceSymbol(copy.distance)];
+    }
+    literals.add(rows.subspan(first));
+    const auto literalTotals = literals.totals();
+    for (std::size_t value = 0; value < 256; ++value) counts.literals[value] += literalTotals[value];
+    counts.literals[EndOfBlock] = 1;
+    return counts;
+}
+
+// The zlib header, the one dynamic block, and the checksum of the rows.
+void writeStream(std::span<const std::uint8_t> rows, std::span<const Copy> copies, std::vector<std::uint8_t>& out) {
+    const SymbolCounts counts = countSymbols(rows, copies);
+    const BlockCodes codes = codesFor(counts);
     const std::size_t start = out.size();
-    out.resize(start + 2 + (bits + 7) / 8 + 8 + 4);  // room for the writer's last word and the checksum
-
+    out.resize(start + 2 + (blockBits(counts, codes) + 7) / 8 + 8 + 4);  // room for the writer's last word and the checksum
     out[start] = 0x78;      // deflate with a 32 KB window
     out[start + 1] = 0x01;  // the fastest kind; 0x7801 is a multiple of 31
     BitWriter writer(out.data() + start + 2);
-    writer.put(1, 1);  // the final block
-    writer.put(2, 2);  // dynamic Huffman codes
-    writer.put(static_cast<std::uint32_t>(literalsSent - 257), 5);
-    writer.put(static_cast<std::uint32_t>(distancesSent - 1), 5);
-    writer.put(static_cast<std::uint32_t>(orderSent - 4), 4);
-    for (std::size_t i = 0; i < orderSent; ++i) writer.put(itemLengths[CodeLengthOrder[i]], 3);
-    for (const LengthItem& item : items) {
-        writer.put(itemCodes[item.symbol], itemLengths[item.symbol]);
-        if (ItemExtra[item.symbol] != 0) writer.put(item.extra, ItemExtra[item.symbol]);
-    }
+    writeBlockHeader(writer, codes);
     const auto literals = [&](std::size_t first, std::size_t last) {
-        for (; first < last; ++first) writer.put(literalCodes[bytes[first]], literalLengths[bytes[first]]);
+        for (; first < last; ++first) writer.put(codes.literalCodes[rows[first]], codes.literalLengths[rows[first]]);
     };
     std::size_t first = 0;
-    for (const Copy& copy : copies_) {
+    for (const Copy& copy : copies) {
         literals(first, copy.at);
         first = copy.at + copy.length;
         const std::size_t length = lengthSymbolIndex(copy.length);
-        writer.put(literalCodes[257 + length], literalLengths[257 + length]);
+        writer.put(codes.literalCodes[257 + length], codes.literalLengths[257 + length]);
         writer.put(static_cast<std::uint32_t>(copy.length - LengthBase[length]), LengthExtra[length]);
         const std::size_t distance = distanceSymbol(copy.distance);
-        writer.put(distanceCodes[distance], distanceLengths[distance]);
+        writer.put(codes.distanceCodes[distance], codes.distanceLengths[distance]);
         writer.put(static_cast<std::uint32_t>(copy.distance - DistanceBase[distance]), DistanceExtra[distance]);
     }
-    literals(first, end);
-    writer.put(literalCodes[EndOfBlock], literalLengths[EndOfBlock]);
+    literals(first, rows.size());
+    writer.put(codes.literalCodes[EndOfBlock], codes.literalLengths[EndOfBlock]);
     std::uint8_t* written = writer.finish();
     const std::uint32_t checksum = libdeflate_adler32(1, rows.data(), rows.size());
     for (int k = 3; k >= 0; --k) *written++ = static_cast<std::uint8_t>(checksum >> (8 * k));
     out.resize(static_cast<std::size_t>(written - out.data()));
+}
+
+}  // namespace
+
+TileDeflate::TileDeflate() : lastAt_(TileRowSlots) {}
+
+void TileDeflate::append(std::span<const std::uint8_t> rows, std::size_t rowBytes, Look look,
+                         std::vector<std::uint8_t>& out) {
+    copies_.clear();
+    std::fill(lastAt_.begin(), lastAt_.end(), 0);
+    MatchFinder matches(rows, rowBytes, copies_, lastAt_);
+    if (look == Look::TileRowStarts) {
+        matches.atTileRowStarts();
+    } else {
+        matches.atEveryByte();
+    }
+    writeStream(rows, copies_, out);
 }
 
 }  // namespace s2draw

@@ -29,13 +29,15 @@ public:
     // pixels, whose tile rows of 8 start at the pixels' offsets 0, 8, 16, ...
     void append(std::span<const std::uint8_t> rows, std::size_t rowBytes, Look look, std::vector<std::uint8_t>& out);
 
-private:
-    // A match; the bytes between one match and the next go as literals.
+    // A match: the stream's bytes from at on are length bytes from distance back. The bytes between
+    // one match and the next go as literals.
     struct Copy {
         std::uint32_t at;
         std::uint16_t length;
         std::uint16_t distance;
     };
+
+private:
     std::vector<Copy> copies_;
     std::vector<std::uint32_t> lastAt_;  // 1 + the stream offset of the last tile row of each hash
 };
