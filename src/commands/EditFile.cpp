@@ -71,12 +71,12 @@ EditProblem problemOf(EditInput input, const ImportProblem& found) {
 
 // Which area of the file lies over which: a write to the upper one changes the other.
 std::vector<AreaOverlap> areaOverlaps(const ScreenPlaces& places) {
-    const std::array<std::pair<FileArea, ByteSpan>, 3> areas{
-        {{FileArea::Header, headerSpan()}, {FileArea::Map, mapSpan(places)}, {FileArea::ColorTable, colorSpan(places)}}};
     std::vector<AreaOverlap> overlaps;
-    for (std::size_t lying = 1; lying < areas.size(); ++lying) {
+    for (std::size_t lying = 1; lying < FixedAreas.size(); ++lying) {
         for (std::size_t under = 0; under < lying; ++under) {
-            if (areas[lying].second.overlaps(areas[under].second)) overlaps.push_back({areas[lying].first, areas[under].first});
+            if (spanOf(FixedAreas[lying], places).overlaps(spanOf(FixedAreas[under], places))) {
+                overlaps.push_back({FixedAreas[lying], FixedAreas[under]});
+            }
         }
     }
     return overlaps;
@@ -97,8 +97,8 @@ std::vector<EditProblem> readBackRefusal(const ScreenSource& file, std::uint64_t
         if (each.kind == ImportProblem::Kind::ColorDoesNotReadBack) ++colors;
         if (problems.size() < MaxProblemLines) problems.push_back(problemOf(input, each));
         if (each.kind != ImportProblem::Kind::TileDoesNotReadBack) continue;
-        for (const auto& [area, span] : {std::pair{FileArea::Map, mapSpan(places)}, std::pair{FileArea::ColorTable, colorSpan(places)}}) {
-            const AreaOverlap over{area, FileArea::TilePatterns};
+        for (const auto& [area, span] : {std::pair{ScreenArea::Map, mapSpan(places)}, std::pair{ScreenArea::Colors, colorSpan(places)}}) {
+            const AreaOverlap over{area, ScreenArea::Patterns};
             if (each.bytes.overlaps(span) && std::find(overlaps.begin(), overlaps.end(), over) == overlaps.end()) {
                 overlaps.push_back(over);
             }

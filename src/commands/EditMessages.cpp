@@ -11,16 +11,6 @@ namespace {
 
 std::string at(int line, int column) { return "line " + std::to_string(line) + ", column " + std::to_string(column) + ": "; }
 
-const char* areaName(FileArea area) {
-    switch (area) {
-        case FileArea::Header: return "the header";
-        case FileArea::Map: return "the map";
-        case FileArea::ColorTable: return "the colour table";
-        case FileArea::TilePatterns: return "the tiles' patterns";
-    }
-    return "";
-}
-
 }  // namespace
 
 std::string paletteProblemReason(const PaletteProblem& problem) {
@@ -108,7 +98,11 @@ std::string readBackReason(std::size_t tiles, std::size_t colors, const std::vec
     line += tiles + colors == 1 ? " would not read back as asked" : " in all would not read back as asked";
     for (std::size_t i = 0; i < overlaps.size(); ++i) {
         line += i == 0 ? ": " : ", and ";
-        line += std::string(areaName(overlaps[i].lying)) + " lies over " + areaName(overlaps[i].under);
+        // Under an area, the patterns are those of the tiles named above.
+        const ScreenArea under = overlaps[i].under;
+        line += areaName(overlaps[i].lying);
+        line += " lies over ";
+        line += under == ScreenArea::Patterns ? std::string_view("the tiles' patterns") : areaName(under);
     }
     return line + "; nothing is written";
 }

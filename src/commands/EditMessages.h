@@ -11,6 +11,7 @@
 
 #include "codecs/MapCsv.h"
 #include "codecs/PaletteFile.h"
+#include "format/ScreenPlaces.h"
 #include "image/Color.h"
 #include "wayback/SheetEdit.h"
 
@@ -43,10 +44,9 @@ std::string rawWithoutOptionReason(std::string_view kind);
 
 // The line that ends a refusal of tiles and colours that would not read back, and why: which area
 // of the file lies over which, as its places have them ("the map lies over the header").
-enum class FileArea { Header, Map, ColorTable, TilePatterns };  // TilePatterns: of the tiles named
 struct AreaOverlap {
-    FileArea lying;  // the area written
-    FileArea under;  // the area that it changes
+    ScreenArea lying;  // the area written
+    ScreenArea under;  // the area that it changes (Patterns: those of the tiles named)
     bool operator==(const AreaOverlap&) const = default;
 };
 std::string readBackReason(std::size_t tiles, std::size_t colors, const std::vector<AreaOverlap>& overlaps);
