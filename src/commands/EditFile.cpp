@@ -36,6 +36,13 @@ EditOutcome failed(std::string line) {
     return outcome;
 }
 
+EditOutcome refused(std::vector<EditProblem> problems) {
+    EditOutcome outcome;
+    outcome.end = EditEnd::Refused;
+    outcome.problems = std::move(problems);
+    return outcome;
+}
+
 EditProblem problemOf(EditInput input, std::string reason) {
     EditProblem problem;
     problem.input = input;
@@ -247,54 +254,78 @@ int holdNewPatterns(InputFile& file, const ScreenReading& screen, std::span<cons
     return 0;
 }
 
-}  // namespace
+// The screen file as an edit reads it: under the lock that its replacement takes when it is
+// replaced in place; by its areas and what the edit needs beyond them (the reach that allocate
+// searches for an equal pattern, the patterns of new map words), or whole where it is a stream
+// whose bytes go to the output or that cannot be gone back in.
+class ScreenToEdit {
+public:
+    // The failure line, or empty when the file is read.
+    std::string read(const EditRequest& request, const EditTarget& target);
 
-EditOutcome editFile(const EditRequest& request, const EditTarget& target) {
-    const bool inPlace = target.inPlace;
+    const ScreenReading& screen() const { return screen_; }
+    ScreenSource& known() { return *known_; }
+    FileLock* lock() { return lock_ ? &*lock_ : nullptr; }
+    InputFile& file() { return *file_; }
+    std::vector<std::uint8_t>& bytes() { return bytes_; }  // all of them where read whole, else none
+
+private:
+    std::optional<FileLock> lock_;
+    std::optional<InputFile> file_;
+    ScreenReading screen_;
+    std::vector<std::uint8_t> bytes_;
+    std::optional<MemorySource> memory_;
+    std::vector<std::uint8_t> reach_;
+    std::optional<HeldBytes> reached_;
+    std::optional<WrittenScreen> withNewPatterns_;
+    ScreenSource* known_ = nullptr;
+};
+
+std::string ScreenToEdit::read(const EditRequest& request, const EditTarget& target) {
+    const std::string& name = target.screenFile;
     // In place, the file is read under the lock that its replacement takes, so that an edit made
     // meanwhile by another run is never lost: this one waits, and when the other has replaced the
     // file, this edit (made from what the file held before) would undo the other's and is refused;
     // a caller that asks stillAsRead (the studio) is told by its own question.
-    std::optional<FileLock> lock;
-    if (inPlace && !target.dryRun) {
-        lock.emplace(target.screenFile);
-        if (lock->error() != 0) return failed(failureLine(target.screenFile, systemReason(lock->error())));
-        if (lock->replacedMeanwhile() && !target.stillAsRead) {
-            return failed(failureLine(target.screenFile, ReplacedWhileWaiting));
-        }
+    if (target.inPlace && !target.dryRun) {
+        lock_.emplace(name);
+        if (lock_->error() != 0) return failureLine(name, systemReason(lock_->error()));
+        if (lock_->replacedMeanwhile() && !target.stillAsRead) return failureLine(name, ReplacedWhileWaiting);
     }
-    // Read by its areas, never whole, but where a stream's bytes go to the output (a stream is read
-    // once) or new map words' patterns lie in a stream (read in order, it cannot go back for them),
-    // or allocate looks in a stream for an equal pattern.
-    InputFile screenFile(target.screenFile);
-    const bool whole =
-        screenFile.isStream() && (!target.dryRun || !request.mapWords.empty() || request.allocate);
-    ScreenReading screen;
-    std::vector<std::uint8_t> file;
-    if (const std::string reason = loadScreenToEdit(screenFile, whole, screen, file); !reason.empty()) {
-        return failed(failureLine(target.screenFile, reason));
+    InputFile& file = file_.emplace(name);
+    const bool whole = file.isStream() && (!target.dryRun || !request.mapWords.empty() || request.allocate);
+    if (const std::string reason = loadScreenToEdit(file, whole, screen_, bytes_); !reason.empty()) {
+        return failureLine(name, reason);
     }
-    MemorySource memory(file);
+    if (whole) {
+        known_ = &memory_.emplace(bytes_);
+        return {};
+    }
+    known_ = &screen_.areas;
     // allocate looks for an equal pattern in all that map words reach (about 2 MB).
-    std::vector<std::uint8_t> reach;
-    std::optional<HeldBytes> reached;
-    if (!whole && request.allocate) {
-        if (const int error = readReach(screenFile, screen, reach)) {
-            return failed(failureLine(target.screenFile, systemReason(error)));
-        }
-        reached.emplace(screen.areas, screen.places.patternOffset(0), reach, screen.size);
+    if (request.allocate) {
+        if (const int error = readReach(file, screen_, reach_)) return failureLine(name, systemReason(error));
+        known_ = &reached_.emplace(screen_.areas, screen_.places.patternOffset(0), reach_, screen_.size);
     }
-    ScreenSource& areas = reached ? static_cast<ScreenSource&>(*reached) : screen.areas;
-    WrittenScreen areasAndNewPatterns(areas, screen.size);
-    if (!whole && !request.mapWords.empty()) {
-        if (const int error = holdNewPatterns(screenFile, screen, request.mapWords, areasAndNewPatterns)) {
-            return failed(failureLine(target.screenFile, systemReason(error)));
+    // Only with new map words is a written layer put over them: a read through it costs a look-up.
+    if (!request.mapWords.empty()) {
+        WrittenScreen& withNewPatterns = withNewPatterns_.emplace(*known_, screen_.size);
+        if (const int error = holdNewPatterns(file, screen_, request.mapWords, withNewPatterns)) {
+            return failureLine(name, systemReason(error));
         }
+        known_ = &withNewPatterns;
     }
-    // Without new map words the written layer is left out: a read through it costs a look-up.
-    ScreenSource& known = whole                       ? static_cast<ScreenSource&>(memory)
-                          : request.mapWords.empty() ? areas
-                                                     : areasAndNewPatterns;
+    return {};
+}
+
+}  // namespace
+
+EditOutcome editFile(const EditRequest& request, const EditTarget& target) {
+    const bool inPlace = target.inPlace;
+    ScreenToEdit toEdit;
+    if (const std::string failure = toEdit.read(request, target); !failure.empty()) return failed(failure);
+    const ScreenReading& screen = toEdit.screen();
+    ScreenSource& known = toEdit.known();
     if (target.stillAsRead && !target.stillAsRead()) {
         EditOutcome changed;
         changed.end = EditEnd::Changed;
@@ -308,18 +339,13 @@ EditOutcome editFile(const EditRequest& request, const EditTarget& target) {
                            .replace = inPlace || target.force,
                            .force = target.force,
                            .holds = "a screen file",
-                           .lock = lock ? &*lock : nullptr};
+                           .lock = toEdit.lock()};
     if (!output.empty()) {
         if (auto refusal = outputRefusalLine(put, inputIdentities(inputs))) return failed(*refusal);
     }
 
     PlannedEdit planned = planEdit(known, screen, request);
-    EditOutcome outcome;
-    if (!planned.problems.empty()) {
-        outcome.end = EditEnd::Refused;
-        outcome.problems = std::move(planned.problems);
-        return outcome;
-    }
+    if (!planned.problems.empty()) return refused(std::move(planned.problems));
     // An unchanged file stays as it is, link, times and all: replacing it would change nothing.
     const bool changes = changesBytes(known, screen.size, planned.plan);
     const EditInput input = request.sheet     ? EditInput::Sheet
@@ -327,16 +353,14 @@ EditOutcome editFile(const EditRequest& request, const EditTarget& target) {
                             : request.mapWords.empty() ? EditInput::Palette
                                                        : EditInput::Map;
     if (auto problems = readBackRefusal(known, screen.size, planned.plan, screen.places, input); !problems.empty()) {
-        outcome.end = EditEnd::Refused;
-        outcome.problems = std::move(problems);
-        return outcome;
+        return refused(std::move(problems));
     }
 
+    EditOutcome outcome;
     outcome.summary = planned.summary;
     if (!target.dryRun && (changes || !inPlace)) {
-        if (const OutputResult written = writeResult(put, target.screenFile, screenFile, file, planned.plan); !written.written()) {
-            return failed(written.failure);
-        }
+        const OutputResult written = writeResult(put, target.screenFile, toEdit.file(), toEdit.bytes(), planned.plan);
+        if (!written.written()) return failed(written.failure);
         outcome.summary.written = true;
     }
     return outcome;
