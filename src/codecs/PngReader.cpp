@@ -59,6 +59,89 @@ void unpackIndices(std::span<const std::uint8_t> packed, int bitDepth, std::size
     }
 }
 
+// The context set to read file: a chunk is never longer than the file, which is in memory
+// already; what the reader keeps of the chunks it unpacks (compressed text, a profile) is bounded,
+// so that a few bytes that inflate to gigabytes are refused, not followed. 0 or libspng's error.
+int startReading(spng_ctx* png, std::span<const std::uint8_t> file) {
+    spng_set_image_limits(png, 1u << 16, 1u << 16);
+    const std::size_t longestChunk = std::clamp<std::size_t>(file.size(), 1u << 20, 0x7FFFFFFF);  // the format allows 2^31 - 1
+    spng_set_chunk_limits(png, longestChunk, std::size_t{64} << 20);
+    spng_set_crc_action(png, SPNG_CRC_ERROR, SPNG_CRC_ERROR);
+    return spng_set_png_buffer(png, file.data(), file.size());
+}
+
+// Why a picture of the header's size is not taken, or nothing. A sheet of the 4,096 tiles, however
+// its cells are laid out, holds fewer pixels than two screens: a larger one is refused before it
+// is decoded.
+std::string sizeProblem(const spng_ihdr& header, bool anySize) {
+    const std::string size = std::to_string(header.width) + " x " + std::to_string(header.height) + " pixels";
+    if (!anySize && (header.width != ImageSide || header.height != ImageSide)) {
+        return "the picture is " + size + "; it must be 512 x 512";
+    }
+    if (anySize && std::uint64_t{header.width} * header.height > 2 * std::uint64_t{ImageSide} * ImageSide) {
+        return "the picture is " + size + ", more than a sheet of tiles can be";
+    }
+    return {};
+}
+
+// The image decoded into decoded in libspng's format; 0 or its error.
+int decode(spng_ctx* png, int format, std::vector<std::uint8_t>& decoded) {
+    std::size_t size = 0;
+    if (int error = spng_decoded_image_size(png, format, &size)) return error;
+    decoded.resize(size);
+    return spng_decode_image(png, decoded.data(), decoded.size(), format, 0);
+}
+
+// An indexed picture: its raw indices and its palette, every index within it. The problem, or
+// nothing.
+std::string readIndexed(spng_ctx* png, const spng_ihdr& header, InputPicture& picture) {
+    spng_plte plte{};
+    if (int error = spng_get_plte(png, &plte)) return libraryProblem(error);
+    std::vector<std::uint8_t> decoded;
+    if (int error = decode(png, SPNG_FMT_PNG, decoded)) return libraryProblem(error);
+    picture.kind = PictureKind::Indexed;
+    for (std::uint32_t i = 0; i < plte.n_entries; ++i) {
+        picture.palette.push_back({plte.entries[i].red, plte.entries[i].green, plte.entries[i].blue});
+    }
+    const std::size_t width = header.width;
+    unpackIndices(decoded, header.bit_depth, width, header.height, picture.values);
+    for (std::size_t pixel = 0; pixel < picture.values.size(); ++pixel) {
+        if (picture.values[pixel] >= picture.palette.size()) {
+            return "pixel " + std::to_string(pixel % width) + "," + std::to_string(pixel / width) + ": index " +
+                   std::to_string(picture.values[pixel]) + " is past the palette's " +
+                   std::to_string(picture.palette.size()) + " colours";
+        }
+    }
+    return {};
+}
+
+// A gray or colour picture as 8-bit values: 16-bit samples (host-endian from libspng) keep their
+// high byte; gray samples of 1, 2 or 4 bits are the levels that they show, widened as PNG means
+// them (a 1-bit 1, a 2-bit 3 and a 4-bit 15 are all 255). The problem, or nothing.
+std::string readSamples(spng_ctx* png, const spng_ihdr& header, InputPicture& picture) {
+    const bool wide = header.bit_depth == 16;
+    std::vector<std::uint8_t> decoded;
+    if (int error = decode(png, wide ? SPNG_FMT_RGBA16 : SPNG_FMT_RGB8, decoded)) return libraryProblem(error);
+    const auto sample = [&](std::size_t pixel, std::size_t channel) -> std::uint8_t {
+        if (!wide) return decoded[pixel * 3 + channel];
+        const auto* words = reinterpret_cast<const std::uint16_t*>(decoded.data());
+        return static_cast<std::uint8_t>(words[pixel * 4 + channel] >> 8);
+    };
+    const std::size_t pixels = std::size_t{header.width} * header.height;
+    if (header.color_type == SPNG_COLOR_TYPE_GRAYSCALE || header.color_type == SPNG_COLOR_TYPE_GRAYSCALE_ALPHA) {
+        picture.kind = PictureKind::Gray;
+        picture.values.resize(pixels);
+        for (std::size_t pixel = 0; pixel < pixels; ++pixel) picture.values[pixel] = sample(pixel, 0);
+    } else {
+        picture.kind = PictureKind::Color;
+        picture.colors.resize(pixels);
+        for (std::size_t pixel = 0; pixel < pixels; ++pixel) {
+            picture.colors[pixel] = {sample(pixel, 0), sample(pixel, 1), sample(pixel, 2)};
+        }
+    }
+    return {};
+}
+
 // The reading, where a buffer of ours that cannot be had throws std::bad_alloc.
 PictureReading readPngOrThrow(std::span<const std::uint8_t> file, bool anySize) {
     PictureReading reading;
@@ -70,97 +153,20 @@ PictureReading readPngOrThrow(std::span<const std::uint8_t> file, bool anySize) 
         return reading;
     }
     spng_ctx* png = context.get();
-    // A chunk is never longer than the file, which is in memory already; what the reader keeps of
-    // the chunks it unpacks (compressed text, a profile) is bounded, so that a few bytes that
-    // inflate to gigabytes are refused, not followed.
-    spng_set_image_limits(png, 1u << 16, 1u << 16);
-    const std::size_t longestChunk = std::clamp<std::size_t>(file.size(), 1u << 20, 0x7FFFFFFF);  // the format allows 2^31 - 1
-    spng_set_chunk_limits(png, longestChunk, std::size_t{64} << 20);
-    spng_set_crc_action(png, SPNG_CRC_ERROR, SPNG_CRC_ERROR);
-    if (int error = spng_set_png_buffer(png, file.data(), file.size())) {
-        reading.problem = libraryProblem(error);
-        return reading;
-    }
     spng_ihdr header{};
-    if (int error = spng_get_ihdr(png, &header)) {
+    int error = startReading(png, file);
+    if (error == 0) error = spng_get_ihdr(png, &header);
+    if (error != 0) {
         reading.problem = libraryProblem(error);
         return reading;
     }
-    if (!anySize && (header.width != ImageSide || header.height != ImageSide)) {
-        reading.problem = "the picture is " + std::to_string(header.width) + " x " + std::to_string(header.height) +
-                          " pixels; it must be 512 x 512";
-        return reading;
-    }
-
-    // A sheet of the 4,096 tiles, however its cells are laid out, holds fewer pixels than two
-    // screens: a larger picture is refused before it is decoded.
-    if (anySize && std::uint64_t{header.width} * header.height > 2 * std::uint64_t{ImageSide} * ImageSide) {
-        reading.problem = "the picture is " + std::to_string(header.width) + " x " + std::to_string(header.height) +
-                          " pixels, more than a sheet of tiles can be";
-        return reading;
-    }
+    reading.problem = sizeProblem(header, anySize);
+    if (!reading.problem.empty()) return reading;
     InputPicture& picture = reading.picture;
     picture.width = static_cast<int>(header.width);
     picture.height = static_cast<int>(header.height);
-    const std::size_t width = header.width;
-    const std::size_t pixels = width * header.height;
-    std::vector<std::uint8_t> decoded;
-    auto decode = [&](int format) {
-        std::size_t size = 0;
-        int error = spng_decoded_image_size(png, format, &size);
-        if (error == 0) {
-            decoded.resize(size);
-            error = spng_decode_image(png, decoded.data(), decoded.size(), format, 0);
-        }
-        if (error != 0) reading.problem = libraryProblem(error);
-        return error == 0;
-    };
-
-    if (header.color_type == SPNG_COLOR_TYPE_INDEXED) {
-        spng_plte plte{};
-        if (int error = spng_get_plte(png, &plte)) {
-            reading.problem = libraryProblem(error);
-            return reading;
-        }
-        if (!decode(SPNG_FMT_PNG)) return reading;
-        picture.kind = PictureKind::Indexed;
-        for (std::uint32_t i = 0; i < plte.n_entries; ++i) {
-            picture.palette.push_back({plte.entries[i].red, plte.entries[i].green, plte.entries[i].blue});
-        }
-        unpackIndices(decoded, header.bit_depth, width, header.height, picture.values);
-        for (std::size_t pixel = 0; pixel < pixels; ++pixel) {
-            if (picture.values[pixel] >= picture.palette.size()) {
-                reading.problem = "pixel " + std::to_string(pixel % width) + "," + std::to_string(pixel / width) +
-                                  ": index " + std::to_string(picture.values[pixel]) + " is past the palette's " +
-                                  std::to_string(picture.palette.size()) + " colours";
-                return reading;
-            }
-        }
-        return reading;
-    }
-
-    // 16-bit samples come host-endian from libspng and keep their high byte; 8-bit and smaller ones
-    // come as 8-bit RGB, grayscale widened to 8 bits.
-    const bool wide = header.bit_depth == 16;
-    if (!decode(wide ? SPNG_FMT_RGBA16 : SPNG_FMT_RGB8)) return reading;
-    auto sample = [&](std::size_t pixel, std::size_t channel) -> std::uint8_t {
-        if (!wide) return decoded[pixel * 3 + channel];
-        const auto* words = reinterpret_cast<const std::uint16_t*>(decoded.data());
-        return static_cast<std::uint8_t>(words[pixel * 4 + channel] >> 8);
-    };
-    const bool gray = header.color_type == SPNG_COLOR_TYPE_GRAYSCALE ||
-                      header.color_type == SPNG_COLOR_TYPE_GRAYSCALE_ALPHA;
-    if (gray) {
-        picture.kind = PictureKind::Gray;
-        picture.values.resize(pixels);
-        for (std::size_t pixel = 0; pixel < pixels; ++pixel) picture.values[pixel] = sample(pixel, 0);
-    } else {
-        picture.kind = PictureKind::Color;
-        picture.colors.resize(pixels);
-        for (std::size_t pixel = 0; pixel < pixels; ++pixel) {
-            picture.colors[pixel] = {sample(pixel, 0), sample(pixel, 1), sample(pixel, 2)};
-        }
-    }
+    reading.problem = header.color_type == SPNG_COLOR_TYPE_INDEXED ? readIndexed(png, header, picture)
+                                                                    : readSamples(png, header, picture);
     return reading;
 }
 

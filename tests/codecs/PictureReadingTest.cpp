@@ -3,6 +3,8 @@
 // the file means; and the refusals of a wrong size or a broken file.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include <png.h>
 
 #include "codecs/PngReader.h"
@@ -63,7 +65,8 @@ TEST(PictureReading, GrayAndColourPngsGiveEightBitValues) {
         bool gray;
     };
     for (const Case c : {Case{PNG_COLOR_TYPE_GRAY, 8, 1, true}, Case{PNG_COLOR_TYPE_GRAY, 16, 1, true},
-                         Case{PNG_COLOR_TYPE_GRAY, 1, 1, true}, Case{PNG_COLOR_TYPE_GRAY, 4, 1, true},
+                         Case{PNG_COLOR_TYPE_GRAY, 1, 1, true}, Case{PNG_COLOR_TYPE_GRAY, 2, 1, true},
+                         Case{PNG_COLOR_TYPE_GRAY, 4, 1, true},
                          Case{PNG_COLOR_TYPE_GRAY_ALPHA, 8, 2, true}, Case{PNG_COLOR_TYPE_GRAY_ALPHA, 16, 2, true},
                          Case{PNG_COLOR_TYPE_RGB, 8, 3, false}, Case{PNG_COLOR_TYPE_RGB, 16, 3, false},
                          Case{PNG_COLOR_TYPE_RGB_ALPHA, 8, 4, false}, Case{PNG_COLOR_TYPE_RGB_ALPHA, 16, 4, false}}) {
@@ -87,6 +90,27 @@ TEST(PictureReading, GrayAndColourPngsGiveEightBitValues) {
                     << "pixel " << pixel;
             }
         }
+    }
+}
+
+// A gray PNG's levels are the indices, and a sample of fewer bits is the level that it shows: the
+// 4-bit PNG that a lossless optimiser makes of an 8-bit one whose levels are all multiples of 17
+// gives the same indices, so the picture does not change under the tools that keep what it shows.
+TEST(PictureReading, GrayPngsOfFewerBitsGiveTheLevelsTheyShow) {
+    for (const int depth : {1, 2, 4}) {
+        SCOPED_TRACE(testing::Message() << depth << " bits");
+        const unsigned top = (1u << depth) - 1;
+        PngContent narrow = contentOf(PNG_COLOR_TYPE_GRAY, depth, 1);
+        PngContent eightBit = narrow;
+        eightBit.bitDepth = 8;
+        for (std::uint16_t& sample : eightBit.samples) sample = static_cast<std::uint16_t>(sample * (255 / top));
+        const PictureReading fromNarrow = readPng(asBytes(writePngWithLibpng(narrow)));
+        const PictureReading fromEightBit = readPng(asBytes(writePngWithLibpng(eightBit)));
+        ASSERT_EQ(fromNarrow.problem, "");
+        ASSERT_EQ(fromEightBit.problem, "");
+        EXPECT_TRUE(fromNarrow.picture.values == fromEightBit.picture.values);
+        EXPECT_EQ(*std::max_element(fromNarrow.picture.values.begin(), fromNarrow.picture.values.end()), 255)
+            << "the top sample is white, index 255";
     }
 }
 
