@@ -323,83 +323,106 @@ struct BatchEnd {
 // Converts every file on options.jobs workers, each taking the next file that none has taken, and
 // reports each failure as it happens. It ends early, with every temporary file gone, when a signal
 // comes.
-BatchEnd convertAll(const Options& options, const std::vector<std::string>& outputs) {
-    const std::size_t total = options.files.size();
-    // Where each input's name leads (no output may replace one) and where each output goes (two
-    // that go to one place are refused before anything is converted): looked up by the workers
-    // together before any of them converts a file.
-    std::vector<std::optional<FileIdentity>> inputs(total);
-    std::vector<std::optional<OutputPlace>> places(total);
-    std::atomic<std::size_t> nextLookUp{0};
-    auto lookUp = [&] {
-        OutputPlaces folders;
-        for (std::size_t i; (i = nextLookUp++) < total;) {
-            inputs[i] = inputIdentity(options.files[i]);
-            places[i] = folders.of(outputs[i]);
+class Batch {
+public:
+    Batch(const Options& options, const std::vector<std::string>& outputs)
+        : options_(options), outputs_(outputs), total_(options.files.size()), inputs_(total_), places_(total_),
+          reporter_(total_, total_ > 1 && !options.quiet) {
+        // Made before any file: where memory has run out, a file's line could not be made.
+        memoryLines_.reserve(total_);
+        for (const std::string& file : options.files) memoryLines_.push_back(failureLine(file, notEnoughMemory("convert it")));
+        // The workers' buffers belong to this thread and go only after every worker has ended:
+        // freed while other workers run, each would make the kernel interrupt all of their
+        // processors.
+        const std::size_t count = std::min<std::size_t>(options.jobs, total_);
+        converters_.reserve(count);
+        for (std::size_t k = 0; k < count; ++k) converters_.emplace_back(options, inputs_);
+    }
+
+    BatchEnd run() {
+        std::vector<std::jthread> workers = startWorkers();
+        lookUpShare();
+        start_.waitUntilLookedUp(workers.size());
+        std::string clash;
+        try {
+            clash = clashingOutputs(options_.files, outputs_, places_);
+        } catch (...) {
+            start_.decide(false);  // the workers end, so that they can be joined
+            throw;
         }
-    };
-    // Made before any file: where memory has run out, a file's line could not be made.
-    std::vector<std::string> memoryLines;
-    memoryLines.reserve(total);
-    for (const std::string& file : options.files) memoryLines.push_back(failureLine(file, notEnoughMemory("convert it")));
-    Reporter reporter(total, total > 1 && !options.quiet);
-    const std::size_t count = std::min<std::size_t>(options.jobs, total);
-    // The workers' buffers belong to this thread and go only after every worker has ended: freed
-    // while other workers run, each would make the kernel interrupt all of their processors.
-    std::vector<FileConverter> converters;
-    converters.reserve(count);
-    for (std::size_t k = 0; k < count; ++k) converters.emplace_back(options, inputs);
-    // The workers convert together once all are made: a worker that fills its buffers meanwhile
-    // would hold up the making of the next one, which needs the same lock of the address space.
-    // The look-ups need no large buffer: they start at once.
-    BatchStart start;
-    std::atomic<std::size_t> next{0};
-    auto convertFiles = [&](FileConverter& converter) {
+        // The workers convert together once all are made: a worker that fills its buffers
+        // meanwhile would hold up the making of the next one, which needs the same lock of the
+        // address space.
+        start_.decide(clash.empty());
+        if (!clash.empty()) return {.clash = std::move(clash)};
+        if (workers.empty()) convertFiles(converters_.front());
+        reporter_.waitForAll();
+        workers.clear();  // joins: every temporary file is gone or in place
+        return {.failed = reporter_.failed(), .allDone = reporter_.allDone(), .clash = {}};
+    }
+
+private:
+    // As many as the system gives, up to one for each converter; the ones that start share the
+    // files. The look-ups need no large buffer: each worker starts on them at once.
+    std::vector<std::jthread> startWorkers() {
+        std::vector<std::jthread> workers;
+        workers.reserve(converters_.size());
+        try {
+            for (FileConverter& converter : converters_) {
+                workers.emplace_back([this, &converter] {
+                    lookUpShare();
+                    start_.lookedUp();
+                    if (start_.waitForVerdict()) convertFiles(converter);
+                });
+            }
+        } catch (const std::system_error&) {
+            // The system gave fewer threads than asked.
+        } catch (const std::bad_alloc&) {
+            // So did the memory (a thread's stack, its state).
+        }
+        return workers;
+    }
+
+    // Where inputs' names lead (no output may replace one) and where outputs go (two that go to
+    // one place are refused before anything is converted): looked up by the workers and the main
+    // thread together, each taking the next file that none has taken.
+    void lookUpShare() {
+        OutputPlaces folders;
+        for (std::size_t i; (i = nextLookUp_++) < total_;) {
+            inputs_[i] = inputIdentity(options_.files[i]);
+            places_[i] = folders.of(outputs_[i]);
+        }
+    }
+
+    void convertFiles(FileConverter& converter) {
         while (!pendingSignal()) {
-            const std::size_t i = next++;
-            if (i >= total) break;
+            const std::size_t i = nextFile_++;
+            if (i >= total_) break;
             OutputResult result;
             const std::string* line = &result.failure;  // empty: converted or stopped
             try {
-                result = converter.convert(options.files[i], inputs[i], outputs[i]);
+                result = converter.convert(options_.files[i], inputs_[i], outputs_[i]);
             } catch (const std::bad_alloc&) {
                 converter.dropBuffers();
-                line = &memoryLines[i];
+                line = &memoryLines_[i];
             }
-            if (!line->empty() && !pendingSignal()) reporter.failure(*line);
-            reporter.fileDone(result.stopped);
+            if (!line->empty() && !pendingSignal()) reporter_.failure(*line);
+            reporter_.fileDone(result.stopped);
         }
-    };
-    auto work = [&](FileConverter& converter) {
-        lookUp();
-        start.lookedUp();
-        if (start.waitForVerdict()) convertFiles(converter);
-    };
-    std::vector<std::jthread> workers;
-    workers.reserve(count);
-    try {
-        for (std::size_t k = 0; k < count; ++k) workers.emplace_back(work, std::ref(converters[k]));
-    } catch (const std::system_error&) {
-        // The system gave fewer threads than asked: the ones that started share the files.
-    } catch (const std::bad_alloc&) {
-        // So did the memory (a thread's stack, its state).
     }
-    lookUp();
-    start.waitUntilLookedUp(workers.size());
-    std::string clash;
-    try {
-        clash = clashingOutputs(options.files, outputs, places);
-    } catch (...) {
-        start.decide(false);  // the workers end, so that they can be joined
-        throw;
-    }
-    start.decide(clash.empty());
-    if (!clash.empty()) return {.clash = std::move(clash)};
-    if (workers.empty()) convertFiles(converters.front());
-    reporter.waitForAll();
-    workers.clear();  // joins: every temporary file is gone or in place
-    return {.failed = reporter.failed(), .allDone = reporter.allDone(), .clash = {}};
-}
+
+    const Options& options_;
+    const std::vector<std::string>& outputs_;
+    const std::size_t total_;
+    std::vector<std::optional<FileIdentity>> inputs_;
+    std::vector<std::optional<OutputPlace>> places_;
+    std::vector<std::string> memoryLines_;
+    Reporter reporter_;
+    std::vector<FileConverter> converters_;
+    BatchStart start_;
+    std::atomic<std::size_t> nextLookUp_{0};
+    std::atomic<std::size_t> nextFile_{0};
+};
 
 }  // namespace
 
@@ -407,7 +430,8 @@ int runConvertCommand(int argc, char** argv) {
     keepLargeAllocationsInTheHeap();
     Options options;
     if (const auto status = parseOptions(argc, argv, options)) return *status;
-    const BatchEnd end = convertAll(options, outputNames(options));
+    const std::vector<std::string> outputs = outputNames(options);
+    const BatchEnd end = Batch(options, outputs).run();
     if (!end.clash.empty()) {
         std::fputs(end.clash.c_str(), stderr);
         return 2;
