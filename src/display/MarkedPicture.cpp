@@ -71,6 +71,106 @@ void forEachFramePixel(const Marks& marks, int pictureWidth, int pictureHeight, 
     }
 }
 
+// The marked picture's pixels and colours while the marks are drawn.
+struct Canvas {
+    std::vector<std::uint8_t>& pixels;
+    Colours& colours;
+    int width;
+    int height;
+    std::uint8_t& at(int x, int y) { return pixels[static_cast<std::size_t>(y) * width + x]; }
+    // The entries that the pixels in span use.
+    void addEntriesUnder(const Span& span, EntrySet& entries) {
+        for (int y = span.top; y < span.bottom; ++y) {
+            for (int x = span.left; x < span.right; ++x) entries.set(at(x, y));
+        }
+    }
+};
+
+// The picture's pixels copied into pixels, and how many of them use each entry.
+std::array<long, PaletteSize> copyPixels(const Picture& picture, std::vector<std::uint8_t>& pixels) {
+    pixels.resize(static_cast<std::size_t>(picture.width) * picture.height);
+    std::array<long, PaletteSize> uses{};
+    for (int y = 0; y < picture.height; ++y) {
+        const std::uint8_t* row = picture.row(y);
+        std::copy(row, row + picture.width, pixels.begin() + static_cast<std::ptrdiff_t>(y) * picture.width);
+        for (int x = 0; x < picture.width; ++x) ++uses[row[x]];
+    }
+    return uses;
+}
+
+// The stippled rectangles cut to the picture, the empty ones left out.
+std::vector<Span> stippledSpans(const Marks& marks, int width, int height) {
+    std::vector<Span> spans;
+    for (const MarkRect& rect : marks.stippled) {
+        const Span span = clip(rect.left, rect.top, rect.width, rect.height, width, height);
+        if (!span.empty()) spans.push_back(span);
+    }
+    return spans;
+}
+
+// At least needed entries that no pixel uses: where there are fewer, the nearest two colours in
+// use share the entry of the one with more pixels, until there are enough.
+std::vector<int> freeEntries(Canvas& canvas, std::array<long, PaletteSize>& uses, int needed) {
+    std::vector<int> free;
+    for (int entry = 0; entry < PaletteSize; ++entry) {
+        if (uses[entry] == 0) free.push_back(entry);
+    }
+    while (static_cast<int>(free.size()) < needed) {
+        int keep = -1;
+        int drop = -1;
+        int nearest = 0;
+        for (int a = 0; a < PaletteSize; ++a) {
+            for (int b = a + 1; b < PaletteSize; ++b) {
+                const int d = distance(canvas.colours[a], canvas.colours[b]);
+                if (keep < 0 || d < nearest) {
+                    nearest = d;
+                    keep = uses[a] >= uses[b] ? a : b;
+                    drop = keep == a ? b : a;
+                }
+            }
+        }
+        for (std::uint8_t& pixel : canvas.pixels) {
+            if (pixel == drop) pixel = static_cast<std::uint8_t>(keep);
+        }
+        uses[keep] += uses[drop];
+        uses[drop] = 0;
+        free.push_back(drop);
+    }
+    return free;
+}
+
+// Every other pixel of the spans, as a checkerboard whose phase is the whole image's, in entry,
+// which gets the colour farthest from those it covers. Returns that colour.
+Rgb drawStipple(Canvas& canvas, const std::vector<Span>& spans, const Marks& marks, std::uint8_t entry) {
+    EntrySet under;
+    for (const Span& span : spans) canvas.addEntriesUnder(span, under);
+    const Rgb colour = farthestCorner(under, canvas.colours, std::nullopt);
+    canvas.colours[entry] = colour;
+    for (const Span& span : spans) {
+        for (int y = span.top; y < span.bottom; ++y) {
+            for (int x = span.left; x < span.right; ++x) {
+                if ((x + marks.originX + y + marks.originY) % 2 == 0) canvas.at(x, y) = entry;
+            }
+        }
+    }
+    return colour;
+}
+
+// The frame round the framed rectangle in entry, which gets the colour farthest from those round
+// and inside it and from the stipple's. Returns that colour.
+Rgb drawFrame(Canvas& canvas, const Marks& marks, std::optional<Rgb> stippleColour, std::uint8_t entry) {
+    const MarkRect& inner = *marks.framed;
+    EntrySet under;
+    canvas.addEntriesUnder(clip(inner.left - marks.frameWidth, inner.top - marks.frameHeight,
+                                inner.width + 2 * marks.frameWidth, inner.height + 2 * marks.frameHeight,
+                                canvas.width, canvas.height),
+                           under);
+    const Rgb colour = farthestCorner(under, canvas.colours, stippleColour);
+    canvas.colours[entry] = colour;
+    forEachFramePixel(marks, canvas.width, canvas.height, [&](int x, int y) { canvas.at(x, y) = entry; });
+    return colour;
+}
+
 }  // namespace
 
 FrameSize frameSizeFor(const PictureBox& box, int pictureWidth, int pictureHeight, bool image) {
@@ -83,89 +183,20 @@ FrameSize frameSizeFor(const PictureBox& box, int pictureWidth, int pictureHeigh
 }
 
 Picture MarkedPicture::mark(const Picture& picture, const Marks& marks) {
-    const int width = picture.width;
-    const int height = picture.height;
-    pixels_.resize(static_cast<std::size_t>(width) * height);
-    std::array<long, PaletteSize> uses{};
-    for (int y = 0; y < height; ++y) {
-        const std::uint8_t* row = picture.row(y);
-        std::copy(row, row + width, pixels_.begin() + static_cast<std::ptrdiff_t>(y) * width);
-        for (int x = 0; x < width; ++x) ++uses[row[x]];
-    }
+    std::array<long, PaletteSize> uses = copyPixels(picture, pixels_);
     colours_ = *picture.colours;
-    auto at = [&](int x, int y) -> std::uint8_t& { return pixels_[static_cast<std::size_t>(y) * width + x]; };
-
-    std::vector<Span> stippled;
-    for (const MarkRect& rect : marks.stippled) {
-        const Span span = clip(rect.left, rect.top, rect.width, rect.height, width, height);
-        if (!span.empty()) stippled.push_back(span);
-    }
+    Canvas canvas{pixels_, colours_, picture.width, picture.height};
+    const std::vector<Span> stippled = stippledSpans(marks, picture.width, picture.height);
     const bool framed = marks.framed.has_value();
-    const int needed = (framed ? 1 : 0) + (stippled.empty() ? 0 : 1);
-
-    std::vector<int> free;
-    for (int entry = 0; entry < PaletteSize; ++entry) {
-        if (uses[entry] == 0) free.push_back(entry);
-    }
-    while (static_cast<int>(free.size()) < needed) {
-        // The nearest two colours in use share the entry of the one with more pixels.
-        int keep = -1;
-        int drop = -1;
-        int nearest = 0;
-        for (int a = 0; a < PaletteSize; ++a) {
-            for (int b = a + 1; b < PaletteSize; ++b) {
-                const int d = distance(colours_[a], colours_[b]);
-                if (keep < 0 || d < nearest) {
-                    nearest = d;
-                    keep = uses[a] >= uses[b] ? a : b;
-                    drop = keep == a ? b : a;
-                }
-            }
-        }
-        for (std::uint8_t& pixel : pixels_) {
-            if (pixel == drop) pixel = static_cast<std::uint8_t>(keep);
-        }
-        uses[keep] += uses[drop];
-        uses[drop] = 0;
-        free.push_back(drop);
-    }
-
+    std::vector<int> free = freeEntries(canvas, uses, (framed ? 1 : 0) + (stippled.empty() ? 0 : 1));
     std::optional<Rgb> stippleColour;
     if (!stippled.empty()) {
-        EntrySet under;
-        for (const Span& span : stippled) {
-            for (int y = span.top; y < span.bottom; ++y) {
-                for (int x = span.left; x < span.right; ++x) under.set(at(x, y));
-            }
-        }
-        stippleColour = farthestCorner(under, colours_, std::nullopt);
-        const auto entry = static_cast<std::uint8_t>(free.back());
+        stippleColour = drawStipple(canvas, stippled, marks, static_cast<std::uint8_t>(free.back()));
         free.pop_back();
-        colours_[entry] = *stippleColour;
         stippleColour_ = *stippleColour;
-        for (const Span& span : stippled) {
-            for (int y = span.top; y < span.bottom; ++y) {
-                for (int x = span.left; x < span.right; ++x) {
-                    if ((x + marks.originX + y + marks.originY) % 2 == 0) at(x, y) = entry;
-                }
-            }
-        }
     }
-    if (framed) {
-        const MarkRect& inner = *marks.framed;
-        EntrySet under;
-        const Span round = clip(inner.left - marks.frameWidth, inner.top - marks.frameHeight,
-                                inner.width + 2 * marks.frameWidth, inner.height + 2 * marks.frameHeight, width,
-                                height);
-        for (int y = round.top; y < round.bottom; ++y) {
-            for (int x = round.left; x < round.right; ++x) under.set(at(x, y));
-        }
-        frameColour_ = farthestCorner(under, colours_, stippleColour);
-        const auto entry = static_cast<std::uint8_t>(free.back());
-        colours_[entry] = frameColour_;
-        forEachFramePixel(marks, width, height, [&](int x, int y) { at(x, y) = entry; });
-    }
-    return {pixels_.data(), width, height, width, &colours_};
+    if (framed) frameColour_ = drawFrame(canvas, marks, stippleColour, static_cast<std::uint8_t>(free.back()));
+    return {pixels_.data(), picture.width, picture.height, picture.width, &colours_};
 }
 
 }  // namespace s2draw

@@ -51,7 +51,7 @@ struct TileGraph {
                 from.push_back(halfId(patterns.back().data()));
                 to.push_back(halfId(patterns.back().data() + HalfBytes));
             }
-            edgeOfTile[static_cast<std::size_t>(tile)] = at->second;
+            edgeOfTile[tile] = at->second;
         }
     }
 
@@ -60,9 +60,9 @@ struct TileGraph {
 };
 
 int findRoot(std::vector<int>& parent, int node) {
-    while (parent[static_cast<std::size_t>(node)] != node) {
-        parent[static_cast<std::size_t>(node)] = parent[static_cast<std::size_t>(parent[static_cast<std::size_t>(node)])];
-        node = parent[static_cast<std::size_t>(node)];
+    while (parent[node] != node) {
+        parent[node] = parent[parent[node]];
+        node = parent[node];
     }
     return node;
 }
@@ -73,30 +73,36 @@ int distinctTiles(PictureIndices indices) { return TileGraph(indices).edgeCount(
 
 namespace {
 
-std::size_t leastBytesOf(const TileGraph& graph) {
-    std::vector<int> parent(static_cast<std::size_t>(graph.nodeCount()));
-    std::iota(parent.begin(), parent.end(), 0);
-    std::vector<int> balance(parent.size(), 0);  // out-degree - in-degree
+// Out-degree less in-degree, per node.
+std::vector<int> balanceOf(const TileGraph& graph) {
+    std::vector<int> balance(graph.nodeCount(), 0);
     for (int edge = 0; edge < graph.edgeCount(); ++edge) {
-        const int a = graph.from[static_cast<std::size_t>(edge)];
-        const int b = graph.to[static_cast<std::size_t>(edge)];
-        ++balance[static_cast<std::size_t>(a)];
-        --balance[static_cast<std::size_t>(b)];
-        parent[static_cast<std::size_t>(findRoot(parent, a))] = findRoot(parent, b);
+        ++balance[graph.from[edge]];
+        --balance[graph.to[edge]];
     }
+    return balance;
+}
+
+std::size_t leastBytesOf(const TileGraph& graph) {
+    std::vector<int> parent(graph.nodeCount());
+    std::iota(parent.begin(), parent.end(), 0);
+    for (int edge = 0; edge < graph.edgeCount(); ++edge) {
+        parent[findRoot(parent, graph.from[edge])] = findRoot(parent, graph.to[edge]);
+    }
+    const std::vector<int> balance = balanceOf(graph);
     // Every node is the end of some edge, so every connected part has at least one edge.
     std::vector<int> excess(parent.size(), 0);
     std::vector<bool> isPart(parent.size(), false);
     for (int node = 0; node < graph.nodeCount(); ++node) {
-        const auto root = static_cast<std::size_t>(findRoot(parent, node));
+        const int root = findRoot(parent, node);
         isPart[root] = true;
-        excess[root] += std::max(0, balance[static_cast<std::size_t>(node)]);
+        excess[root] += std::max(0, balance[node]);
     }
     std::size_t trails = 0;
     for (std::size_t root = 0; root < parent.size(); ++root) {
-        if (isPart[root]) trails += static_cast<std::size_t>(std::max(1, excess[root]));
+        if (isPart[root]) trails += std::max(1, excess[root]);
     }
-    return std::size_t{PatternUnit} * (static_cast<std::size_t>(graph.edgeCount()) + trails);
+    return std::size_t{PatternUnit} * (graph.edgeCount() + trails);
 }
 
 }  // namespace
@@ -108,76 +114,112 @@ PackingBound packingBound(PictureIndices indices) {
     return {graph.edgeCount(), leastBytesOf(graph)};
 }
 
-PatternLayout packPatterns(PictureIndices indices) {
-    const TileGraph graph(indices);
-    const int nodes = graph.nodeCount();
-    const int joiner = nodes;  // the extra node that closes the trails of unbalanced parts
-    // The tiles' edges, then joiner -> node for each unit of surplus out-degree and node -> joiner
-    // for each of surplus in-degree: every node is balanced, and each part has a closed walk.
-    std::vector<int> from = graph.from, to = graph.to;
-    std::vector<int> balance(static_cast<std::size_t>(nodes), 0);
-    for (int edge = 0; edge < graph.edgeCount(); ++edge) {
-        ++balance[static_cast<std::size_t>(from[static_cast<std::size_t>(edge)])];
-        --balance[static_cast<std::size_t>(to[static_cast<std::size_t>(edge)])];
-    }
-    for (int node = 0; node < nodes; ++node) {
-        for (int b = balance[static_cast<std::size_t>(node)]; b > 0; --b) {
-            from.push_back(joiner);
-            to.push_back(node);
-        }
-        for (int b = balance[static_cast<std::size_t>(node)]; b < 0; ++b) {
-            from.push_back(node);
-            to.push_back(joiner);
-        }
-    }
-    std::vector<std::vector<int>> out(static_cast<std::size_t>(nodes) + 1);
-    for (std::size_t edge = 0; edge < from.size(); ++edge) out[static_cast<std::size_t>(from[edge])].push_back(static_cast<int>(edge));
+namespace {
 
-    PatternLayout layout;
-    layout.plainBytes = std::size_t{PatternBytes} * static_cast<std::size_t>(graph.edgeCount());
-    std::vector<int> edgeUnit(static_cast<std::size_t>(graph.edgeCount()), 0);
-    std::vector<std::size_t> next(out.size(), 0);
-    bool inTrail = false;
-    auto appendHalf = [&layout, &graph](int node) {
-        const Half& half = graph.halves[static_cast<std::size_t>(node)];
-        layout.bytes.insert(layout.bytes.end(), half.begin(), half.end());
-    };
+// The tiles' edges, then joiner -> node for each unit of surplus out-degree and node -> joiner for
+// each of surplus in-degree, where joiner is one node more: every node is balanced, and each
+// connected part has a closed walk. The joiner's edges end trails.
+struct BalancedGraph {
+    int joiner;
+    std::vector<int> from, to;          // per edge
+    std::vector<std::vector<int>> out;  // per node, the joiner's last: the edges that leave it
+};
+
+BalancedGraph balanced(const TileGraph& graph) {
+    BalancedGraph balanced{graph.nodeCount(), graph.from, graph.to, {}};
+    const std::vector<int> balance = balanceOf(graph);
+    for (int node = 0; node < graph.nodeCount(); ++node) {
+        for (int b = balance[node]; b > 0; --b) {
+            balanced.from.push_back(balanced.joiner);
+            balanced.to.push_back(node);
+        }
+        for (int b = balance[node]; b < 0; ++b) {
+            balanced.from.push_back(node);
+            balanced.to.push_back(balanced.joiner);
+        }
+    }
+    balanced.out.resize(graph.nodeCount() + 1);
+    for (std::size_t edge = 0; edge < balanced.from.size(); ++edge) {
+        balanced.out[balanced.from[edge]].push_back(static_cast<int>(edge));
+    }
+    return balanced;
+}
+
+// The trails laid out as they are walked: a trail's first half, then each tile's bottom half, so
+// that each tile starts in the unit before its bottom half.
+class TrailLayout {
+public:
+    TrailLayout(const TileGraph& graph, const BalancedGraph& balanced)
+        : graph_(graph), balanced_(balanced), edgeUnit_(graph.edgeCount(), 0), next_(balanced.out.size(), 0) {}
+
+    // Every closed walk, from the joiner's first (its edges start and end the trails of the
+    // unbalanced parts), then from each node with edges not yet walked (a balanced part, one trail).
+    void walkAll() {
+        walkFrom(balanced_.joiner);
+        for (int node = 0; node < graph_.nodeCount(); ++node) {
+            if (next_[node] < balanced_.out[node].size()) walkFrom(node);
+        }
+    }
+
+    std::vector<std::uint8_t> takeBytes() { return std::move(bytes_); }
+    // The first unit of each distinct tile's pattern.
+    int unitOf(int edge) const { return edgeUnit_[edge]; }
+
+private:
     // One closed walk from start (Hierholzer, without recursion), laid out as it is found: a real
     // edge continues the trail, an edge of the joiner ends it.
-    auto walkFrom = [&](int start) {
+    void walkFrom(int start) {
         std::vector<std::pair<int, int>> stack{{start, -1}};  // (node, edge that reached it)
         std::vector<int> walk;
         while (!stack.empty()) {
             const int node = stack.back().first;
-            auto& cursor = next[static_cast<std::size_t>(node)];
-            if (cursor < out[static_cast<std::size_t>(node)].size()) {
-                const int edge = out[static_cast<std::size_t>(node)][cursor++];
-                stack.emplace_back(to[static_cast<std::size_t>(edge)], edge);
+            std::size_t& cursor = next_[node];
+            if (cursor < balanced_.out[node].size()) {
+                const int edge = balanced_.out[node][cursor++];
+                stack.emplace_back(balanced_.to[edge], edge);
             } else {
                 if (stack.back().second >= 0) walk.push_back(stack.back().second);
                 stack.pop_back();
             }
         }
         std::reverse(walk.begin(), walk.end());
+        bool inTrail = false;
         for (const int edge : walk) {
-            if (edge >= graph.edgeCount()) {
+            if (edge >= graph_.edgeCount()) {
                 inTrail = false;
                 continue;
             }
-            if (!inTrail) appendHalf(from[static_cast<std::size_t>(edge)]);
+            if (!inTrail) appendHalf(balanced_.from[edge]);
             inTrail = true;
-            edgeUnit[static_cast<std::size_t>(edge)] = static_cast<int>(layout.bytes.size() / PatternUnit) - 1;
-            appendHalf(to[static_cast<std::size_t>(edge)]);
+            edgeUnit_[edge] = static_cast<int>(bytes_.size() / PatternUnit) - 1;
+            appendHalf(balanced_.to[edge]);
         }
-        inTrail = false;  // a closed walk of a balanced part ends its one trail
-    };
-    walkFrom(joiner);
-    for (int node = 0; node < nodes; ++node) {
-        if (next[static_cast<std::size_t>(node)] < out[static_cast<std::size_t>(node)].size()) walkFrom(node);
     }
+
+    void appendHalf(int node) {
+        const Half& half = graph_.halves[node];
+        bytes_.insert(bytes_.end(), half.begin(), half.end());
+    }
+
+    const TileGraph& graph_;
+    const BalancedGraph& balanced_;
+    std::vector<std::uint8_t> bytes_;
+    std::vector<int> edgeUnit_;        // per distinct tile
+    std::vector<std::size_t> next_;    // per node: its first edge not yet walked
+};
+
+}  // namespace
+
+PatternLayout packPatterns(PictureIndices indices) {
+    const TileGraph graph(indices);
+    const BalancedGraph balancedGraph = balanced(graph);
+    TrailLayout trails(graph, balancedGraph);
+    trails.walkAll();
+    PatternLayout layout;
+    layout.bytes = trails.takeBytes();
+    layout.plainBytes = std::size_t{PatternBytes} * graph.edgeCount();
     for (int tile = 0; tile < TileCount; ++tile) {
-        layout.words[static_cast<std::size_t>(tile)] =
-            static_cast<MapEntry>(edgeUnit[static_cast<std::size_t>(graph.edgeOfTile[static_cast<std::size_t>(tile)])]);
+        layout.words[tile] = static_cast<MapEntry>(trails.unitOf(graph.edgeOfTile[tile]));
     }
     return layout;
 }
