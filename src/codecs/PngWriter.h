@@ -1,4 +1,7 @@
 #pragma once
+// Folder codecs/: the picture codecs, free of I/O (PNG in and out, the deflate stream of tile
+// pictures, RAW in and out and its layout), and the files of the tile tools (palette files, the map as CSV,
+// table files, the sheet of distinct tiles). It uses image/ and format/.
 // The encoder of an indexed-colour PNG of 512 x 512 pixels, 8 bits per pixel, with a palette of 256
 // colours: the picture of a screen file with its indices and its colours both kept.
 //

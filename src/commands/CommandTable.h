@@ -1,7 +1,8 @@
 #pragma once
 // Folder commands/: the commands beside the dialogue, one file pair each, and what they share: their
 // option parsing, their input, the loading of a picture, the output path and every message's
-// wording. It uses every folder below it (view/ and down), never converter/ (the dialogue's run).
+// wording. It uses view/, display/, platform/, wayback/, codecs/, image/, format/ and base/, never
+// converter/ (the dialogue's run).
 // The commands beside the dialogue (`s2draw NAME ...`), one table: the top-level help lists them
 // and main runs the one named first. Each command is a file of its own that parses its options.
 #include <span>

@@ -1,7 +1,8 @@
 #pragma once
 // A screen file read by its Linux name, as every command reads it: its whole picture (the areas
-// through readScreenAreas of commands/ScreenFileRead, the picture through
-// format/ScreenPicture), or all of its bytes for the commands that edit them.
+// through readScreenAreas of commands/ScreenFileRead, the picture through format/ScreenPicture),
+// its whole reading, or what an edit reads of it; and all of the bytes of an input that is read
+// whole (a picture, a palette file, a table).
 #include <cstdint>
 #include <optional>
 #include <string>

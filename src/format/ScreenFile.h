@@ -1,7 +1,7 @@
 #pragma once
 // The reader of a screen file: the signature, the three places that the header gives, the map
-// words, the cell patterns and the colour table. The dialogue, convert, info and view all read
-// through it, so their pixels cannot differ.
+// words, the cell patterns and the colour table. The dialogue and every command read through it,
+// so their pixels cannot differ.
 //
 // Every byte is read from the source at its 1-based position when it is needed (the bytes of a map
 // word, a pattern or a colour word with one read); bytes past the end read as 0. Nothing is kept

@@ -1,6 +1,8 @@
 #pragma once
-// Where a ScreenFile's bytes come from: the dialogue's numbered input file, or a file's bytes held
-// in memory by the commands. Either way a read is positioned and bytes past the end read as 0.
+// Where a ScreenFile's bytes come from: the dialogue's numbered input file (converter/), the areas
+// of a file that the commands read (ScreenAreas), bytes held in memory (MemorySource, HeldBytes),
+// or a file as a plan's writes would leave it (WrittenScreen). Every read is positioned and bytes
+// past the end read as 0.
 #include <cstdint>
 #include <source_location>
 #include <span>

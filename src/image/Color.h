@@ -1,4 +1,6 @@
 #pragma once
+// Folder image/: the picture and colour types that every way shares (the colour and its expansions,
+// a picture given to an edit). It uses format/ only.
 // The one colour type, and every way that a screen file's colour word becomes a colour and back:
 // its 5-bit components as the file means them, the RAW file's bytes (each component times 8), the
 // full-range bytes of a PNG palette asked for with --full-range, and the preview display's 6-bit

@@ -1,4 +1,7 @@
 #pragma once
+// Folder view/: the terminal viewer's own parts (its loop and keys, the reading of a file on its own
+// thread, the layout, the tile inspector). It uses display/, console/, platform/, format/, image/
+// and base/; its words are in commands/.
 // The terminal viewer: the whole 512 x 512 image of each screen file, in the drawing mode that the
 // preview would choose (or the one given) and through the same display code, fitted with square
 // pixels and centred on the alternate screen, redrawn when the terminal changes size, with a status

@@ -1,4 +1,8 @@
 #pragma once
+// Folder wayback/: the way back from a picture to a screen file, free of I/O: the change plan of an
+// edit (a picture, a sheet, a map table, a palette file, the nearest colour), the pattern packing,
+// the writing of a new screen file and the tile facts. It uses codecs/, image/ and format/; it
+// returns structured problems, which commands/ words.
 // An import, planned before anything is written, from the file's reading (format/ScreenReading:
 // its areas, never the whole file): the indices that the picture asks for (through the colour
 // rules), the tiles whose pixels change, the tiles that cannot change where they are (their
