@@ -339,6 +339,7 @@ EditOutcome editFile(const EditRequest& request, const EditTarget& target) {
                            .replace = inPlace || target.force,
                            .force = target.force,
                            .holds = "a screen file",
+                           .last = target.endsTheRun,
                            .lock = toEdit.lock()};
     if (!output.empty()) {
         if (auto refusal = outputRefusalLine(put, inputIdentities(inputs))) return failed(*refusal);

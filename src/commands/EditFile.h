@@ -88,6 +88,9 @@ struct EditTarget {
     // Asked under the lock, before the file is read: false when the file is no longer what the
     // caller last read (the studio's page then offers to reload). Empty: not asked.
     std::function<bool()> stillAsRead;
+    // The run ends after this edit (a command): once the result has its name, a termination signal
+    // is ignored. false for a caller that goes on (the studio serves on after a save).
+    bool endsTheRun = true;
 };
 
 EditOutcome editFile(const EditRequest& request, const EditTarget& target);

@@ -16,6 +16,7 @@ EditOutcome StudioFile::save(const EditRequest& request) {
     target.screenFile = name_;
     target.inPlace = true;
     target.stillAsRead = [this] { return seen_ && fileVersionOf(name_) == seen_; };
+    target.endsTheRun = false;  // the server goes on, and a signal still ends it
     EditOutcome outcome = editFile(request, target);
     // What is on the disk now is what the page gets from this answer; a refused or changed edit
     // wrote nothing, and what was seen stays as it was.
