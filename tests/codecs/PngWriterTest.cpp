@@ -9,10 +9,14 @@
 #include <png.h>
 #include <zlib.h>
 
+#include <algorithm>
+#include <memory>
 #include <random>
 #include <string>
 #include <vector>
 
+#include "format/ScreenPicture.h"
+#include "format/TileWalk.h"
 #include "support/PngRead.h"
 
 namespace s2draw::test {
@@ -29,15 +33,17 @@ struct Picture {
 // A picture as a screen file's tiles make it: the map word of each tile picks 64 pattern bytes
 // from 32 times the word on, out of span.
 std::vector<std::uint8_t> tiled(const std::vector<std::uint8_t>& span, std::mt19937& random) {
-    std::vector<std::uint8_t> indices(PngWriter::PixelCount);
+    auto picture = std::make_unique<ScreenPicture>();
     const std::uint32_t words = static_cast<std::uint32_t>((span.size() - 64) / 32) + 1;
     for (int tileY = 0; tileY < 64; ++tileY) {
         for (int tileX = 0; tileX < 64; ++tileX) {
             const std::size_t from = 32 * std::size_t{random() % words};
-            for (int i = 0; i < 64; ++i) indices[std::size_t(8 * tileY + i / 8) * Side + 8 * tileX + i % 8] = span[from + i];
+            TilePattern pattern;
+            std::copy_n(span.begin() + static_cast<std::ptrdiff_t>(from), pattern.size(), pattern.begin());
+            placeTile(Tile{.left = CellSize * tileX, .top = CellSize * tileY, .pattern = pattern}, *picture);
         }
     }
-    return indices;
+    return {picture->indices.begin(), picture->indices.end()};
 }
 
 std::vector<Picture> pictures() {

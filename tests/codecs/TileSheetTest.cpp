@@ -5,7 +5,11 @@
 #include <gtest/gtest.h>
 
 #include <array>
+#include <memory>
 #include <vector>
+
+#include "format/ScreenPicture.h"
+#include "format/TileWalk.h"
 
 namespace s2draw::test {
 namespace {
@@ -19,14 +23,13 @@ std::array<MapEntry, TileCount> mapOfWords(std::initializer_list<MapEntry> words
 
 // A picture in which each tile's pixels come from its word alone, as a screen file's do.
 std::vector<std::uint8_t> pictureOf(const std::array<MapEntry, TileCount>& map) {
-    std::vector<std::uint8_t> indices(std::size_t{ImageSide} * ImageSide);
+    auto picture = std::make_unique<ScreenPicture>();
     for (int tile = 0; tile < TileCount; ++tile) {
-        for (int i = 0; i < 64; ++i) {
-            const std::size_t at = std::size_t(tile / 64 * 8 + i / 8) * ImageSide + tile % 64 * 8 + i % 8;
-            indices[at] = static_cast<std::uint8_t>(map[tile] * 3 + i + 1);
-        }
+        TilePattern pattern;
+        for (int i = 0; i < 64; ++i) pattern[i] = static_cast<std::uint8_t>(map[tile] * 3 + i + 1);
+        placeTile(Tile{.left = tile % MapTiles * CellSize, .top = tile / MapTiles * CellSize, .pattern = pattern}, *picture);
     }
-    return indices;
+    return {picture->indices.begin(), picture->indices.end()};
 }
 
 TEST(TileSheet, DistinctWordsAscendInCellsOfTheirPixels) {

@@ -15,6 +15,7 @@
 #include "codecs/PaletteFile.h"
 #include "format/MemorySource.h"
 #include "format/ScreenFile.h"
+#include "format/ScreenPicture.h"
 #include "format/TileWalk.h"
 #include "support/CommandRun.h"
 #include "support/GeneratedInputs.h"
@@ -111,10 +112,10 @@ TEST(TilesCommand, EachCellHoldsItsWordsPixelsOfConvertsPicture) {
             std::vector<bool> seen(sheet.width * sheet.height, false);
             for (int tile = 0; tile < TileCount; ++tile) {
                 const auto cell = static_cast<std::size_t>(std::distance(distinct.begin(), distinct.find(words[tile])));
+                const TilePattern pattern = tilePatternOf(PictureIndices(picture.pixels.data(), ScreenPicture::PixelCount), tile);
                 for (int i = 0; i < 64; ++i) {
                     const std::size_t x = cell % columns * 8 + i % 8, y = cell / columns * 8 + i / 8;
-                    const std::size_t from = std::size_t(tile / 64 * 8 + i / 8) * 512 + tile % 64 * 8 + i % 8;
-                    ASSERT_EQ(sheet.pixels[y * sheet.width + x], picture.pixels[from]) << "tile " << tile;
+                    ASSERT_EQ(sheet.pixels[y * sheet.width + x], pattern[i]) << "tile " << tile;
                     seen[y * sheet.width + x] = true;
                 }
             }

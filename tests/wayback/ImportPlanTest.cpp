@@ -10,6 +10,7 @@
 #include "generator/ScreenFileBuilder.h"
 #include "format/HeldBytes.h"
 #include "format/MemorySource.h"
+#include "format/TileWalk.h"
 #include "support/PictureOfBytes.h"
 #include "wayback/PatternPacking.h"
 
@@ -46,11 +47,7 @@ TilePattern patternOf(int seed) {
 }
 
 void setTile(ScreenPicture& picture, int tile, const TilePattern& pattern) {
-    const int x0 = tile % 64 * 8, y0 = tile / 64 * 8;
-    for (int i = 0; i < 64; ++i) {
-        picture.indices[static_cast<std::size_t>(y0 + i / 8) * 512 + static_cast<std::size_t>(x0 + i % 8)] =
-            pattern[static_cast<std::size_t>(i)];
-    }
+    placeTile(Tile{.left = tile % MapTiles * CellSize, .top = tile / MapTiles * CellSize, .pattern = pattern}, picture);
 }
 
 // A file whose tiles each have a word of their own, two apart (so no two share), except where

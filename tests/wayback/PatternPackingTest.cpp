@@ -9,6 +9,9 @@
 #include <random>
 #include <vector>
 
+#include "format/ScreenPicture.h"
+#include "format/TileWalk.h"
+
 namespace s2draw::test {
 namespace {
 
@@ -30,11 +33,7 @@ std::unique_ptr<ScreenPicture> pictureOfHalves(const std::vector<std::pair<int, 
         const Half a = stockHalf(top), b = stockHalf(bottom);
         std::copy(a.begin(), a.end(), pattern.begin());
         std::copy(b.begin(), b.end(), pattern.begin() + 32);
-        const int x0 = (tile % 64) * 8, y0 = (tile / 64) * 8;
-        for (int p = 0; p < 64; ++p) {
-            picture->indices[static_cast<std::size_t>(y0 + p / 8) * 512 + static_cast<std::size_t>(x0 + p % 8)] =
-                pattern[static_cast<std::size_t>(p)];
-        }
+        placeTile(Tile{.left = tile % MapTiles * CellSize, .top = tile / MapTiles * CellSize, .pattern = pattern}, *picture);
     }
     return picture;
 }
