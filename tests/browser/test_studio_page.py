@@ -9,6 +9,7 @@ import struct
 import subprocess
 import unittest
 import zlib
+from random import Random
 
 from selenium.webdriver.common.by import By
 from selenium.webdriver.common.keys import Keys
@@ -285,24 +286,32 @@ class PngEncoderTest(unittest.TestCase):
         cls.addClassCleanup(studio.close)
         Page(cls.driver, studio.url, until=None)  # the modules are the origin's: the file need not load
 
-    def encode(self, width, height, compress):
+    def encode(self, width, height, indices, palette):
         encoded = self.driver.execute_async_script('''
-            const [width, height, compress, done] = arguments;
-            import('/pngEncoder.js').then(async ({ encodeIndexedPng }) => {
-                const indices = Uint8Array.from({ length: width * height }, (_, i) => (i * 7 + (i >> 9)) & 255);
-                const palette = Uint8Array.from({ length: 768 }, (_, i) => (i * 5) & 0xf8);
-                const png = await encodeIndexedPng(width, height, indices, palette, { compress });
+            const [width, height, indices, palette, done] = arguments;
+            const bytes = (text) => Uint8Array.from(atob(text), (c) => c.charCodeAt(0));
+            import('/pngEncoder.js').then(({ encodeIndexedPng }) => {
+                const png = encodeIndexedPng(width, height, bytes(indices), bytes(palette));
                 let text = '';
                 for (const byte of png) text += String.fromCharCode(byte);
                 done(btoa(text));
-            });''', width, height, compress)
+            });''', width, height, base64.b64encode(indices).decode(), base64.b64encode(palette).decode())
         return base64.b64decode(encoded)
 
     def test_chunks_checksums_and_pixels(self):
-        # 300 x 300 passes 65,535 bytes of rows, so the stored stream needs more than one block.
-        for width, height, compress in [(512, 512, True), (300, 300, False), (1, 1, False)]:
-            with self.subTest(width=width, height=height, compress=compress):
-                png = self.encode(width, height, compress)
+        random = Random(5)
+        pictures = {
+            'flat': (512, 512, lambda x, y: 7),  # runs as long as a match goes
+            'rows': (512, 512, lambda x, y: (y // 3) & 255),  # the row above, again and again
+            'tiles': (512, 512, lambda x, y: 1 if y % 8 == 0 else ((x // 8) * 5 + (y // 8) * 3) & 255),
+            'noise': (300, 200, lambda x, y: random.randrange(256)),  # literals alone, all 256 of them
+            'one pixel': (1, 1, lambda x, y: 200),
+        }
+        palette = bytes((i * 5) & 0xf8 for i in range(768))
+        for name, (width, height, pixel) in pictures.items():
+            with self.subTest(name):
+                indices = bytes(pixel(x, y) for y in range(height) for x in range(width))
+                png = self.encode(width, height, indices, palette)
                 self.assertEqual(png[:8], b'\x89PNG\r\n\x1a\n')
                 chunks, at = {}, 8
                 while at < len(png):
@@ -314,13 +323,11 @@ class PngEncoderTest(unittest.TestCase):
                     at += 12 + length
                 self.assertEqual(list(chunks), [b'IHDR', b'PLTE', b'IDAT', b'IEND'])
                 self.assertEqual(chunks[b'IHDR'], struct.pack('>IIBBBBB', width, height, 8, 3, 0, 0, 0))
-                self.assertEqual(chunks[b'PLTE'], bytes((i * 5) & 0xf8 for i in range(768)))
+                self.assertEqual(chunks[b'PLTE'], palette)
                 rows = zlib.decompress(chunks[b'IDAT'])  # checks the Adler-32 too
-                expected = bytearray()
-                for y in range(height):
-                    expected.append(0)
-                    expected.extend(((y * width + x) * 7 + ((y * width + x) >> 9)) & 255 for x in range(width))
-                self.assertEqual(rows, bytes(expected))
+                self.assertEqual(rows, b''.join(b'\0' + indices[y * width:(y + 1) * width] for y in range(height)))
+                if name not in ('noise', 'one pixel'):
+                    self.assertLess(len(chunks[b'IDAT']), len(rows) // 20, 'a picture of runs takes little room')
 
 
 if __name__ == '__main__':

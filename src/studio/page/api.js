@@ -35,8 +35,9 @@ export async function getTiles() {
     return tiles;
 }
 
-// One edit of the file. Answers {status, answer}: 200 with import's summary, 409 with a refusal
-// ({refused, problems}) or a change on disk ({changed, reason}), 400 with {problems}.
+// One edit of the file: body is the file's bytes (a Uint8Array) or its text. Answers
+// {status, answer}: 200 with import's summary, 409 with a refusal ({refused, problems}) or a
+// change on disk ({changed, reason}), 400 or 500 with {problems}.
 export async function postImport(kind, body, { allocate = false, nearest = false } = {}) {
     const query = new URLSearchParams({ kind });
     if (allocate) query.set('allocate', '1');

@@ -8,17 +8,15 @@ import { postImport } from './api.js';
 import { encodeIndexedPng } from './pngEncoder.js';
 import { ImageSide } from './screen.js';
 
-const PngType = { type: 'image/png' };
-const TextType = { type: 'text/plain' };
-
-async function bodyOf(kind, document) {
-    if (kind === 'palette') return new Blob([document.paletteHex()], TextType);
-    if (kind === 'map') return new Blob([document.mapCsv()], TextType);
+// What a kind of edit sends: a palette file of kind hex, a map CSV, or an indexed PNG.
+function bodyOf(kind, document) {
+    if (kind === 'palette') return document.paletteHex();
+    if (kind === 'map') return document.mapCsv();
     if (kind === 'tiles') {
         const sheet = document.sheet();
-        return new Blob([await encodeIndexedPng(sheet.width, sheet.height, sheet.indices, document.palette)], PngType);
+        return encodeIndexedPng(sheet.width, sheet.height, sheet.indices, document.palette);
     }
-    return new Blob([await encodeIndexedPng(ImageSide, ImageSide, document.indices, document.palette)], PngType);
+    return encodeIndexedPng(ImageSide, ImageSide, document.indices, document.palette);
 }
 
 // A line for the summary that import gives: the counts that are not 0, in its own order.
@@ -39,6 +37,7 @@ export class Saver {
 
     // Answers what happened: 'saved', 'nothing', 'refused', 'changed' or 'failed'.
     async save(document) {
+        const started = performance.now();
         const kinds = document.unsavedKinds();
         this.#clear();
         if (kinds.length === 0) return this.#end('nothing', 'nothing to save');
@@ -47,7 +46,7 @@ export class Saver {
         this.elements.save.disabled = true;
         try {
             for (const kind of kinds) {
-                const { status, answer } = await postImport(kind, await bodyOf(kind, document), flags);
+                const { status, answer } = await postImport(kind, bodyOf(kind, document), flags);
                 if (status === 200) {
                     document.landed(kind);
                     summaries.push(`${kind}: ${summaryText(answer)}`);
@@ -68,6 +67,8 @@ export class Saver {
         } finally {
             this.elements.save.disabled = false;
         }
+        // How long the edits took to reach the file (the bodies made, sent and answered), for the benchmark.
+        window.document.body.dataset.saveMs = (performance.now() - started).toFixed(1);
         await this.onSaved();
         return this.#end('saved', `saved: ${summaries.join('; ')}`);
     }
