@@ -10,8 +10,8 @@
 
 #include "commands/ScreenFileLoading.h"
 #include "generator/ScreenFileBuilder.h"
-#include "format/MemorySource.h"
 #include "support/GeneratedInputs.h"
+#include "support/PictureOfBytes.h"
 #include "support/PipeWriter.h"
 #include "support/TempDir.h"
 
@@ -19,12 +19,7 @@ namespace s2draw::test {
 namespace {
 
 std::unique_ptr<ScreenPicture> wholeFilePicture(const std::string& bytes) {
-    MemorySource source({reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size()});
-    ScreenFile screen(source);
-    screen.readPlaces();
-    auto picture = std::make_unique<ScreenPicture>();
-    readPicture(screen, *picture);
-    return picture;
+    return pictureOf({reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size()});
 }
 
 TEST(ScreenFileRead, AFileAndAPipeGiveTheWholeFilesPicture) {
