@@ -1,10 +1,7 @@
 #pragma once
 // s2draw view [OPTIONS] FILE...: parses the options and runs the terminal viewer (view/Viewer) on
 // the files, giving it the reading that every command does and the words of its status row
-// (commands/ViewStatusRow). The keys are view/Viewer's: q, Esc, Enter or Ctrl+C end; + - zoom;
-// arrows or h j k l pan; n p (PgDn PgUp) next and previous file; c colour or gray levels; i the
-// tile inspector, in which s shades the tiles that share pattern bytes with the cursor's, then
-// every shared tile; Ctrl+Z suspends.
+// (commands/ViewStatusRow). The keys are view/Viewer's, listed in its header.
 // The files are read as convert and info read them (bytes past the end read as 0); one that
 // cannot be read or is no screen file shows why in the status row, and the others can be viewed.
 //
