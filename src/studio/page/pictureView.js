@@ -122,11 +122,11 @@ export class PictureView {
         context.clearRect(0, 0, this.canvas.width, this.canvas.height);
         context.drawImage(this.image, this.originX, this.originY, ImageSide * this.zoom, ImageSide * this.zoom);
         const { cursor, partners, refused } = this.marks();
-        for (const tile of refused) this.#markTile(context, tile, 'rgba(255, 32, 32, 0.35)', '#ff2020', 2);
+        this.#markTiles(context, refused, 'rgba(255, 32, 32, 0.35)', '#ff2020', 2);
         // Half seen: a word like a blank background's may be shared by thousands of tiles.
-        for (const tile of partners) this.#markTile(context, tile, null, 'rgba(255, 215, 0, 0.5)', 1);
-        this.#markTile(context, cursor, null, '#000000', 3);
-        this.#markTile(context, cursor, null, '#ffffff', 1);
+        this.#markTiles(context, partners, null, 'rgba(255, 215, 0, 0.5)', 1);
+        this.#markTiles(context, [cursor], null, '#000000', 3);
+        this.#markTiles(context, [cursor], null, '#ffffff', 1);
         // Where the picture lies, for scripts and tests that read the canvas.
         Object.assign(this.canvas.dataset, {
             zoom: this.zoom, originX: this.originX, originY: this.originY,
@@ -134,17 +134,21 @@ export class PictureView {
         });
     }
 
-    #markTile(context, tile, fill, stroke, width) {
-        if (tile < 0 || tile >= TileCount) return;
+    // One path for all the tiles: thousands of outlines are then one stroke, not thousands.
+    #markTiles(context, tiles, fill, stroke, width) {
         const size = CellSize * this.zoom;
-        const left = this.originX + tileColumn(tile) * size, top = this.originY + tileRow(tile) * size;
+        context.beginPath();
+        for (const tile of tiles) {
+            if (tile < 0 || tile >= TileCount) continue;
+            context.rect(this.originX + tileColumn(tile) * size + 0.5, this.originY + tileRow(tile) * size + 0.5, size - 1, size - 1);
+        }
         if (fill) {
             context.fillStyle = fill;
-            context.fillRect(left, top, size, size);
+            context.fill();
         }
         context.strokeStyle = stroke;
         context.lineWidth = width;
-        context.strokeRect(left + 0.5, top + 0.5, size - 1, size - 1);
+        context.stroke();
     }
 
     #sizeToBox() {
