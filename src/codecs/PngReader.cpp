@@ -9,6 +9,7 @@
 #include <string_view>
 
 #include "codecs/PngReader.h"
+#include "codecs/PngRows.h"
 
 namespace s2draw {
 
@@ -94,11 +95,17 @@ int decode(spng_ctx* png, int format, std::vector<std::uint8_t>& decoded) {
 
 // An indexed picture: its raw indices and its palette, every index within it. The problem, or
 // nothing.
-std::string readIndexed(spng_ctx* png, const spng_ihdr& header, InputPicture& picture) {
+std::string readIndexed(std::span<const std::uint8_t> file, spng_ctx* png, const spng_ihdr& header,
+                        InputPicture& picture) {
     spng_plte plte{};
     if (int error = spng_get_plte(png, &plte)) return libraryProblem(error);
     std::vector<std::uint8_t> decoded;
-    if (int error = decode(png, SPNG_FMT_PNG, decoded)) return libraryProblem(error);
+    const std::size_t rowBytes = (std::size_t{header.width} * header.bit_depth + 7) / 8;
+    const bool whole = header.interlace_method == SPNG_INTERLACE_NONE &&
+                       readPngRows(file, rowBytes, header.height, (header.bit_depth + 7) / 8, decoded);
+    if (!whole) {
+        if (int error = decode(png, SPNG_FMT_PNG, decoded)) return libraryProblem(error);
+    }
     picture.kind = PictureKind::Indexed;
     for (std::uint32_t i = 0; i < plte.n_entries; ++i) {
         picture.palette.push_back({plte.entries[i].red, plte.entries[i].green, plte.entries[i].blue});
@@ -165,7 +172,7 @@ PictureReading readPngOrThrow(std::span<const std::uint8_t> file, bool anySize) 
     InputPicture& picture = reading.picture;
     picture.width = static_cast<int>(header.width);
     picture.height = static_cast<int>(header.height);
-    reading.problem = header.color_type == SPNG_COLOR_TYPE_INDEXED ? readIndexed(png, header, picture)
+    reading.problem = header.color_type == SPNG_COLOR_TYPE_INDEXED ? readIndexed(file, png, header, picture)
                                                                     : readSamples(png, header, picture);
     return reading;
 }
