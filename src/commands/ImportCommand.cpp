@@ -12,6 +12,7 @@
 #include "commands/ScreenFileLoading.h"
 #include "commands/SharedOptions.h"
 #include "commands/StandardOutput.h"
+#include "platform/HeapTuning.h"
 
 namespace s2draw {
 
@@ -58,6 +59,7 @@ std::string readInputs(const Options& options, const std::string& pictureFile, E
 }  // namespace
 
 int runImportCommand(int argc, char** argv) {
+    keepLargeAllocationsInTheHeap();
     Options options;
     CLI::App app{"Puts an edit back into a screen file (a picture, a sheet of its distinct tiles, its map or\n"
                  "its colours), changing only the bytes that it must.",

@@ -14,6 +14,7 @@
 #include "commands/ScreenFileLoading.h"
 #include "commands/SharedOptions.h"
 #include "commands/StandardOutput.h"
+#include "platform/HeapTuning.h"
 
 namespace s2draw {
 
@@ -123,6 +124,7 @@ std::vector<Refusal> textRefusals(const Options& options, const TextEncoding& en
 }  // namespace
 
 int runTextCommand(int argc, char** argv) {
+    keepLargeAllocationsInTheHeap();
     Options options;
     CLI::App app{"Writes a line of text into a screen file's map: the map words that a table file\n"
                  "gives for TEXT, from tile C,R to the right. Only those words change.",

@@ -6,6 +6,7 @@
 #include "codecs/TileSheet.h"
 #include "commands/CommandOptions.h"
 #include "commands/ScreenFileExport.h"
+#include "platform/HeapTuning.h"
 
 namespace s2draw {
 
@@ -20,6 +21,7 @@ std::vector<std::uint8_t> tileSheetPng(const ScreenPicture& picture, std::span<c
 }
 
 int runTilesCommand(int argc, char** argv) {
+    keepLargeAllocationsInTheHeap();
     ExportOptions options;
     int columns = TileSheet::DefaultColumns;
     CLI::App app{"Writes the sheet of a screen file's distinct tiles: each distinct map word once,\n"

@@ -7,7 +7,9 @@ namespace s2draw {
 // being mapped on its own. A mapping is made and unmade under a lock of the whole address space
 // that every page fault of every other worker also takes, and its unmapping interrupts the
 // processors that run them: measured on 500 files with 15 workers, that made the batch take 1.4
-// times as long. Call it before the workers start.
+// times as long. Call it before the workers start. A run of one file gains too: the pictures that
+// an edit or a sheet passes through, each mapped and faulted in afresh otherwise, reuse the pages
+// that the one before freed.
 void keepLargeAllocationsInTheHeap();
 
 // Every thread allocates from the one heap of the main thread. A heap of a thread's own reserves
