@@ -1,6 +1,7 @@
 #include "format/WrittenScreen.h"
 
 #include <algorithm>
+#include <bit>
 
 namespace s2draw {
 
@@ -38,11 +39,17 @@ bool WrittenScreen::knownAt(std::int64_t offset, std::span<std::uint8_t> into) c
         const auto within = static_cast<std::size_t>(byte % ChunkBytes);
         const std::size_t count = std::min(static_cast<std::size_t>(ChunkBytes) - within, into.size() - at);
         const auto found = chunks_.find(byte / ChunkBytes);
-        for (std::size_t i = 0; found != chunks_.end() && i < count; ++i) {
-            if (!((found->second.written >> (within + i)) & 1u)) continue;
+        // The chunk's written bytes within the read, a run of them at a time.
+        std::uint32_t written = found == chunks_.end() ? 0 : found->second.written >> within;
+        if (count < ChunkBytes) written &= (std::uint32_t{1} << count) - 1;
+        for (unsigned i = 0; i < count && (written >> i) != 0;) {
+            i += static_cast<unsigned>(std::countr_zero(written >> i));
+            const auto run = static_cast<unsigned>(std::countr_one(written >> i));
             if (!readHeld(at + i)) return false;
-            into[at + i] = found->second.bytes[within + i];
-            heldFrom = at + i + 1;
+            std::copy_n(found->second.bytes.begin() + static_cast<std::ptrdiff_t>(within + i), run,
+                        into.begin() + static_cast<std::ptrdiff_t>(at + i));
+            heldFrom = at + i + run;
+            i += run;
         }
         at += count;
     }
