@@ -75,7 +75,7 @@ TilePattern filled(std::uint8_t index) {
 std::string sheetFixture() {
     ScreenFileBuilder builder;
     for (int tile = 0; tile < TileCount; ++tile) {
-        builder.setMapEntry(tile % 64, tile / 64, tile == TileCount - 1 ? 3 : static_cast<MapEntry>(2 * (tile % 8)));
+        builder.setMapEntry(tile % 64, tile / 64, static_cast<MapEntry>(tile == TileCount - 1 ? 3 : 2 * (tile % 8)));
     }
     for (int word = 0; word < 16; word += 2) builder.setPattern(static_cast<MapEntry>(word), filled(static_cast<std::uint8_t>(word + 1)));
     for (int index = 0; index < 32; ++index) builder.setColor(static_cast<std::uint8_t>(index), static_cast<ColorWord>(index * 0x0421));
