@@ -61,6 +61,7 @@ std::unique_ptr<ScreenPicture> pictureWith(ScreenSource& file, const ScreenReadi
         reader.readPlaces();
         for (int tile = 0; tile < TileCount; ++tile) {
             const MapEntry word = words[static_cast<std::size_t>(tile)];
+            if (word == screen.words[static_cast<std::size_t>(tile)]) continue;  // its cell shows as it did
             const TilePattern pattern = reader.readPattern(word);
             placeTile(Tile{CellSize * (tile % MapTiles), CellSize * (tile / MapTiles), word, pattern}, *picture);
         }
