@@ -126,18 +126,37 @@ class Studio:
             raise AssertionError(f'studio ended with status {status}')
 
 
+class Chromium(webdriver.Chrome):
+    """Headless Chromium in a profile folder of its own, which goes when it quits (each run would
+    otherwise leave some megabytes behind in the temporary folder)."""
+
+    def __init__(self):
+        self.profile = tempfile.mkdtemp(prefix='s2draw-chromium-')
+        options = Options()
+        options.binary_location = os.environ.get('CHROMIUM', shutil.which('chromium') or '/usr/bin/chromium')
+        for flag in ['--headless', '--disable-gpu', '--disable-quic', '--no-first-run', '--disable-background-networking',
+                     '--disable-component-update', '--disable-sync', '--window-size=1700,1300']:
+            options.add_argument(flag)
+        options.add_argument('--user-data-dir=' + self.profile)
+        if hasattr(os, 'geteuid') and os.geteuid() == 0:
+            options.add_argument('--no-sandbox')  # Chromium will not start as root without it
+        options.set_capability('goog:loggingPrefs', {'browser': 'ALL'})
+        driver_path = os.environ.get('CHROMEDRIVER', shutil.which('chromedriver') or '/usr/bin/chromedriver')
+        try:
+            super().__init__(service=Service(driver_path), options=options)
+        except BaseException:
+            shutil.rmtree(self.profile, ignore_errors=True)
+            raise
+
+    def quit(self):
+        try:
+            super().quit()
+        finally:
+            shutil.rmtree(self.profile, ignore_errors=True)
+
+
 def start_chromium():
-    options = Options()
-    options.binary_location = os.environ.get('CHROMIUM', shutil.which('chromium') or '/usr/bin/chromium')
-    for flag in ['--headless', '--disable-gpu', '--disable-quic', '--no-first-run', '--disable-background-networking',
-                 '--disable-component-update', '--disable-sync', '--window-size=1700,1300']:
-        options.add_argument(flag)
-    options.add_argument('--user-data-dir=' + tempfile.mkdtemp(prefix='s2draw-chromium-'))
-    if hasattr(os, 'geteuid') and os.geteuid() == 0:
-        options.add_argument('--no-sandbox')  # Chromium will not start as root without it
-    options.set_capability('goog:loggingPrefs', {'browser': 'ALL'})
-    driver_path = os.environ.get('CHROMEDRIVER', shutil.which('chromedriver') or '/usr/bin/chromedriver')
-    return webdriver.Chrome(service=Service(driver_path), options=options)
+    return Chromium()
 
 
 class Page:
