@@ -107,13 +107,13 @@ class Studio:
 class StudioTestCase(unittest.TestCase):
     def setUp(self):
         self.folder = tempfile.mkdtemp(prefix="studio-http-")
+        self.addCleanup(shutil.rmtree, self.folder, ignore_errors=True)  # after tearDown, pass or fail
         self.studio = Studio(self.folder)
 
     def tearDown(self):
         if self.studio.process.poll() is None:
             status, _ = self.studio.stop()
             self.assertEqual(status, 0)
-        shutil.rmtree(self.folder)
 
     def edited_picture(self, pixels):
         return edited_picture(self.studio.path, pixels)
