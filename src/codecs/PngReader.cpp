@@ -7,6 +7,7 @@
 #include <memory>
 #include <new>
 #include <string_view>
+#include <utility>
 
 #include "codecs/PngReader.h"
 #include "codecs/PngRows.h"
@@ -41,13 +42,14 @@ std::string libraryProblem(int error) {
 }
 
 // Indices of bitDepth bits, packed from the high bits of each byte, every row starting a new byte.
-void unpackIndices(std::span<const std::uint8_t> packed, int bitDepth, std::size_t width, std::size_t height,
+void unpackIndices(std::vector<std::uint8_t>& packed, int bitDepth, std::size_t width, std::size_t height,
                    std::vector<std::uint8_t>& values) {
-    values.resize(width * height);
     if (bitDepth == 8) {  // a byte a pixel, the rows one after another: as they are
-        std::copy_n(packed.begin(), values.size(), values.begin());
+        values = std::move(packed);
+        values.resize(width * height);
         return;
     }
+    values.resize(width * height);
     const std::size_t rowBytes = (width * static_cast<std::size_t>(bitDepth) + 7) / 8;
     const unsigned mask = (1u << bitDepth) - 1;
     for (std::size_t y = 0; y < height; ++y) {
@@ -112,14 +114,15 @@ std::string readIndexed(std::span<const std::uint8_t> file, spng_ctx* png, const
     }
     const std::size_t width = header.width;
     unpackIndices(decoded, header.bit_depth, width, header.height, picture.values);
-    for (std::size_t pixel = 0; pixel < picture.values.size(); ++pixel) {
-        if (picture.values[pixel] >= picture.palette.size()) {
-            return "pixel " + std::to_string(pixel % width) + "," + std::to_string(pixel / width) + ": index " +
-                   std::to_string(picture.values[pixel]) + " is past the palette's " +
-                   std::to_string(picture.palette.size()) + " colours";
-        }
-    }
-    return {};
+    // A palette of as many colours as the bits can name holds every index.
+    const std::size_t colours = picture.palette.size();
+    if (colours >= std::size_t{1} << header.bit_depth) return {};
+    const auto past = std::find_if(picture.values.begin(), picture.values.end(),
+                                   [colours](std::uint8_t index) { return index >= colours; });
+    if (past == picture.values.end()) return {};
+    const auto pixel = static_cast<std::size_t>(past - picture.values.begin());
+    return "pixel " + std::to_string(pixel % width) + "," + std::to_string(pixel / width) + ": index " +
+           std::to_string(*past) + " is past the palette's " + std::to_string(colours) + " colours";
 }
 
 // A gray or colour picture as 8-bit values: 16-bit samples (host-endian from libspng) keep their
