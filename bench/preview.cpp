@@ -39,7 +39,7 @@ private:
 // A picture with detail everywhere, as a screen file's tiles give: no mode gets an easy frame.
 Frame sampleFrame() {
     Frame frame;
-    for (int entry = 0; entry < PaletteSize; ++entry) {
+    for (int entry = 0; entry < ColorCount; ++entry) {
         frame.palette[entry] = {static_cast<std::uint8_t>(entry % 64), static_cast<std::uint8_t>((entry * 3) % 64),
                                 static_cast<std::uint8_t>(63 - entry / 4)};
     }

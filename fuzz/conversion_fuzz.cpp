@@ -66,7 +66,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const std::string_view closing = gray ? "Header = 512\r\n" : "Header = 1538\r\n";
     if (!endsWith(run.dialogue, closing)) fail("no closing text", run.dialogue);
 
-    const OutputKind kind = gray ? OutputKind::Gray8 : OutputKind::Rgb24;
+    const RawKind kind = gray ? RawKind::Gray8 : RawKind::Rgb24;
     MemoryFile expected{intoInput ? screenFile : std::string()};
     MemoryFile in{screenFile};
     computeImage(intoInput ? expected : in, expected, kind);

@@ -15,7 +15,7 @@
 
 #include "format/MemorySource.h"
 #include "codecs/PngWriter.h"
-#include "codecs/RawImage.h"
+#include "codecs/RawFile.h"
 #include "format/ScreenAreas.h"
 #include "wayback/ScreenFacts.h"
 #include "format/ScreenPicture.h"
@@ -55,12 +55,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (fromAreas->indices != picture->indices || fromAreas->colors != picture->colors) std::abort();
     const std::string file(reinterpret_cast<const char*>(data), size);
     std::vector<std::uint8_t> raw;
-    for (const OutputKind kind : {OutputKind::Gray8, OutputKind::Rgb24}) {
-        rawImage(kind, *picture, raw);
+    for (const RawKind kind : {RawKind::Gray8, RawKind::Rgb24}) {
+        writeRawFile(kind, *picture, raw);
         if (std::string(raw.begin(), raw.end()) != test::referenceImage(file, kind)) std::abort();
     }
 
-    std::array<Rgb, PngWriter::PaletteSize> palette{};
+    std::array<Rgb, ColorCount> palette{};
     PngWriter png;
     const auto encoded = png.encode(picture->indices, palette);
     // The stream of the one IDAT chunk, after the signature, IHDR and PLTE, inflates by zlib to the

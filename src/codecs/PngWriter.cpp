@@ -139,18 +139,18 @@ PngEncoding PngWriter::encodingFor(std::span<const std::uint8_t> indices, std::s
 }
 
 std::span<const std::uint8_t> PngWriter::encode(std::span<const std::uint8_t, PixelCount> indices,
-                                                 std::span<const Rgb, PaletteSize> palette) {
+                                                 std::span<const Rgb, ColorCount> palette) {
     return encode(indices, Side, Side, encodingFor(indices), palette);
 }
 
 std::span<const std::uint8_t> PngWriter::encode(std::span<const std::uint8_t> indices, std::size_t width,
-                                                 std::size_t height, std::span<const Rgb, PaletteSize> palette) {
+                                                 std::size_t height, std::span<const Rgb, ColorCount> palette) {
     return encode(indices, width, height, encodingFor(indices, width), palette);
 }
 
 std::span<const std::uint8_t> PngWriter::encode(std::span<const std::uint8_t> indices, std::size_t width,
                                                  std::size_t height, PngEncoding encoding,
-                                                 std::span<const Rgb, PaletteSize> palette) {
+                                                 std::span<const Rgb, ColorCount> palette) {
     const std::size_t rowBytes = 1 + width;  // the filter type byte, then the pixels
     rows_.resize(rowBytes * height);
     for (std::size_t y = 0; y < height; ++y) {
@@ -164,8 +164,8 @@ std::span<const std::uint8_t> PngWriter::encode(std::span<const std::uint8_t> in
         header[k] = static_cast<std::uint8_t>(width >> (24 - 8 * k));
         header[4 + k] = static_cast<std::uint8_t>(height >> (24 - 8 * k));
     }
-    std::array<std::uint8_t, 3 * PaletteSize> colors;
-    for (std::size_t i = 0; i < PaletteSize; ++i) {
+    std::array<std::uint8_t, 3 * ColorCount> colors;
+    for (std::size_t i = 0; i < ColorCount; ++i) {
         colors[3 * i] = palette[i].red;
         colors[3 * i + 1] = palette[i].green;
         colors[3 * i + 2] = palette[i].blue;

@@ -18,6 +18,7 @@
 #include <span>
 #include <vector>
 
+#include "format/ScreenFormat.h"
 #include "image/Color.h"
 #include "codecs/TileDeflate.h"
 
@@ -33,7 +34,6 @@ class PngWriter {
 public:
     static constexpr int Side = 512;
     static constexpr std::size_t PixelCount = std::size_t{Side} * Side;
-    static constexpr std::size_t PaletteSize = 256;
 
     PngWriter();
     ~PngWriter();
@@ -44,12 +44,12 @@ public:
     // palette (8-bit components, as PLTE holds them). The bytes stay valid until the next call; the
     // buffers are kept for it.
     std::span<const std::uint8_t> encode(std::span<const std::uint8_t, PixelCount> indices,
-                                         std::span<const Rgb, PaletteSize> palette);
+                                         std::span<const Rgb, ColorCount> palette);
 
     // The same of indices of any size, width x height pixels (a sheet of tiles): width a multiple
     // of 8, the tiles' rows at its multiples of 8.
     std::span<const std::uint8_t> encode(std::span<const std::uint8_t> indices, std::size_t width, std::size_t height,
-                                         std::span<const Rgb, PaletteSize> palette);
+                                         std::span<const Rgb, ColorCount> palette);
 
     // The encoding that encode gives these indices. Which one never changes a pixel of the PNG.
     PngEncoding encodingFor(std::span<const std::uint8_t, PixelCount> indices);
@@ -57,7 +57,7 @@ public:
 private:
     PngEncoding encodingFor(std::span<const std::uint8_t> indices, std::size_t width);
     std::span<const std::uint8_t> encode(std::span<const std::uint8_t> indices, std::size_t width, std::size_t height,
-                                         PngEncoding encoding, std::span<const Rgb, PaletteSize> palette);
+                                         PngEncoding encoding, std::span<const Rgb, ColorCount> palette);
 
     struct FreeCompressor {
         void operator()(libdeflate_compressor* compressor) const;

@@ -23,7 +23,7 @@
 #include "base/StopRequest.h"
 #include "image/Color.h"
 #include "codecs/PngWriter.h"
-#include "codecs/RawImage.h"
+#include "codecs/RawFile.h"
 #include "format/ScreenPicture.h"
 #include "platform/HeapTuning.h"
 #include "platform/OutputFile.h"
@@ -42,7 +42,7 @@ constexpr unsigned MaxJobs = 1024;
 
 struct Options {
     std::vector<std::string> files;
-    std::optional<OutputKind> raw;  // a RAW kind, or nothing for PNG
+    std::optional<RawKind> raw;  // a RAW kind, or nothing for PNG
     bool fullRange = false;
     std::string output;
     std::string outDir;
@@ -190,10 +190,10 @@ private:
     std::span<const std::uint8_t> encode() {
         const ScreenPicture& picture = buffers_->picture;
         if (options_.raw) {
-            rawImage(*options_.raw, picture, buffers_->raw);
+            writeRawFile(*options_.raw, picture, buffers_->raw);
             return buffers_->raw;
         }
-        std::array<Rgb, PngWriter::PaletteSize> palette;
+        std::array<Rgb, ColorCount> palette;
         for (std::size_t i = 0; i < palette.size(); ++i) {
             // By default the colours of the RGB RAW kind; --full-range makes 31 give 255.
             const ColorWord word = picture.colors[i];

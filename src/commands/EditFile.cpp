@@ -369,7 +369,7 @@ EditOutcome editFile(const EditRequest& request, const EditTarget& target) {
 }
 
 std::vector<std::string> readEditInput(EditInput kind, std::span<const std::uint8_t> bytes, EditRequest& request,
-                                       std::optional<OutputKind> raw) {
+                                       std::optional<RawKind> raw) {
     std::vector<std::string> reasons;
     switch (kind) {
         case EditInput::Picture: {

@@ -18,7 +18,7 @@
 #include <string>
 #include <vector>
 
-#include "codecs/RawLayout.h"
+#include "codecs/RawFile.h"
 #include "format/ScreenFormat.h"
 #include "image/Color.h"
 #include "image/InputPicture.h"
@@ -101,7 +101,7 @@ EditOutcome editFile(const EditRequest& request, const EditTarget& target);
 // import says them after "s2draw: NAME: " (a map table's at most 10); empty when it is read. The
 // studio reads its bodies through it.
 std::vector<std::string> readEditInput(EditInput kind, std::span<const std::uint8_t> bytes, EditRequest& request,
-                                       std::optional<OutputKind> raw = std::nullopt);
+                                       std::optional<RawKind> raw = std::nullopt);
 
 // The summary as one JSON object, as `import --json` prints it and the studio answers it:
 // {"tiles_changed":1,"pattern_bytes_written":64,"patterns_allocated":0,"colors_changed":0,

@@ -29,7 +29,7 @@ struct Options {
     std::string output;
     bool inPlace = false;
     bool force = false;
-    std::optional<OutputKind> raw;
+    std::optional<RawKind> raw;
     bool allocate = false;
     bool palette = false;
     bool nearest = false;

@@ -26,7 +26,7 @@ struct Options {
     std::string picture;
     std::string output;
     bool force = false;
-    std::optional<OutputKind> raw;
+    std::optional<RawKind> raw;
     std::string templateFile;
     std::string paletteFile;
     bool nearest = false;

@@ -6,9 +6,9 @@
 
 namespace s2draw {
 
-std::optional<OutputKind> rawKindNamed(std::string_view name) {
-    if (name == "gray") return OutputKind::Gray8;
-    if (name == "rgb") return OutputKind::Rgb24;
+std::optional<RawKind> rawKindNamed(std::string_view name) {
+    if (name == "gray") return RawKind::Gray8;
+    if (name == "rgb") return RawKind::Rgb24;
     return std::nullopt;
 }
 
@@ -23,7 +23,7 @@ void addPictureArgument(CLI::App& app, std::string& picture) {
         ->type_name("");
 }
 
-void addRawOption(CLI::App& app, std::optional<OutputKind>& raw) {
+void addRawOption(CLI::App& app, std::optional<RawKind>& raw) {
     app.add_option_function<std::string>(
            "--raw", [&raw](const std::string& name) { raw = rawKindNamed(name); },
            "PICTURE is a RAW of the dialogue's layouts:\ngray (512-byte leading area) or rgb (1538)")

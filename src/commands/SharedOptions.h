@@ -8,13 +8,13 @@
 #include <string_view>
 #include <vector>
 
-#include "codecs/RawLayout.h"
+#include "codecs/RawFile.h"
 
 namespace s2draw {
 
 // The RAW kinds by the names that users give them: gray (the dialogue's 8-bit RAW) and rgb (its
 // 24-bit RAW). Nothing for any other name.
-std::optional<OutputKind> rawKindNamed(std::string_view name);
+std::optional<RawKind> rawKindNamed(std::string_view name);
 
 // "-" names standard input, which can be read only once: the usage error's reason when more than
 // one of a command's inputs is "-", or nothing.
@@ -22,7 +22,7 @@ std::optional<std::string> standardInputTakenTwice(const std::vector<std::string
 
 // The picture that import and make read: a PNG, or a RAW with --raw.
 void addPictureArgument(CLI::App& app, std::string& picture);
-void addRawOption(CLI::App& app, std::optional<OutputKind>& raw);
+void addRawOption(CLI::App& app, std::optional<RawKind>& raw);
 
 // -o FILE, with the command's own words for what FILE is.
 CLI::Option* addOutputOption(CLI::App& app, std::string& output, const std::string& help);

@@ -24,7 +24,7 @@ std::int32_t PreviewDrawing::paletteValue(std::uint16_t colorWord) {
 
 void PreviewDrawing::start() {
     surface_.enterGraphicsMode();
-    for (int colour = 0; colour < PaletteSize; ++colour) {
+    for (int colour = 0; colour < ColorCount; ++colour) {
         surface_.setPalette(colour, paletteValue(readColor_(colour)));
     }
 }

@@ -18,10 +18,13 @@
 
 #include "base/Bytes.h"
 #include "files/BinaryFile.h"
-#include "codecs/RawLayout.h"
+#include "codecs/RawFile.h"
 #include "format/ScreenFile.h"
 
 namespace s2draw {
+
+// The dialogue's answer to ".RAW format": which of the RAW kinds it writes.
+using OutputKind = RawKind;
 
 // Gray8 only for an answer of exactly 1; every other answer (0, 2, 0.5, -1 ...) gives Rgb24.
 OutputKind outputKindFor(float answer);

@@ -12,7 +12,7 @@ namespace {
 constexpr Rgb Corners[] = {{255, 255, 255}, {0, 0, 0},     {255, 0, 255}, {255, 255, 0},
                             {0, 255, 255},   {255, 0, 0},   {0, 255, 0},   {0, 0, 255}};
 
-using EntrySet = std::bitset<PaletteSize>;
+using EntrySet = std::bitset<ColorCount>;
 
 int distance(Rgb a, Rgb b) {
     const int red = a.red - b.red;
@@ -27,7 +27,7 @@ Rgb farthestCorner(const EntrySet& entries, const Colours& colours, std::optiona
     int bestDistance = -1;
     for (const Rgb corner : Corners) {
         int nearest = also ? distance(corner, *also) : 3 * 255 * 255;
-        for (int entry = 0; entry < PaletteSize; ++entry) {
+        for (int entry = 0; entry < ColorCount; ++entry) {
             if (entries[entry]) nearest = std::min(nearest, distance(corner, colours[entry]));
         }
         if (nearest > bestDistance) {
@@ -87,9 +87,9 @@ struct Canvas {
 };
 
 // The picture's pixels copied into pixels, and how many of them use each entry.
-std::array<long, PaletteSize> copyPixels(const Picture& picture, std::vector<std::uint8_t>& pixels) {
+std::array<long, ColorCount> copyPixels(const Picture& picture, std::vector<std::uint8_t>& pixels) {
     pixels.resize(static_cast<std::size_t>(picture.width) * picture.height);
-    std::array<long, PaletteSize> uses{};
+    std::array<long, ColorCount> uses{};
     for (int y = 0; y < picture.height; ++y) {
         const std::uint8_t* row = picture.row(y);
         std::copy(row, row + picture.width, pixels.begin() + static_cast<std::ptrdiff_t>(y) * picture.width);
@@ -110,17 +110,17 @@ std::vector<Span> stippledSpans(const Marks& marks, int width, int height) {
 
 // At least needed entries that no pixel uses: where there are fewer, the nearest two colours in
 // use share the entry of the one with more pixels, until there are enough.
-std::vector<int> freeEntries(Canvas& canvas, std::array<long, PaletteSize>& uses, int needed) {
+std::vector<int> freeEntries(Canvas& canvas, std::array<long, ColorCount>& uses, int needed) {
     std::vector<int> free;
-    for (int entry = 0; entry < PaletteSize; ++entry) {
+    for (int entry = 0; entry < ColorCount; ++entry) {
         if (uses[entry] == 0) free.push_back(entry);
     }
     while (static_cast<int>(free.size()) < needed) {
         int keep = -1;
         int drop = -1;
         int nearest = 0;
-        for (int a = 0; a < PaletteSize; ++a) {
-            for (int b = a + 1; b < PaletteSize; ++b) {
+        for (int a = 0; a < ColorCount; ++a) {
+            for (int b = a + 1; b < ColorCount; ++b) {
                 const int d = distance(canvas.colours[a], canvas.colours[b]);
                 if (keep < 0 || d < nearest) {
                     nearest = d;
@@ -183,7 +183,7 @@ FrameSize frameSizeFor(const PictureBox& box, int pictureWidth, int pictureHeigh
 }
 
 Picture MarkedPicture::mark(const Picture& picture, const Marks& marks) {
-    std::array<long, PaletteSize> uses = copyPixels(picture, pixels_);
+    std::array<long, ColorCount> uses = copyPixels(picture, pixels_);
     colours_ = *picture.colours;
     Canvas canvas{pixels_, colours_, picture.width, picture.height};
     const std::vector<Span> stippled = stippledSpans(marks, picture.width, picture.height);

@@ -6,13 +6,13 @@
 #include <cstdint>
 #include <optional>
 
+#include "format/ScreenFormat.h"
 #include "image/Color.h"
 
 namespace s2draw {
 
-constexpr int PaletteSize = 256;
-// Every entry in 6-bit components.
-using Palette = std::array<Rgb, PaletteSize>;
+// Every entry in 6-bit components: one for each colour of a screen file's table.
+using Palette = std::array<Rgb, ColorCount>;
 
 // A packed value is blue * 65536 + green * 256 + red. -1 means "leave the entry as it is".
 constexpr std::int32_t KeepEntry = -1;

@@ -11,7 +11,7 @@
 namespace s2draw {
 
 // Every entry in 8-bit components, as a terminal takes them.
-using Colours = std::array<Rgb, PaletteSize>;
+using Colours = std::array<Rgb, ColorCount>;
 
 struct Picture {
     const std::uint8_t* pixels = nullptr;  // pixel (x, y) is pixels[x + stride * y]
@@ -27,7 +27,7 @@ struct Picture {
 // The palette's 6-bit components widened to 8 bits.
 inline Colours widenPalette(const Palette& palette) {
     Colours colours;
-    for (int entry = 0; entry < PaletteSize; ++entry) {
+    for (int entry = 0; entry < ColorCount; ++entry) {
         colours[entry] = widenDisplayColor(palette[entry]);
     }
     return colours;

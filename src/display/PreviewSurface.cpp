@@ -27,7 +27,7 @@ PreviewSurface::PreviewSurface(ConsoleOut& console, FatalError& fatal, std::uniq
       fatal_(fatal),
       display_(std::move(display)),
       pacer_(*display_, [this](Frame& into) { takeSnapshot(into); }, frameInterval, clock) {
-    for (int entry = 0; entry < PaletteSize; ++entry) {
+    for (int entry = 0; entry < ColorCount; ++entry) {
         palette_[entry].store(packPaletteValue(defaultPalette()[entry]), std::memory_order_relaxed);
     }
 }
@@ -45,7 +45,7 @@ void PreviewSurface::enterGraphicsMode(std::source_location where) {
     if (!openDisplay(where)) fatal_.raise(error::IllegalFunctionCall, where);
     graphics_ = true;
     for (auto& pixel : pixels_) pixel.store(0, std::memory_order_relaxed);
-    for (int entry = 0; entry < PaletteSize; ++entry) {
+    for (int entry = 0; entry < ColorCount; ++entry) {
         palette_[entry].store(packPaletteValue(defaultPalette()[entry]), std::memory_order_relaxed);
     }
     // The display opened black, which is what the cleared surface shows; the drawing thread
@@ -66,7 +66,7 @@ bool PreviewSurface::openDisplay(std::source_location where) {
 }
 
 void PreviewSurface::setPalette(int entry, std::int32_t value, std::source_location where) {
-    if (entry < 0 || entry >= PaletteSize) fatal_.raise(error::IllegalFunctionCall, where);
+    if (entry < 0 || entry >= ColorCount) fatal_.raise(error::IllegalFunctionCall, where);
     if (value == KeepEntry) return;
     const auto colour = unpackPaletteValue(value);
     if (!colour) fatal_.raise(error::IllegalFunctionCall, where);
@@ -80,7 +80,7 @@ void PreviewSurface::plot(float x, float y, int index, std::source_location wher
     const float column = roundHalfEven(x);
     const float row = roundHalfEven(y);
     if (!(column >= 0 && column < Width && row >= 0 && row < Height)) return;
-    if (index < 0 || index >= PaletteSize) fatal_.raise(error::IllegalFunctionCall, where);
+    if (index < 0 || index >= ColorCount) fatal_.raise(error::IllegalFunctionCall, where);
     pixels_[static_cast<int>(column) + Width * static_cast<int>(row)].store(
         static_cast<std::uint8_t>(index), std::memory_order_relaxed);
 }
@@ -122,7 +122,7 @@ Frame PreviewSurface::frame() const {
 
 void PreviewSurface::takeSnapshot(Frame& into) const {
     for (int i = 0; i < SurfacePixels; ++i) into.pixels[i] = pixels_[i].load(std::memory_order_relaxed);
-    for (int entry = 0; entry < PaletteSize; ++entry) into.palette[entry] = paletteEntry(entry);
+    for (int entry = 0; entry < ColorCount; ++entry) into.palette[entry] = paletteEntry(entry);
 }
 
 }  // namespace s2draw

@@ -84,7 +84,7 @@ private:
     // Written by the converter's thread, read by the drawing thread: relaxed single-byte stores,
     // which cost what a plain store costs.
     std::array<std::atomic<std::uint8_t>, SurfacePixels> pixels_{};
-    std::array<std::atomic<std::uint32_t>, PaletteSize> palette_{};  // packed values
+    std::array<std::atomic<std::uint32_t>, ColorCount> palette_{};  // packed values
     FramePacer pacer_;
 };
 

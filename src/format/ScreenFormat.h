@@ -35,7 +35,7 @@ constexpr int CellSize = 8;      // pixels across and down one tile
 constexpr int PatternBytes = CellSize * CellSize;
 constexpr int PatternUnit = 32;  // a map word counts in these, so patterns may overlap
 constexpr int ImageSide = MapTiles * CellSize;  // 512 pixels across and down
-constexpr int ColorCount = 256;
+constexpr int ColorCount = 256;  // the colour table's entries, one for each value of an index
 
 // The 64 colour indices of one tile, row by row from the top, each row from the left.
 using TilePattern = std::array<std::uint8_t, PatternBytes>;

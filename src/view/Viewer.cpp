@@ -23,7 +23,7 @@ constexpr int LoadCheckMs = 50;
 
 Colours grayLevels() {
     Colours grays;
-    for (int index = 0; index < PaletteSize; ++index) {
+    for (int index = 0; index < ColorCount; ++index) {
         const auto level = static_cast<std::uint8_t>(index);
         grays[index] = {level, level, level};
     }

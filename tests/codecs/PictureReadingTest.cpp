@@ -8,7 +8,7 @@
 #include <png.h>
 
 #include "codecs/PngReader.h"
-#include "codecs/RawReader.h"
+#include "codecs/RawFile.h"
 #include "support/PngWrite.h"
 
 namespace s2draw::test {
@@ -136,7 +136,7 @@ TEST(PictureReading, RefusesAnotherSizeAndBrokenFiles) {
 TEST(PictureReading, RawLayoutsAndTheirExactSizes) {
     std::string gray(512, '\x11');
     for (std::size_t pixel = 0; pixel < Pixels; ++pixel) gray += static_cast<char>(pixel % 251);
-    const PictureReading g = readRaw(asBytes(gray), OutputKind::Gray8);
+    const PictureReading g = readRawFile(asBytes(gray), RawKind::Gray8);
     ASSERT_EQ(g.problem, "");
     EXPECT_EQ(g.picture.kind, PictureKind::Gray);
     EXPECT_EQ(g.picture.values[513], 513 % 251);
@@ -147,15 +147,15 @@ TEST(PictureReading, RawLayoutsAndTheirExactSizes) {
         rgb += static_cast<char>(pixel / 512 % 256);
         rgb += '\x07';
     }
-    const PictureReading c = readRaw(asBytes(rgb), OutputKind::Rgb24);
+    const PictureReading c = readRawFile(asBytes(rgb), RawKind::Rgb24);
     ASSERT_EQ(c.problem, "");
     EXPECT_EQ(c.picture.colors[512 * 3 + 5], (Rgb{static_cast<std::uint8_t>((512 * 3 + 5) % 256), 3, 7}));
 
-    EXPECT_EQ(readRaw(asBytes(rgb), OutputKind::Gray8).problem,
+    EXPECT_EQ(readRawFile(asBytes(rgb), RawKind::Gray8).problem,
               "the file is 787970 bytes; a gray RAW picture is 262656 (512 leading bytes, then 512 x 512 pixels)");
-    EXPECT_EQ(readRaw(asBytes(gray.substr(1)), OutputKind::Gray8).problem,
+    EXPECT_EQ(readRawFile(asBytes(gray.substr(1)), RawKind::Gray8).problem,
               "the file is 262655 bytes; a gray RAW picture is 262656 (512 leading bytes, then 512 x 512 pixels)");
-    EXPECT_NE(readRaw(asBytes(gray), OutputKind::Rgb24).problem, "");
+    EXPECT_NE(readRawFile(asBytes(gray), RawKind::Rgb24).problem, "");
 }
 
 }  // namespace

@@ -100,7 +100,7 @@ std::size_t zlibDefaultSize(const std::vector<std::uint8_t>& indices) {
 }
 
 TEST(PngWriter, EveryEncodingReadsBackAsTheSameIndicesAndPalette) {
-    std::array<Rgb, PngWriter::PaletteSize> palette;
+    std::array<Rgb, ColorCount> palette;
     for (std::size_t i = 0; i < palette.size(); ++i) {
         palette[i] = {static_cast<std::uint8_t>(i), static_cast<std::uint8_t>(255 - i), static_cast<std::uint8_t>(i * 7)};
     }
@@ -130,7 +130,7 @@ TEST(PngWriter, EveryEncodingReadsBackAsTheSameIndicesAndPalette) {
 // Pictures of other sizes (sheets of tiles): wider than 512 (a row counted in stretches), one tile
 // across, each drawn and random, read back as they were, after a 512 x 512 one by the same writer.
 TEST(PngWriter, PicturesOfAnySizeReadBackAsTheirIndices) {
-    std::array<Rgb, PngWriter::PaletteSize> palette{};
+    std::array<Rgb, ColorCount> palette{};
     palette[1] = {8, 16, 24};
     std::mt19937 random(3);
     PngWriter writer;

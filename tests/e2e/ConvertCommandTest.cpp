@@ -22,7 +22,7 @@
 
 #include "generator/ScreenFileBuilder.h"
 #include "support/AddressSpace.h"
-#include "codecs/RawLayout.h"
+#include "codecs/RawFile.h"
 #include "support/CommandRun.h"
 #include "support/GeneratedInputs.h"
 #include "support/PngRead.h"
@@ -41,10 +41,10 @@ struct Picture {
     std::string gray;  // the dialogue's Gray8 file
     std::string rgb;   // the dialogue's Rgb24 file
     std::uint8_t index(int x, int y) const {
-        return static_cast<std::uint8_t>(gray[static_cast<std::size_t>(pixelPosition(OutputKind::Gray8, x, y) - 1)]);
+        return static_cast<std::uint8_t>(gray[static_cast<std::size_t>(pixelPosition(RawKind::Gray8, x, y) - 1)]);
     }
     std::array<std::uint8_t, 3> color(int x, int y) const {
-        const auto at = static_cast<std::size_t>(pixelPosition(OutputKind::Rgb24, x, y) - 1);
+        const auto at = static_cast<std::size_t>(pixelPosition(RawKind::Rgb24, x, y) - 1);
         return {static_cast<std::uint8_t>(rgb[at]), static_cast<std::uint8_t>(rgb[at + 1]),
                 static_cast<std::uint8_t>(rgb[at + 2])};
     }
@@ -81,9 +81,9 @@ TEST(ConvertCommand, EveryFormatGivesTheDialoguesIndicesAndColours) {
     inputs.push_back({"runs of 32 bytes over 256 KB", randomScreenFile(23, 256 * 1024, 32).bytes()});
     for (const GeneratedInput& input : inputs) {
         SCOPED_TRACE(input.name);
-        const Picture dialogue{dialogueRaw(input.bytes, OutputKind::Gray8), dialogueRaw(input.bytes, OutputKind::Rgb24)};
-        ASSERT_EQ(dialogue.gray.size(), static_cast<std::size_t>(freshImageSize(OutputKind::Gray8)));
-        ASSERT_EQ(dialogue.rgb.size(), static_cast<std::size_t>(freshImageSize(OutputKind::Rgb24)));
+        const Picture dialogue{dialogueRaw(input.bytes, RawKind::Gray8), dialogueRaw(input.bytes, RawKind::Rgb24)};
+        ASSERT_EQ(dialogue.gray.size(), static_cast<std::size_t>(freshImageSize(RawKind::Gray8)));
+        ASSERT_EQ(dialogue.rgb.size(), static_cast<std::size_t>(freshImageSize(RawKind::Rgb24)));
 
         TempDir dir;
         writeFile(dir / "in.s2d", input.bytes);
@@ -122,7 +122,7 @@ TEST(ConvertCommand, AFarColourTableAndANamedPipeGiveThePlainFilesPicture) {
     for (std::size_t at = screen.patternOffset(0); at < (1u << 20); ++at) {
         if (at < screen.mapOffset() || at >= screen.mapOffset() + 8192) bytes[at] = static_cast<char>(next() >> 16);
     }
-    const Picture dialogue{dialogueRaw(bytes, OutputKind::Gray8), dialogueRaw(bytes, OutputKind::Rgb24)};
+    const Picture dialogue{dialogueRaw(bytes, RawKind::Gray8), dialogueRaw(bytes, RawKind::Rgb24)};
 
     TempDir dir;
     writeFile(dir / "far.s2d", bytes);
@@ -304,7 +304,7 @@ TEST(ConvertCommand, OutputsGoWhereTheirNamesLead) {
     EXPECT_TRUE(piped.out == png) << "-o - writes the PNG to standard output";
     const CommandRun raw = runCommand(dir, "convert -f gray -o - in.s2d");
     EXPECT_EQ(raw.exitCode, 0) << raw.errors;
-    EXPECT_TRUE(raw.out == dialogueRaw(screen, OutputKind::Gray8));
+    EXPECT_TRUE(raw.out == dialogueRaw(screen, RawKind::Gray8));
 
     const CommandRun appended = runCommand(dir, "convert -o - in.s2d >>in.s2d");
     EXPECT_EQ(appended.exitCode, 1);
@@ -405,7 +405,7 @@ TEST(ConvertCommand, ABadFileInTheMiddleOfABatchFailsAlone) {
     for (int k = 0; k < 7; ++k) {
         if (k == 3) continue;
         SCOPED_TRACE(k);
-        EXPECT_TRUE(readFile(dir / ("f" + std::to_string(k) + ".raw")) == dialogueRaw(screens[static_cast<std::size_t>(k)], OutputKind::Gray8));
+        EXPECT_TRUE(readFile(dir / ("f" + std::to_string(k) + ".raw")) == dialogueRaw(screens[static_cast<std::size_t>(k)], RawKind::Gray8));
     }
 }
 

@@ -118,8 +118,8 @@ protected:
 
     TempDir dir;
     std::string input = randomScreenFile(3, 20'000).bytes();
-    std::string gray = referenceImage(input, OutputKind::Gray8);
-    std::string colour = referenceImage(input, OutputKind::Rgb24);
+    std::string gray = referenceImage(input, RawKind::Gray8);
+    std::string colour = referenceImage(input, RawKind::Rgb24);
 };
 
 TEST_F(FaultMatrix, OutputsThatCannotBeWrittenEndWithTheirReport) {
@@ -190,7 +190,7 @@ TEST_F(FaultMatrix, TheInputAsItsOwnOutputIsConvertedAsItChanges) {
     expectTerminalRestored(run);
     // Later reads see the pixels written before them, as the one file on disk does.
     MemoryFile file{input};
-    computeImage(file, file, OutputKind::Gray8);
+    computeImage(file, file, RawKind::Gray8);
     EXPECT_TRUE(readFile(dir / "IN.S2D") == file.bytes);
 }
 

@@ -116,7 +116,7 @@ TEST_F(LowMemory, ViewEndsWithThePictureOrAReportUnderEveryLimit) {
 // its "Out of memory" report and the pause; exit code 0 and the terminal back either way, and
 // the file holds only bytes of the image.
 TEST_F(LowMemory, TheDialogueWithThePreviewConvertsOrReportsUnderEveryLimit) {
-    const std::string image = dialogueRaw(readFile(dir / Demo), OutputKind::Rgb24);
+    const std::string image = dialogueRaw(readFile(dir / Demo), RawKind::Rgb24);
     struct Run {
         bool converted = false;
         bool reported = false;

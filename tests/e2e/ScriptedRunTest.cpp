@@ -51,9 +51,9 @@ std::string placeLines(const ScreenLayout& layout) {
     return placeLines(layout.patternField + 52u, layout.mapField + 37u, std::to_string(layout.colorField + 17u));
 }
 
-std::string closingText(OutputKind kind) {
+std::string closingText(RawKind kind) {
     std::string text = "Open file in .RAW format - Adobe Photoshop settings :\r\nWidth = 512\r\nHeight = 512\r\n";
-    text += kind == OutputKind::Gray8 ? "1 channel, 8 bit\r\nHeader = 512\r\n"
+    text += kind == RawKind::Gray8 ? "1 channel, 8 bit\r\nHeader = 512\r\n"
                                       : "3 channels, 8 bit, Interlaced\r\nHeader = 1538\r\n";
     return text;
 }
@@ -62,7 +62,7 @@ const std::string Dots(64, '.');
 
 TEST(ScriptedRun, ConvertsBothKindsWithTheExactDialogue) {
     const ScreenFileBuilder screen = randomScreenFile(2026, 300000);
-    for (const auto& [kindAnswer, kind] : {std::pair{"1", OutputKind::Gray8}, std::pair{"0", OutputKind::Rgb24}}) {
+    for (const auto& [kindAnswer, kind] : {std::pair{"1", RawKind::Gray8}, std::pair{"0", RawKind::Rgb24}}) {
         TempDir dir;
         writeFile(dir / "IN.S2D", screen.bytes());
         const Scripted run = runScripted(dir, std::string("IN.S2D\r\nOUT.RAW\r\n0\r\n") + kindAnswer + "\r\n");
@@ -88,8 +88,8 @@ TEST(ScriptedRun, HeadlessPreviewRunCompletesWithoutDots) {
     EXPECT_EQ(run.dialogue, Banner + "Input file :IN.S2D\r\n" + "Info for      IN.S2D\r\n" + placeLines(screen.layout()) +
                                 "Output file (plase add .RAW):OUT.RAW\r\n" + "Preview (1 = on, 0 = off) :1\r\n" +
                                 ".RAW format(1 = 8 bit grayscale , 0 = 16-bit RGB) :0\r\n" + "\r\n" +
-                                closingText(OutputKind::Rgb24));
-    EXPECT_TRUE(readFile(dir / "OUT.RAW") == referenceImage(screen.bytes(), OutputKind::Rgb24));
+                                closingText(RawKind::Rgb24));
+    EXPECT_TRUE(readFile(dir / "OUT.RAW") == referenceImage(screen.bytes(), RawKind::Rgb24));
 }
 
 // The preview is on for an answer of exactly 1; any other number (2, -1, 0.5, 1E+01) prints the dots.
@@ -103,9 +103,9 @@ TEST(ScriptedRun, OnlyAnAnswerOfOneTurnsThePreviewOn) {
         const std::string asked = std::string("Preview (1 = on, 0 = off) :") + answer + "\r\n" +
                                   ".RAW format(1 = 8 bit grayscale , 0 = 16-bit RGB) :1\r\n";
         const std::string walk = previewOn ? "\r\n" : Dots + "\r\n";
-        EXPECT_NE(run.dialogue.find(asked + walk + closingText(OutputKind::Gray8)), std::string::npos)
+        EXPECT_NE(run.dialogue.find(asked + walk + closingText(RawKind::Gray8)), std::string::npos)
             << answer << "\n" << run.dialogue;
-        EXPECT_TRUE(readFile(dir / "OUT.RAW") == referenceImage(screen.bytes(), OutputKind::Gray8)) << answer;
+        EXPECT_TRUE(readFile(dir / "OUT.RAW") == referenceImage(screen.bytes(), RawKind::Gray8)) << answer;
     }
 }
 
@@ -168,7 +168,7 @@ TEST(ScriptedRun, RefusedAnswersAreAskedAgain) {
                   "Preview (1 = on, 0 = off) :0\r\n" + ".RAW format(1 = 8 bit grayscale , 0 = 16-bit RGB) :1E39\r\n" +
                   "\r\nOverflow" + redo + ".RAW format(1 = 8 bit grayscale , 0 = 16-bit RGB) :1.5%\r\n" +
                   "\r\nType mismatch" + redo + ".RAW format(1 = 8 bit grayscale , 0 = 16-bit RGB) :1\r\n" + Dots +
-                  "\r\n" + closingText(OutputKind::Gray8));
+                  "\r\n" + closingText(RawKind::Gray8));
 }
 
 TEST(ScriptedRun, InputEndingBeforeAnAnswerIsReported) {
@@ -193,7 +193,7 @@ TEST(ScriptedRun, ExistingOutputKeepsItsSizeAndOtherBytes) {
     runScripted(dir, "IN.S2D\r\nOUT.RAW\r\n0\r\n0\r\n");
     const std::string after = readFile(dir / "OUT.RAW");
     ASSERT_EQ(after.size(), before.size());
-    const std::string image = referenceImage(screen.bytes(), OutputKind::Rgb24);
+    const std::string image = referenceImage(screen.bytes(), RawKind::Rgb24);
     EXPECT_EQ(after.substr(0, 1538), before.substr(0, 1538));
     EXPECT_TRUE(after.substr(1538, image.size() - 1538) == image.substr(1538));
     EXPECT_EQ(after.substr(image.size()), before.substr(image.size()));

@@ -55,7 +55,7 @@ TEST_F(TerminalRun, ShowsTheDialogueTheDotsAndTheClosingText) {
     const char* closing[] = {"Open file in .RAW format - Adobe Photoshop settings :", "Width = 512", "Height = 512",
                              "1 channel, 8 bit", "Header = 512"};
     for (int i = 0; i < 5; ++i) EXPECT_EQ(shown.rowText(infoRow + 8 + i), closing[i]);
-    EXPECT_EQ(readFile(dir / "OUT.RAW"), referenceImage(screen.bytes(), OutputKind::Gray8));
+    EXPECT_EQ(readFile(dir / "OUT.RAW"), referenceImage(screen.bytes(), RawKind::Gray8));
 }
 
 TEST_F(TerminalRun, BreakWhileTypingTheOutputName) {

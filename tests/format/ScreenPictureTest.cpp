@@ -7,7 +7,7 @@
 #include "generator/ScreenFileBuilder.h"
 #include "format/MemorySource.h"
 #include "support/PictureOfBytes.h"
-#include "codecs/RawImage.h"
+#include "codecs/RawFile.h"
 #include "support/GeneratedInputs.h"
 #include "support/ReferenceImage.h"
 
@@ -23,8 +23,8 @@ TEST(ScreenPicture, RawFilesOfBothKindsAreTheReferenceImages) {
     for (const GeneratedInput& input : generatedInputs()) {
         SCOPED_TRACE(input.name);
         const auto picture = pictureOf(asBytes(input.bytes));
-        for (const OutputKind kind : {OutputKind::Gray8, OutputKind::Rgb24}) {
-            rawImage(kind, *picture, raw);
+        for (const RawKind kind : {RawKind::Gray8, RawKind::Rgb24}) {
+            writeRawFile(kind, *picture, raw);
             EXPECT_TRUE(std::string(raw.begin(), raw.end()) == referenceImage(input.bytes, kind));
         }
     }

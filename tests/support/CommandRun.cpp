@@ -38,10 +38,10 @@ CommandRun runCommand(const TempDir& dir, const std::string& arguments) {
     return run;
 }
 
-std::string dialogueRaw(std::string_view screenFile, OutputKind kind) {
+std::string dialogueRaw(std::string_view screenFile, RawKind kind) {
     TempDir dir;
     writeFile(dir / "IN.S2D", screenFile);
-    writeFile(dir / "answers", std::string("IN.S2D\r\nOUT.RAW\r\n0\r\n") + (kind == OutputKind::Gray8 ? "1" : "0") + "\r\n");
+    writeFile(dir / "answers", std::string("IN.S2D\r\nOUT.RAW\r\n0\r\n") + (kind == RawKind::Gray8 ? "1" : "0") + "\r\n");
     const std::string command = "cd " + shellQuoted(dir.path().string()) + " && setsid -w '" S2DRAW_BINARY
                                 "' <answers >dialogue 2>&1";
     if (std::system(command.c_str()) != 0) return {};

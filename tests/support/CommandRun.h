@@ -4,7 +4,7 @@
 #include <string>
 #include <string_view>
 
-#include "codecs/RawLayout.h"
+#include "codecs/RawFile.h"
 #include "support/TempDir.h"
 
 namespace s2draw::test {
@@ -21,7 +21,7 @@ CommandRun runCommand(const TempDir& dir, const std::string& arguments);
 
 // The dialogue's RAW output of kind for screen file bytes, run with piped answers (no preview) into
 // a fresh file: what `convert -f gray|rgb` must write.
-std::string dialogueRaw(std::string_view screenFile, OutputKind kind);
+std::string dialogueRaw(std::string_view screenFile, RawKind kind);
 
 // Single quotes for the shell around any bytes.
 std::string shellQuoted(std::string_view text);

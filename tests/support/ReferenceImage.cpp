@@ -4,7 +4,7 @@
 
 namespace s2draw::test {
 
-void computeImage(MemoryFile& in, MemoryFile& out, OutputKind kind) {
+void computeImage(MemoryFile& in, MemoryFile& out, RawKind kind) {
     const std::size_t patternStart = in.at(49) + 256u * in.at(50) + 52u;
     const std::size_t mapStart = in.at(33) + 256u * in.at(34) + 36u;
     const std::uint32_t colorField = (in.at(65) << 16) | (in.at(66) << 8) | in.at(67);
@@ -17,7 +17,7 @@ void computeImage(MemoryFile& in, MemoryFile& out, OutputKind kind) {
         for (std::size_t i = 0; i < 64; ++i) {
             const std::size_t x = 8 * (tile % 64) + i % 8;
             const std::size_t y = 8 * (tile / 64) + i / 8;
-            if (kind == OutputKind::Gray8) {
+            if (kind == RawKind::Gray8) {
                 out.set(512 + 512 * y + x, pattern[i]);
                 continue;
             }
@@ -30,7 +30,7 @@ void computeImage(MemoryFile& in, MemoryFile& out, OutputKind kind) {
     }
 }
 
-std::string referenceImage(const std::string& screenFile, OutputKind kind) {
+std::string referenceImage(const std::string& screenFile, RawKind kind) {
     MemoryFile in{screenFile};
     MemoryFile out;
     computeImage(in, out, kind);

@@ -23,9 +23,9 @@ struct MemoryFile {
 
 // Writes the image into out in the order of the walk, so that an output that is the input itself
 // changes later reads exactly as it does on disk (pass the same MemoryFile twice).
-void computeImage(MemoryFile& in, MemoryFile& out, OutputKind kind);
+void computeImage(MemoryFile& in, MemoryFile& out, RawKind kind);
 
 // The image of a fresh output file (nothing there before the run).
-std::string referenceImage(const std::string& screenFile, OutputKind kind);
+std::string referenceImage(const std::string& screenFile, RawKind kind);
 
 }  // namespace s2draw::test

@@ -87,8 +87,8 @@ void ChafaPicture::encode(const Picture& picture, const PictureBox& box, std::st
         makeCanvas(picture, box);
     }
 
-    std::array<std::uint32_t, PaletteSize> colours;
-    for (int entry = 0; entry < PaletteSize; ++entry) {
+    std::array<std::uint32_t, ColorCount> colours;
+    for (int entry = 0; entry < ColorCount; ++entry) {
         const Rgb c = (*picture.colours)[entry];
         colours[entry] = static_cast<std::uint32_t>(c.red) | static_cast<std::uint32_t>(c.green) << 8 |
                          static_cast<std::uint32_t>(c.blue) << 16 | 0xFF000000u;

@@ -10,7 +10,7 @@
 namespace s2draw {
 
 SixelPicture::SixelPicture() {
-    if (SIXEL_FAILED(sixel_dither_new(&dither_, PaletteSize, nullptr))) throw std::bad_alloc();
+    if (SIXEL_FAILED(sixel_dither_new(&dither_, ColorCount, nullptr))) throw std::bad_alloc();
     sixel_dither_set_pixelformat(dither_, SIXEL_PIXELFORMAT_PAL8);
     if (SIXEL_FAILED(sixel_output_new(&output_, &SixelPicture::collect, this, nullptr))) {
         sixel_dither_unref(dither_);
@@ -53,8 +53,8 @@ void SixelPicture::encode(const Picture& picture, const PictureBox& box, std::st
         for (int x = 0; x < width; ++x) row[x] = source[sourceColumn_[x]];
     }
 
-    unsigned char registers[PaletteSize * 3];
-    for (int entry = 0; entry < PaletteSize; ++entry) {
+    unsigned char registers[ColorCount * 3];
+    for (int entry = 0; entry < ColorCount; ++entry) {
         registers[3 * entry] = (*picture.colours)[entry].red;
         registers[3 * entry + 1] = (*picture.colours)[entry].green;
         registers[3 * entry + 2] = (*picture.colours)[entry].blue;
