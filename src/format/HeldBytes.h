@@ -1,7 +1,7 @@
 #pragma once
 // A stretch of a file's bytes held in memory over what another source knows of the file: the way
-// back holds so the stretch that map words can reach (about 2 MB), where --allocate looks for a
-// pattern that the file holds already, while the rest of the file stays unread.
+// back holds so the stretch that map words can reach (about 2 MB), where an allocation of patterns
+// looks for one that the file holds already, while the rest of the file stays unread.
 #include <algorithm>
 #include <climits>
 #include <cstdint>

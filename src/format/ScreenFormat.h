@@ -1,7 +1,7 @@
 #pragma once
 // The screen file's format, written once: the signature, where the header keeps the three fields,
 // how each field gives its place, and the shape of the map, the cell patterns and the colour table.
-// Every way of reading a screen file (the dialogue, convert, info, view) takes its offsets from here
+// Every way of reading a screen file (the dialogue and every command) takes its offsets from here
 // and from format/ScreenPlaces, which gives the places and spans that these make.
 #include <array>
 #include <cstdint>

@@ -1,5 +1,5 @@
 #pragma once
-// The walk over a screen file's picture, the one that the dialogue, convert, view and info share:
+// The walk over a screen file's picture, the one that the dialogue and every command share:
 // the 64 x 64 tiles row by row from the top, each row from the left; for each tile its map word is
 // read (the map cursor moves on by 2), then its pattern, and then the tile is handed on. Nothing is
 // read ahead, so that a visitor that writes between two tiles (the dialogue, whose output may be

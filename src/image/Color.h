@@ -3,7 +3,7 @@
 // a picture given to an edit). It uses format/ only.
 // The one colour type, and every way that a screen file's colour word becomes a colour and back:
 // its 5-bit components as the file means them, the RAW file's bytes (each component times 8), the
-// full-range bytes of a PNG palette asked for with --full-range, and the preview display's 6-bit
+// full-range bytes of a PNG palette (where 31 gives 255), and the preview display's 6-bit
 // components (2 * v + 1). A picture read back into a screen file takes 8-bit components down to 5
 // bits by v >> 3, which undoes both 8-bit forms.
 #include <cstdint>
