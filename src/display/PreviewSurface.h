@@ -1,6 +1,6 @@
 #pragma once
 // Folder display/: the preview surface, its drawing modes and the terminal and off-screen outputs.
-// It uses base/, image/, platform/ and console/.
+// It uses base/, format/, image/, platform/ and console/.
 // The preview's display: a 320 x 200 surface of 8-bit colour indices shown through a palette of
 // 256 six-bit colours, in place of the console's text while the graphics mode is on.
 //
