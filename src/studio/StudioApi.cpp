@@ -2,6 +2,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include <algorithm>
 #include <memory>
 
 #include "codecs/PngWriter.h"
@@ -88,6 +89,43 @@ std::optional<EditInput> inputOfKind(std::string_view kind) {
     return std::nullopt;
 }
 
+// The name of the part that a problem is about, as a body of parts names it; empty for the file.
+std::string_view partOf(EditInput input) {
+    switch (input) {
+        case EditInput::Picture: return "picture";
+        case EditInput::Sheet: return "tiles";
+        case EditInput::Map: return "map";
+        case EditInput::Palette: return "palette";
+        case EditInput::ScreenFile: break;
+    }
+    return {};
+}
+
+// A refusal of an edit of several parts: each problem also names its part ("part":"picture").
+std::string refusalOfParts(const std::vector<EditProblem>& problems) {
+    auto refusal = nlohmann::ordered_json::parse(refusalJson(problems));
+    auto& listed = refusal["problems"];
+    for (std::size_t i = 0; i < problems.size(); ++i) {
+        if (const auto part = partOf(problems[i].input); !part.empty()) listed[i]["part"] = part;
+    }
+    return refusal.dump();
+}
+
+// The request's switches, or the reason why they cannot be read.
+std::optional<std::string> readSwitches(const ImportQuery& query, EditRequest& request) {
+    const auto allocate = switchOf(query.allocate);
+    const auto nearest = switchOf(query.nearest);
+    if (!allocate || !nearest) return "allocate and nearest are 1 or 0";
+    request.allocate = *allocate;
+    request.nearest = *nearest;
+    return std::nullopt;
+}
+
+std::vector<std::string> readBody(EditInput input, std::string_view body, EditRequest& request) {
+    const std::span<const std::uint8_t> bytes(reinterpret_cast<const std::uint8_t*>(body.data()), body.size());
+    return readEditInput(input, bytes, request);
+}
+
 }  // namespace
 
 std::optional<StudioAnswer> StudioApi::get(std::string_view name) {
@@ -99,21 +137,44 @@ std::optional<StudioAnswer> StudioApi::get(std::string_view name) {
 
 StudioAnswer StudioApi::import(const ImportQuery& query, std::string_view body) {
     const auto input = inputOfKind(query.kind);
-    if (!input) return badRequest("kind is picture, tiles, map or palette, not " + quotedWord(query.kind));
-    const auto allocate = switchOf(query.allocate);
-    const auto nearest = switchOf(query.nearest);
-    if (!allocate || !nearest) return badRequest("allocate and nearest are 1 or 0");
-
+    if (!input) {
+        return badRequest("kind is picture, tiles, map, palette or edit (a multipart/form-data body), not " +
+                          quotedWord(query.kind));
+    }
     EditRequest request;
-    request.allocate = *allocate;
-    request.nearest = *nearest;
-    const std::span<const std::uint8_t> bytes(reinterpret_cast<const std::uint8_t*>(body.data()), body.size());
-    if (const auto reasons = readEditInput(*input, bytes, request); !reasons.empty()) return {400, Json, problemsJson(reasons)};
+    if (const auto reason = readSwitches(query, request)) return badRequest(*reason);
+    if (const auto reasons = readBody(*input, body, request); !reasons.empty()) return {400, Json, problemsJson(reasons)};
+    return save(request, false);
+}
 
+StudioAnswer StudioApi::import(const ImportQuery& query, const std::vector<ImportPart>& parts) {
+    if (query.kind != "edit") return badRequest("a multipart/form-data body is sent with kind=edit");
+    EditRequest request;
+    if (const auto reason = readSwitches(query, request)) return badRequest(*reason);
+    std::vector<std::string> reasons;
+    std::vector<std::string_view> read;
+    for (const ImportPart& part : parts) {
+        const auto input = part.name.empty() ? std::nullopt : inputOfKind(part.name);
+        if (!input) {
+            reasons.push_back("a part is named picture, tiles, map or palette, not " + quotedWord(part.name));
+        } else if (std::ranges::find(read, part.name) != read.end()) {
+            reasons.push_back("the part " + part.name + " comes more than once");
+        } else {
+            read.push_back(part.name);
+            for (const std::string& reason : readBody(*input, part.body, request)) reasons.push_back(part.name + ": " + reason);
+        }
+    }
+    // One plan puts in the pixels of a picture or of a sheet: a picture holds what a sheet would.
+    if (request.picture && request.sheet) reasons.push_back("the parts picture and tiles are not sent together");
+    if (!reasons.empty()) return {400, Json, problemsJson(reasons)};
+    return save(request, true);
+}
+
+StudioAnswer StudioApi::save(const EditRequest& request, bool namesParts) {
     const EditOutcome outcome = file_.save(request);
     switch (outcome.end) {
         case EditEnd::Done: return {200, Json, summaryJson(outcome.summary)};
-        case EditEnd::Refused: return {409, Json, refusalJson(outcome.problems)};
+        case EditEnd::Refused: return {409, Json, namesParts ? refusalOfParts(outcome.problems) : refusalJson(outcome.problems)};
         case EditEnd::Changed:
             return {409, Json,
                     nlohmann::json{{"changed", true},

@@ -5,6 +5,7 @@
 #include <atomic>
 #include <mutex>
 #include <thread>
+#include <vector>
 
 #include "commands/Messages.h"
 #include "platform/ListeningSocket.h"
@@ -103,22 +104,35 @@ struct StudioServer::Parts {
 
     void import(const httplib::Request& request, httplib::Response& response, const httplib::ContentReader& reader) {
         // A body sent in chunks has no length to refuse it by: it is counted as it comes.
-        std::string body;
+        std::size_t received = 0;
         bool tooLarge = false;
-        const bool whole = reader([&](const char* data, std::size_t size) {
-            if (body.size() + size > LargestStudioBody) {
+        const auto counted = [&](std::string& body, const char* data, std::size_t size) {
+            received += size;
+            if (received > LargestStudioBody) {
                 tooLarge = true;
                 return false;
             }
             body.append(data, size);
             return true;
-        });
+        };
+        std::string body;
+        std::vector<ImportPart> parts;
+        const bool whole =
+            request.is_multipart_form_data()
+                ? reader(
+                      [&](const httplib::MultipartFormData& part) {
+                          parts.push_back({part.name, {}});
+                          return true;
+                      },
+                      [&](const char* data, std::size_t size) { return counted(parts.back().body, data, size); })
+                : reader([&](const char* data, std::size_t size) { return counted(body, data, size); });
         if (tooLarge) return refuse(response, 413, "Payload too large: the studio takes at most 64 MB");
         if (!whole) return refuse(response, 400, "Bad request: the body did not arrive whole");
         const std::string kind = request.get_param_value("kind");
         const std::string allocate = request.get_param_value("allocate");
         const std::string nearest = request.get_param_value("nearest");
-        answer(response, api.import({kind, allocate, nearest}, body));
+        const ImportQuery query{kind, allocate, nearest};
+        answer(response, request.is_multipart_form_data() ? api.import(query, parts) : api.import(query, body));
     }
 };
 

@@ -269,6 +269,35 @@ class StudioPageTest(unittest.TestCase):
                               '--palette-file', f'{folder}/colors.hex')
         self.assertEqual(read_bytes(self.studio.file), expected)
 
+    def test_a_refused_pixel_saved_with_a_placed_tile_changes_nothing(self):
+        facts = self.facts
+        placed = next(t for t in range(4096) if facts.alone(t))
+        word = next(w for w in facts.sheet_words if w != facts.words[placed])
+        refused = next(t for t in range(4096) if facts.shares[t] > 0 and t != placed)
+        column, row = refused % 64, refused // 64
+        x, y = 8 * column + 1, 8 * row + 1
+        self.page.element('tool-place').click()
+        self.page.click_sheet(facts.sheet_words.index(word), 0)
+        self.page.click_pixel(8 * (placed % 64) + 4, 8 * (placed // 64) + 4)
+        self.paint(x, y, self.other_index(picture_of(self.studio.file), x, y))
+
+        # The map edit alone would go in; with the refused pixel, neither does.
+        self.assertEqual(self.page.save(), 'refused')
+        self.assertEqual(read_bytes(self.studio.file), self.original)
+        self.assertEqual(self.page.refused_tiles(), [f'{column},{row}'])
+        problems = self.page.problems()
+        self.assertTrue(problems and all(line.startswith('picture: ') for line in problems), problems)
+        self.assertTrue(any('shares pattern bytes' in line for line in problems), problems)
+        self.assertIn('the file is as it was', self.page.element('message').text)
+        self.assertEqual(self.page.body('unsaved'), 'true')
+
+        # Both are kept: with allocate they go in together.
+        self.page.element('allocate').click()
+        self.assertEqual(self.page.save(), 'saved', self.page.problems())
+        at = facts.map_span[0] + 2 * placed
+        self.assertEqual(read_bytes(self.studio.file)[at:at + 2], bytes([word >> 8, word & 255]))
+        self.assertEqual(self.page.body('unsaved'), 'false')
+
 
 def changed_offsets(before, after):
     """The 0-based offsets at which two files differ (a longer one differs at each added byte)."""

@@ -48,6 +48,15 @@ def edited_picture(path, pixels):
     return out.getvalue()
 
 
+def multipart(parts):
+    """(headers, body) of a multipart/form-data body of the parts [(name, bytes), ...]."""
+    boundary = "s2draw-part-boundary"
+    body = b"".join(f"--{boundary}\r\nContent-Disposition: form-data; name=\"{name}\"; filename=\"{name}\"\r\n"
+                    f"Content-Type: application/octet-stream\r\n\r\n".encode() + data + b"\r\n"
+                    for name, data in parts)
+    return {"Content-Type": f"multipart/form-data; boundary={boundary}"}, body + f"--{boundary}--\r\n".encode()
+
+
 def waits_for_a_lock(pid):
     """Whether the process waits for a file lock (a line "N: -> FLOCK ... PID ..." of /proc/locks)."""
     with open("/proc/locks") as locks:
@@ -380,6 +389,94 @@ class Api(StudioTestCase):
                 self.assertEqual(status, 400)
                 self.assertEqual(headers["Content-Type"], "application/json")
                 self.assertTrue(json.loads(answer)["problems"][0]["reason"])
+
+
+class Parts(StudioTestCase):
+    """kind=edit: one request of several parts, applied as one plan, as import applies a picture
+    and --map together."""
+
+    def post_parts(self, query, parts):
+        headers, body = multipart(parts)
+        return self.studio.post("/api/import?kind=edit" + query, body, headers=headers)
+
+    def map_csv(self, tile, word):
+        rows = [line.split(",") for line in run("map", self.studio.path, "-o", "-").stdout.decode().splitlines()]
+        rows[tile[1]][tile[0]] = word
+        return ("\n".join(",".join(row) for row in rows) + "\n").encode()
+
+    def by_command(self, parts, options):
+        """import's run of the same parts on a copy: (its result, the copy's bytes, what it says)."""
+        given = {}
+        for name, data in parts:
+            given[name] = os.path.join(self.folder, name)
+            with open(given[name], "wb") as out:
+                out.write(data)
+        copy = shutil.copyfile(self.studio.path, os.path.join(self.folder, "by-command.s2d"))
+        result = run("import", "--json", "--in-place", *options, "--map", given["map"], given["picture"], copy,
+                     check=False)
+        with open(copy, "rb") as file:
+            return result, file.read(), given["picture"]
+
+    def test_a_refused_part_leaves_the_file_untouched(self):
+        with open(self.studio.path, "rb") as file:
+            content = file.read()
+        before = os.stat(self.studio.path)
+        map_csv = self.map_csv((20, 10), "0x12")
+        # The map alone is an edit that import takes.
+        map_file = os.path.join(self.folder, "alone.csv")
+        with open(map_file, "wb") as out:
+            out.write(map_csv)
+        self.assertEqual(run("import", "--dry-run", "--map", map_file, self.studio.path).returncode, 0)
+        parts = [("map", map_csv), ("picture", self.edited_picture([((0, 0), 200), ((8, 8), 201)]))]
+        command, _, picture = self.by_command(parts, [])
+        self.assertEqual(command.returncode, 1)
+        prefix = f"s2draw: {picture}: "
+        lines = command.stderr.decode().splitlines()
+        self.assertTrue(lines and all(line.startswith(prefix) for line in lines), lines)
+
+        status, headers, body = self.post_parts("", parts)
+        self.assertEqual(status, 409, body)
+        self.assertEqual(headers["Content-Type"], "application/json")
+        answer = json.loads(body)
+        self.assertIs(answer["refused"], True)
+        self.assertEqual([problem["reason"] for problem in answer["problems"]], [line[len(prefix):] for line in lines])
+        self.assertEqual({problem["part"] for problem in answer["problems"]}, {"picture"})
+        after = os.stat(self.studio.path)
+        with open(self.studio.path, "rb") as file:
+            self.assertEqual(file.read(), content)
+        self.assertEqual((after.st_ino, after.st_mtime_ns), (before.st_ino, before.st_mtime_ns))
+
+    def test_parts_taken_together_are_the_command_lines_import(self):
+        parts = [("picture", self.edited_picture([((3, 5), 7), ((100, 200), 42)])),
+                 ("map", self.map_csv((20, 10), "0x12")),
+                 ("palette", b"".join(b"%02x%02x%02x\n" % tuple(c) for c in json.loads(self.studio.get("/api/palette")[2])))]
+        command, imported, _ = self.by_command(parts, ["--allocate", "--palette-file", os.path.join(self.folder, "palette")])
+        self.assertEqual(command.returncode, 0, command.stderr)
+        status, _, body = self.post_parts("&allocate=1", parts)
+        self.assertEqual(status, 200, body)
+        self.assertEqual(json.loads(body), json.loads(command.stdout))
+        with open(self.studio.path, "rb") as saved:
+            self.assertEqual(saved.read(), imported)
+
+    def test_parts_that_cannot_be_read(self):
+        picture = self.edited_picture([])
+        for query, parts, reason in [
+                ("", [("sound", b"x")], "a part is named picture, tiles, map or palette, not 'sound'"),
+                ("", [("picture", picture), ("picture", picture)], "the part picture comes more than once"),
+                ("", [("picture", picture), ("tiles", run("tiles", self.studio.path, "-o", "-").stdout)],
+                 "the parts picture and tiles are not sent together"),
+                ("", [("map", b"1,2\n")], "map: "),
+                ("&allocate=2", [("picture", picture)], "allocate and nearest are 1 or 0")]:
+            with self.subTest(parts=[name for name, _ in parts], query=query):
+                status, _, answer = self.post_parts(query, parts)
+                self.assertEqual(status, 400, answer)
+                self.assertTrue(json.loads(answer)["problems"][0]["reason"].startswith(reason), answer)
+        # Parts go with kind=edit, and kind=edit with parts.
+        headers, body = multipart([("picture", picture)])
+        self.assertEqual(self.studio.post("/api/import?kind=map", body, headers=headers)[0], 400)
+        self.assertEqual(self.studio.post("/api/import?kind=edit", picture)[0], 400)
+        with open(self.studio.path, "rb") as now, open(os.path.join(SAMPLES, "demo.s2d"), "rb") as original:
+            self.assertEqual(now.read(), original.read())
 
 
 class Ending(unittest.TestCase):

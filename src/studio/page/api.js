@@ -35,13 +35,17 @@ export async function getTiles() {
     return tiles;
 }
 
-// One edit of the file: body is the file's bytes (a Uint8Array) or its text. Answers
-// {status, answer}: 200 with import's summary, 409 with a refusal ({refused, problems}) or a
-// change on disk ({changed, reason}), 400 or 500 with {problems}.
-export async function postImport(kind, body, { allocate = false, nearest = false } = {}) {
-    const query = new URLSearchParams({ kind });
+// An edit of the file, every part in one request that the server applies as one plan: parts maps
+// a kind (picture, tiles, map, palette) to the file's bytes (a Uint8Array) or its text. Answers
+// {status, answer}: 200 with import's summary, 409 with a refusal ({refused, problems}, each
+// problem naming its part) or a change on disk ({changed, reason}), 400 or 500 with {problems};
+// a refused or changed edit has changed nothing.
+export async function postEdit(parts, { allocate = false, nearest = false } = {}) {
+    const query = new URLSearchParams({ kind: 'edit' });
     if (allocate) query.set('allocate', '1');
     if (nearest) query.set('nearest', '1');
+    const body = new FormData();
+    for (const [kind, bytes] of Object.entries(parts)) body.append(kind, new Blob([bytes]), kind);
     const answer = await fetch(`/api/import?${query}`, { method: 'POST', body, cache: 'no-store' });
     let parsed = null;
     try {

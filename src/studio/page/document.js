@@ -147,8 +147,8 @@ export class ScreenDocument extends EventTarget {
 
     // ---- what differs from the file, and the bodies that put it there
 
-    // In the order that they are saved: the colours first, so that the indexed PNGs after them
-    // carry the file's own colour table; the map before the sheet, so that the sheet holds the
+    // The kinds that differ, all saved in one plan: the colours first, so that the pixels are
+    // matched against the new colour table; the map before the sheet, so that the sheet holds the
     // distinct words that the file then has; the picture last, over what the others made.
     unsavedKinds() {
         const kinds = [];

@@ -1,10 +1,10 @@
-// Saving: each kind of edit that the page holds goes to the file through import's plan, one POST
-// each, in the document's order. A refusal stops there: the file keeps what import refused
-// untouched, the page keeps every edit, and the problems are shown (the tiles marked on the
+// Saving: every kind of edit that the page holds goes to the file in one request, put in through
+// import's one plan, so that the file takes all of them or none. A refusal of any leaves the file
+// as it was and the page with every edit, and the problems are shown (the tiles marked on the
 // picture, import's lines listed). A file changed on disk is never overwritten: the page offers
 // to reload it instead.
 
-import { postImport } from './api.js';
+import { postEdit } from './api.js';
 import { encodeIndexedPng } from './pngEncoder.js';
 import { ImageSide } from './screen.js';
 
@@ -17,6 +17,13 @@ function bodyOf(kind, document) {
         return encodeIndexedPng(sheet.width, sheet.height, sheet.indices, document.palette);
     }
     return encodeIndexedPng(ImageSide, ImageSide, document.indices, document.palette);
+}
+
+// The parts of one save: a painted picture shows what the sheet's glyphs became as well, and one
+// plan takes the pixels of a picture or of a sheet, so the sheet goes only without the picture.
+function partsOf(kinds, document) {
+    const sent = kinds.includes('picture') ? kinds.filter((kind) => kind !== 'tiles') : kinds;
+    return Object.fromEntries(sent.map((kind) => [kind, bodyOf(kind, document)]));
 }
 
 // A line for the summary that import gives: the counts that are not 0, in its own order.
@@ -42,26 +49,23 @@ export class Saver {
         this.#clear();
         if (kinds.length === 0) return this.#end('nothing', 'nothing to save');
         const flags = { allocate: this.elements.allocate.checked, nearest: this.elements.nearest.checked };
-        const summaries = [];
         this.elements.save.disabled = true;
+        let summary;
         try {
-            for (const kind of kinds) {
-                const { status, answer } = await postImport(kind, bodyOf(kind, document), flags);
-                if (status === 200) {
-                    document.landed(kind);
-                    summaries.push(`${kind}: ${summaryText(answer)}`);
-                    continue;
-                }
-                if (status === 409 && answer.changed) {
-                    this.elements.reload.hidden = false;
-                    return this.#end('changed', answer.reason ?? 'the file changed on disk');
-                }
+            const { status, answer } = await postEdit(partsOf(kinds, document), flags);
+            if (status === 409 && answer.changed) {
+                this.elements.reload.hidden = false;
+                return this.#end('changed', answer.reason ?? 'the file changed on disk');
+            }
+            if (status !== 200) {
                 const problems = answer.problems ?? [{ reason: `the server answered ${status}` }];
                 this.#list(problems);
                 if (status === 409) this.onRefused(problems);
-                const landed = summaries.length > 0 ? ` (saved before it: ${summaries.join('; ')})` : '';
-                return this.#end(status === 409 ? 'refused' : 'failed', `the ${kind} edit was not saved${landed}`);
+                const why = status === 409 ? 'import refused the edit' : `the server answered ${status}`;
+                return this.#end(status === 409 ? 'refused' : 'failed', `nothing saved: ${why}; the file is as it was`);
             }
+            for (const kind of kinds) document.landed(kind);
+            summary = summaryText(answer);
         } catch (error) {
             return this.#end('failed', `saving failed: ${error.message}`);
         } finally {
@@ -70,7 +74,7 @@ export class Saver {
         // How long the edits took to reach the file (the bodies made, sent and answered), for the benchmark.
         window.document.body.dataset.saveMs = (performance.now() - started).toFixed(1);
         await this.onSaved();
-        return this.#end('saved', `saved: ${summaries.join('; ')}`);
+        return this.#end('saved', `saved ${kinds.join(', ')}: ${summary}`);
     }
 
     #clear() {
@@ -82,7 +86,7 @@ export class Saver {
     #list(problems) {
         this.elements.problems.replaceChildren(...problems.map((problem) => {
             const item = window.document.createElement('li');
-            item.textContent = problem.reason;
+            item.textContent = problem.part ? `${problem.part}: ${problem.reason}` : problem.reason;
             return item;
         }));
     }
