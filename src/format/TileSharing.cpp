@@ -1,12 +1,27 @@
 #include "format/TileSharing.h"
 
 #include <algorithm>
+#include <array>
 
 namespace s2draw {
 
 namespace {
 constexpr int TileBits = 12;  // a tile number fits 12 bits, so (word << 12) | tile sorts by word, then tile
+
+// Entries made in tile order, sorted as std::sort would sort them: by word in two stable passes of
+// 8 bits each, so that tiles of one word keep their order. A comparison sort of 4,096 such keys
+// takes several times as long, most of its branches mispredicted.
+void sortByWord(std::vector<std::uint32_t>& entries) {
+    std::vector<std::uint32_t> sorted(entries.size());
+    for (int shift = TileBits; shift < TileBits + 16; shift += 8) {
+        std::array<std::size_t, 257> starts{};
+        for (const std::uint32_t entry : entries) ++starts[((entry >> shift) & 0xFFu) + 1];
+        for (std::size_t digit = 1; digit < starts.size(); ++digit) starts[digit] += starts[digit - 1];
+        for (const std::uint32_t entry : entries) sorted[starts[(entry >> shift) & 0xFFu]++] = entry;
+        entries.swap(sorted);
+    }
 }
+}  // namespace
 
 TileSharing::TileSharing(std::span<const MapEntry, TileCount> words, const ScreenPlaces& places) : places_(places) {
     std::copy(words.begin(), words.end(), words_.begin());
@@ -15,7 +30,7 @@ TileSharing::TileSharing(std::span<const MapEntry, TileCount> words, const Scree
         byWord_.push_back((std::uint32_t{words_[static_cast<std::size_t>(tile)]} << TileBits) |
                           static_cast<std::uint32_t>(tile));
     }
-    std::sort(byWord_.begin(), byWord_.end());
+    sortByWord(byWord_);
     for (const std::uint32_t entry : byWord_) tileByWord_.push_back(static_cast<std::uint16_t>(entry & ((1u << TileBits) - 1)));
     lowestWord_ = static_cast<MapEntry>(byWord_.front() >> TileBits);
     highestWord_ = static_cast<MapEntry>(byWord_.back() >> TileBits);
