@@ -208,6 +208,8 @@ int OutputFile::commit(bool replace) {
         }
         return error;
     }
+    struct stat taken {};
+    if (replace && ::lstat(path_.c_str(), &taken) == 0 && ::fdatasync(fd_) != 0) return errno;
     const int fd = fd_;
     fd_ = -1;
     if (::close(fd) != 0) return errno;  // some file systems report a full disk only here
@@ -225,10 +227,13 @@ int OutputFile::commit(bool replace) {
 
 // A free name takes the file at once. A taken one is replaced through a hidden name, as no call
 // renames an unnamed file onto a name: only a run killed between the link and the rename leaves
-// the hidden name behind.
+// the hidden name behind. A file that replaces another is on the disk before it takes the name
+// (the named path below does the same), so that a crash just after the rename cannot leave the
+// only copy of a user's file empty or half written; a new name needs no such wait.
 int OutputFile::linkInPlace(bool replace) {
     const int error = linkUnnamed(fd_, path_);
     if (error != EEXIST || !replace) return error;
+    if (::fdatasync(fd_) != 0) return errno;
     for (unsigned attempt = 0; attempt < Attempts; ++attempt) {
         const std::string hidden = temporaryName(path_, attempt);
         const int linked = linkUnnamed(fd_, hidden);

@@ -4,7 +4,9 @@
 // no longer makes the run a killed one.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <csignal>
+#include <sstream>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -189,6 +191,40 @@ TEST(WritesInPlace, AFileWithOtherNamesIsRefusedUnlessForced) {
     EXPECT_EQ(forced.exitCode, 0) << forced.errors;
     EXPECT_TRUE(f.editIsIn());
     EXPECT_TRUE(readFile(f.dir / "other-name.s2d") == f.original) << "the other name keeps the old content";
+}
+
+// The system calls of one import, as strace saw them: the names of the calls, in order.
+std::vector<std::string> callsOf(const EditFixture& f, const std::string& arguments) {
+    const fs::path trace = f.dir / "trace";
+    const std::string command = "cd " + shellQuoted(f.dir.path().string()) +
+                                " && strace -f -qq -o trace -e trace=fdatasync,fsync,rename,renameat,renameat2,linkat,link '" S2DRAW_BINARY "' " +
+                                arguments + " </dev/null >/dev/null 2>&1";
+    EXPECT_EQ(std::system(command.c_str()), 0) << arguments;
+    std::vector<std::string> calls;
+    std::istringstream lines(readFile(trace));
+    for (std::string line; std::getline(lines, line);) {
+        const std::size_t name = line.find_first_not_of("0123456789 ");
+        const std::size_t end = line.find('(', name);
+        if (name != std::string::npos && end != std::string::npos) calls.push_back(line.substr(name, end - name));
+    }
+    return calls;
+}
+
+// A file that replaces another is on the disk before it takes the name, so that a crash just after
+// cannot leave the only copy of a user's file empty; a file under a new name needs no such wait.
+TEST(WritesInPlace, AReplacementIsOnTheDiskBeforeItTakesTheName) {
+    if (std::system("strace -f -o /dev/null -e trace=fdatasync true >/dev/null 2>&1") != 0) GTEST_SKIP() << "no strace here";
+    EditFixture f;
+    const std::vector<std::string> replaced = callsOf(f, "import -q --raw gray edited.raw in.s2d --in-place");
+    const auto synced = std::find(replaced.begin(), replaced.end(), "fdatasync");
+    const auto renamed = std::find_if(replaced.begin(), replaced.end(), [](const std::string& call) { return call.starts_with("rename"); });
+    ASSERT_NE(synced, replaced.end()) << "the new content is flushed";
+    ASSERT_NE(renamed, replaced.end());
+    EXPECT_LT(synced - replaced.begin(), renamed - replaced.begin()) << "before it takes the name";
+    EXPECT_TRUE(f.editIsIn());
+
+    const std::vector<std::string> fresh = callsOf(f, "import -q --raw gray edited.raw in.s2d -o new.s2d");
+    EXPECT_EQ(std::count(fresh.begin(), fresh.end(), "fdatasync"), 0) << "a new name waits for no disk";
 }
 
 // The summary is held up by a standard error that nobody reads (a full pipe) once the new file
