@@ -45,6 +45,18 @@ class StudioPageTest(unittest.TestCase):
     def other_index(self, picture, x, y):
         return (picture.getpixel((x, y)) + 1) % 256
 
+    def paint_on_sheet(self, word, k, pixels):
+        """Paints byte k of word's cell on the sheet in a colour other than the first pixel's; the
+        picture must show it at every pixel. Returns the index painted."""
+        picture = picture_of(self.studio.file)
+        index = self.other_index(picture, *pixels[0])
+        self.page.pick_color(index)
+        self.page.element('tool-pencil').click()
+        self.page.click_sheet(self.facts.sheet_words.index(word), k)
+        color = tuple(picture.getpalette()[3 * index:3 * index + 3])
+        self.assertEqual(self.page.shown_colors(pixels), [color] * len(pixels))
+        return index
+
     def test_shows_the_picture_and_moves_the_cursor(self):
         picture = picture_of(self.studio.file).convert('RGB')
         # Inside tiles all over the picture, clear of the marks drawn on tile edges.
@@ -155,13 +167,7 @@ class StudioPageTest(unittest.TestCase):
         tiles = [t for t in range(4096) if facts.words[t] == word]
         k = 8 * 5 + 2
         pixels = [(8 * (t % 64) + 2, 8 * (t // 64) + 5) for t in tiles]
-        picture = picture_of(self.studio.file)
-        index = self.other_index(picture, *pixels[0])
-        self.page.pick_color(index)
-        self.page.element('tool-pencil').click()
-        self.page.click_sheet(facts.sheet_words.index(word), k)
-        color = tuple(picture.getpalette()[3 * index:3 * index + 3])
-        self.assertEqual(self.page.shown_colors(pixels), [color] * len(pixels))
+        index = self.paint_on_sheet(word, k, pixels)
 
         self.assertEqual(self.page.save(), 'saved', self.page.problems())
         after = read_bytes(self.studio.file)
@@ -176,13 +182,7 @@ class StudioPageTest(unittest.TestCase):
         k = 8 * 6 + 3  # in the lower half: byte 8 * 2 + 3 of the next word's pattern
         pixels = [(8 * (t % 64) + 3, 8 * (t // 64) + (6 if facts.words[t] == word else 2))
                   for t in range(4096) if facts.words[t] in (word, word + 1)]
-        picture = picture_of(self.studio.file)
-        index = self.other_index(picture, *pixels[0])
-        self.page.pick_color(index)
-        self.page.element('tool-pencil').click()
-        self.page.click_sheet(facts.sheet_words.index(word), k)
-        color = tuple(picture.getpalette()[3 * index:3 * index + 3])
-        self.assertEqual(self.page.shown_colors(pixels), [color] * len(pixels))
+        self.paint_on_sheet(word, k, pixels)
 
         self.assertEqual(self.page.save(), 'saved', self.page.problems())
         self.assertEqual(changed_offsets(self.original, read_bytes(self.studio.file)), [facts.pattern_base + 32 * word + k])
