@@ -194,10 +194,11 @@ TEST(WritesInPlace, AFileWithOtherNamesIsRefusedUnlessForced) {
 }
 
 // The system calls of one import, as strace saw them: the names of the calls, in order.
+// LeakSanitizer cannot stop a traced program's threads: leaks are looked for elsewhere.
 std::vector<std::string> callsOf(const EditFixture& f, const std::string& arguments) {
     const fs::path trace = f.dir / "trace";
     const std::string command = "cd " + shellQuoted(f.dir.path().string()) +
-                                " && strace -f -qq -o trace -e trace=fdatasync,fsync,rename,renameat,renameat2,linkat,link '" S2DRAW_BINARY "' " +
+                                " && ASAN_OPTIONS=detect_leaks=0 strace -f -qq -o trace -e trace=fdatasync,fsync,rename,renameat,renameat2,linkat,link '" S2DRAW_BINARY "' " +
                                 arguments + " </dev/null >/dev/null 2>&1";
     EXPECT_EQ(std::system(command.c_str()), 0) << arguments;
     std::vector<std::string> calls;
