@@ -105,9 +105,11 @@ TEST(WritesInPlace, AnEditWaitsForTheLockAndIsRefusedWhenTheFileWasReplacedMeanw
 TEST(WritesInPlace, OfTwoEditsAtOnceOneLandsAndTheOtherIsRefused) {
     EditFixture f;
     std::string second = f.edited;
-    const std::size_t pixel = 512 + 512 * 300 + 40;  // a pixel of another tile, 5,37
+    const std::size_t pixel = 512 + 512 * 300 + 50;  // a pixel of another tile, 6,37, which shares nothing
     second[pixel] = static_cast<char>(second[pixel] + 1);
     writeFile(f.dir / "second.raw", second);
+    // Either may take the lock first: each edit alone must land, or the order would decide.
+    ASSERT_EQ(runCommand(f.dir, "import -q --raw gray second.raw in.s2d -o alone.s2d").exitCode, 0);
     auto hold = std::make_unique<FileLock>((f.dir / "in.s2d").string());
     const ino_t inode = hold->identity()->inode;
     PtyOptions firstRun = commandIn(f.dir, {"import", "-q", "--raw", "gray", "edited.raw", "in.s2d", "--in-place"});
@@ -120,7 +122,8 @@ TEST(WritesInPlace, OfTwoEditsAtOnceOneLandsAndTheOtherIsRefused) {
     const std::string errors[] = {readFile(f.dir / "errors"), readFile(f.dir / "errors2")};
     ASSERT_EQ(exits[0] + exits[1], 1) << errors[0] << errors[1];
     const int refused = exits[0] == 1 ? 0 : 1;
-    EXPECT_NE(errors[refused].find("was replaced by another run while this one waited for it"), std::string::npos);
+    EXPECT_NE(errors[refused].find("was replaced by another run while this one waited for it"), std::string::npos)
+        << errors[refused];
     EXPECT_EQ(errors[1 - refused], "");
     ASSERT_EQ(runCommand(f.dir, "convert -q -f gray -o back.raw in.s2d").exitCode, 0);
     EXPECT_TRUE(readFile(f.dir / "back.raw") == (refused == 0 ? second : f.edited)) << "the one that landed";
