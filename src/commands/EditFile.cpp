@@ -163,11 +163,13 @@ PlannedEdit planEdit(ScreenSource& file, const ScreenReading& screen, const Edit
         planned.summary.mapWordsChanged = change.wordsChanged;
         plan.writes.insert(plan.writes.end(), change.writes.begin(), change.writes.end());
     }
-    plan.target = pictureWith(file, screen, words, table);
-    const EditInput wordsInput = request.mapWords.empty() ? EditInput::Palette : EditInput::Map;
     // Alone, these writes are read back with the whole plan's; before the pixels are planned into
-    // the file that they leave, that file must be what they meant.
-    if (!request.picture && !request.sheet) return planned;
+    // the file that they leave, that file must be what they meant. A picture or sheet alone needs no
+    // such target: the pixels' plan makes its own.
+    const bool pixelsFollow = request.picture || request.sheet;
+    if (!pixelsFollow || !plan.writes.empty()) plan.target = pictureWith(file, screen, words, table);
+    if (!pixelsFollow) return planned;
+    const EditInput wordsInput = request.mapWords.empty() ? EditInput::Palette : EditInput::Map;
     if (!plan.writes.empty()) {
         planned.problems = readBackRefusal(file, screen.size, plan, screen.places, wordsInput);
         if (!planned.problems.empty()) return planned;

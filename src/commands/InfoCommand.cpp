@@ -133,7 +133,6 @@ std::string asText(const std::string& name, const ScreenFacts& facts) {
 
 }  // namespace
 
-std::string infoJsonLine(const std::string& name, const ScreenFacts& facts) { return jsonLine(asJson(name, facts)); }
 
 InfoText tellScreenFile(const std::string& name, InfoKind kind, ScreenReading& reading) {
     InfoText told;
@@ -150,7 +149,7 @@ InfoText tellScreenFile(const std::string& name, InfoKind kind, ScreenReading& r
             }
         } else {
             const ScreenFacts facts = read.screenFile ? screenFacts(reading) : otherFileFacts(read.size);
-            told.out = kind == InfoKind::Json ? infoJsonLine(name, facts) : asText(name, facts);
+            told.out = kind == InfoKind::Json ? jsonLine(asJson(name, facts)) : asText(name, facts);
             told.screenFile = facts.screenFile;
         }
     } catch (const std::bad_alloc&) {

@@ -18,7 +18,6 @@
 
 namespace s2draw {
 
-struct ScreenFacts;
 
 enum class InfoKind { Text, Json, Tiles };
 
@@ -36,8 +35,5 @@ InfoText tellScreenFile(const std::string& name, InfoKind kind, ScreenReading& r
 InfoText tellScreenFile(const std::string& name, InfoKind kind);
 
 int runInfoCommand(int argc, char** argv);
-
-// The line that `info --json` prints for the file of that name with these facts.
-std::string infoJsonLine(const std::string& name, const ScreenFacts& facts);
 
 }  // namespace s2draw
